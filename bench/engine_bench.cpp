@@ -1,0 +1,276 @@
+// The engine core's costs, each measured against its bare baseline in the same run and
+// reported as a ratio counter:
+//   dispatch_ratio  per-behaviour frame dispatch of 4 classes mixed / bare virtual loop
+//   fire_ratio      firing a delayed call / bare binary-heap push and pop, same queue size
+//   search_ratio    objects with one tag among 10,000 / linear scan comparing strings
+//   allocations     heap allocations over 10,000 steady-state frames (delayed calls, sequence
+//                   steps, tag searches and settings reads included)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+// ---------------------------------------------------------------------------------------------
+// Counting allocations: every operator new of the process goes through here.
+
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// malloc and free pair up here: the warning about mismatched functions does not apply.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
+    if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace coal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Four behaviour classes with the same small per-frame work.
+#define COAL_BENCH_CLASS(Name)                                                         \
+    class Name : public Behaviour {                                                    \
+        COAL_BEHAVIOUR(Name)                                                           \
+    public:                                                                            \
+        int32_t ticks = 0;                                                             \
+        void onFrame() override { ++ticks; }                                           \
+        void Tick() { ++ticks; }                                                       \
+    };                                                                                 \
+    COAL_DESCRIBE(Name, (std::vector<FieldInfo>{field<&Name::ticks>("ticks")}),        \
+                  (std::vector<OpInfo>{op<&Name::Tick>("Tick")}))
+COAL_BENCH_CLASS(BenchA);
+COAL_BENCH_CLASS(BenchB);
+COAL_BENCH_CLASS(BenchC);
+COAL_BENCH_CLASS(BenchD);
+#undef COAL_BENCH_CLASS
+
+// The baseline: the same work behind a plain virtual call.
+struct Bare {
+    virtual ~Bare() = default;
+    virtual void tick() = 0;
+    int32_t ticks = 0;
+};
+struct BareA : Bare {
+    void tick() override { ++ticks; }
+};
+struct BareB : Bare {
+    void tick() override { ticks += 1; }
+};
+struct BareC : Bare {
+    void tick() override { ticks = ticks + 1; }
+};
+struct BareD : Bare {
+    void tick() override { ++ticks; }
+};
+
+// A steady-state game: timers that re-arm themselves, a looping sequence, a tag search and a
+// settings read on every frame.
+class Busy : public Behaviour {
+    COAL_BEHAVIOUR(Busy)
+public:
+    int32_t found = 0;
+    std::vector<SceneObject*> hits;
+    void onStart() override {
+        hits.reserve(16);
+        invoke("Again", 0.1);
+        startSequence("Loop");
+    }
+    void onFrame() override {
+        static const Tag kCheck = Tag::of("CheckPoints");
+        eng::findWithTag(kCheck, hits);
+        found += static_cast<int32_t>(hits.size()) + eng::storedInt("LevelUnlocked");
+    }
+    void Again() { invoke("Again", 0.1); }
+    Sequence Loop() {
+        for (;;) co_await waitSeconds(0.2);
+    }
+};
+COAL_DESCRIBE(Busy, (std::vector<FieldInfo>{field<&Busy::found>("found")}),
+              (std::vector<OpInfo>{op<&Busy::Again>("Again"), op<&Busy::Loop>("Loop")}));
+
+int gCount = 10000;
+void buildMixed(Engine& e) {
+    for (int i = 0; i < gCount; ++i) {
+        SceneObject* o = e.create("o", nullptr, i % 1000 == 0 ? "CheckPoints" : "");
+        switch (i % 4) {
+            case 0: e.add<BenchA>(*o); break;
+            case 1: e.add<BenchB>(*o); break;
+            case 2: e.add<BenchC>(*o); break;
+            default: e.add<BenchD>(*o); break;
+        }
+    }
+}
+void buildBusy(Engine& e) {
+    buildMixed(e);
+    for (int i = 0; i < 8; ++i) e.add<Busy>(*e.create("busy"));
+}
+
+struct Fixture {
+    std::filesystem::path store;
+    std::unique_ptr<Engine> engine;
+    explicit Fixture(void (*build)(Engine&)) {
+        store = std::filesystem::temp_directory_path() /
+                ("coal-bench-" + std::to_string(::getpid()) + ".db");
+        EngineConfig c;
+        c.storePath = store;
+        engine = std::make_unique<Engine>(std::vector<SceneDef>{{"bench", build}}, c);
+        engine->launch();
+        for (int i = 0; i < 120; ++i) engine->runFrame();  // warm-up: starts, first timers
+    }
+    ~Fixture() {
+        engine.reset();
+        for (auto s : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + s);
+    }
+};
+
+void BM_FrameDispatch(benchmark::State& state) {
+    Fixture f(&buildMixed);
+    std::vector<std::unique_ptr<Bare>> bare;
+    std::vector<Bare*> bareList;
+    for (int i = 0; i < gCount; ++i) {
+        switch (i % 4) {
+            case 0: bare.push_back(std::make_unique<BareA>()); break;
+            case 1: bare.push_back(std::make_unique<BareB>()); break;
+            case 2: bare.push_back(std::make_unique<BareC>()); break;
+            default: bare.push_back(std::make_unique<BareD>()); break;
+        }
+        bareList.push_back(bare.back().get());
+    }
+    double engineNs = 0, bareNs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        f.engine->runFrame();
+        auto t1 = Clock::now();
+        for (Bare* b : bareList) b->tick();
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["engine_ns_per_behaviour"] = engineNs / state.iterations() / gCount;
+    state.counters["bare_ns_per_call"] = bareNs / state.iterations() / gCount;
+    state.counters["dispatch_ratio"] = engineNs / bareNs;
+}
+BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond);
+
+void BM_DelayedCallFire(benchmark::State& state) {
+    const int queue = static_cast<int>(state.range(0));
+    gCount = 1;
+    Fixture f(&buildMixed);
+    gCount = 10000;
+    Engine& e = *f.engine;
+    Behaviour* b = nullptr;
+    e.forEachBehaviour([&](Behaviour& x) { b = &x; });
+    const OpInfo& tick = *b->classInfo().op("Tick");
+    for (int i = 0; i < queue; ++i) e.invoke(*b, tick, 1e9 + i);  // pending, far away
+
+    struct Entry {
+        double due;
+        uint64_t order;
+        BehaviourId owner;
+        const OpInfo* op;
+    };
+    auto later = [](const Entry& x, const Entry& y) {
+        return x.due > y.due || (x.due == y.due && x.order > y.order);
+    };
+    std::vector<Entry> heap;
+    heap.reserve(static_cast<size_t>(queue) + 1);
+    for (int i = 0; i < queue; ++i) {
+        heap.push_back({1e9 + i, static_cast<uint64_t>(i), b->id(), &tick});
+        std::push_heap(heap.begin(), heap.end(), later);
+    }
+    uint64_t order = static_cast<uint64_t>(queue);
+    const int batch = 64;
+    double engineNs = 0, bareNs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            e.invoke(*b, tick, 0);
+            e.runDueCalls();
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            heap.push_back({0, order++, b->id(), &tick});
+            std::push_heap(heap.begin(), heap.end(), later);
+            std::pop_heap(heap.begin(), heap.end(), later);
+            benchmark::DoNotOptimize(heap.back());
+            heap.pop_back();
+        }
+        auto t2 = Clock::now();
+        engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["fire_ns"] = engineNs / state.iterations() / batch;
+    state.counters["heap_ns"] = bareNs / state.iterations() / batch;
+    state.counters["fire_ratio"] = engineNs / bareNs;
+}
+BENCHMARK(BM_DelayedCallFire)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_TagSearch(benchmark::State& state) {
+    Fixture f(&buildMixed);
+    struct Plain {
+        std::string tag;
+        bool active = true;
+    };
+    std::vector<Plain> plain(static_cast<size_t>(gCount));
+    for (int i = 0; i < gCount; ++i)
+        plain[static_cast<size_t>(i)].tag = i % 1000 == 0 ? "CheckPoints" : "Untagged";
+    const Tag tag = Tag::of("CheckPoints");
+    std::vector<SceneObject*> found;
+    found.reserve(64);
+    std::vector<const Plain*> scanned;
+    scanned.reserve(64);
+    const std::string wanted = "CheckPoints";
+    double indexNs = 0, scanNs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        f.engine->findWithTag(tag, found);
+        benchmark::DoNotOptimize(found.data());
+        auto t1 = Clock::now();
+        scanned.clear();
+        for (const Plain& p : plain)
+            if (p.active && p.tag == wanted) scanned.push_back(&p);
+        benchmark::DoNotOptimize(scanned.data());
+        auto t2 = Clock::now();
+        indexNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        scanNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["found"] = static_cast<double>(found.size());
+    state.counters["search_ratio"] = indexNs / scanNs;
+}
+BENCHMARK(BM_TagSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyStateAllocations(benchmark::State& state) {
+    Fixture f(&buildBusy);
+    long total = 0;
+    for (auto _ : state) {
+        gAllocations = 0;
+        gCounting = true;
+        for (int i = 0; i < 10000; ++i) f.engine->runFrame();
+        gCounting = false;
+        total += gAllocations.load();
+    }
+    state.counters["allocations_per_10000_frames"] =
+        static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyStateAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace coal

@@ -1,0 +1,121 @@
+#include "platform/behaviour.h"
+
+#include <array>
+#include <cstdlib>
+#include <new>
+
+#include "platform/engine.h"
+
+namespace coal {
+
+// ---------------------------------------------------------------------------------------------
+// Class registry
+
+namespace {
+std::vector<const ClassInfo*>& registry() {
+    static std::vector<const ClassInfo*> r;
+    return r;
+}
+}  // namespace
+
+const std::vector<const ClassInfo*>& allClasses() { return registry(); }
+
+const ClassInfo* findClass(std::string_view name) {
+    for (const ClassInfo* c : registry())
+        if (name == c->name) return c;
+    return nullptr;
+}
+
+bool registerClass(ClassInfo& info) {
+    for (const ClassInfo* c : registry())
+        if (c == &info) return true;
+    info.order = static_cast<int>(registry().size());
+    for (OpInfo& o : info.ops) o.owner = &info;
+    registry().push_back(&info);
+    return true;
+}
+
+void resetStatics() {
+    for (const ClassInfo* c : registry())
+        for (const FieldInfo& f : c->fields)
+            if (f.isStatic && f.reset) f.reset();
+}
+
+SceneObject* resolve(ObjectId id) {
+    return id && Engine::running() ? Engine::current().get(id) : nullptr;
+}
+
+Behaviour* resolve(BehaviourId id) {
+    return id && Engine::running() ? Engine::current().get(id) : nullptr;
+}
+
+void Behaviour::invoke(std::string_view operation, double seconds) {
+    Engine::current().invoke(*this, operation, seconds);
+}
+
+void Behaviour::startSequence(std::string_view sequence) {
+    Engine::current().startSequence(*this, sequence);
+}
+
+void Behaviour::setEnabled(bool e) { Engine::current().setEnabled(*this, e); }
+
+// ---------------------------------------------------------------------------------------------
+// Sequence frames come from size-class free lists, so a sequence started in a running game
+// reuses the frame of one that ended instead of calling the allocator. Main thread only.
+
+namespace {
+constexpr size_t kGrain = 64;
+constexpr size_t kClasses = 32;  // up to 2 KiB; larger frames fall back to the heap
+struct FreeNode {
+    FreeNode* next;
+};
+std::array<FreeNode*, kClasses> freeFrames{};
+
+struct FramePoolCleanup {
+    ~FramePoolCleanup() {
+        for (FreeNode*& head : freeFrames)
+            while (head) {
+                FreeNode* n = head->next;
+                ::operator delete(head);
+                head = n;
+            }
+    }
+} framePoolCleanup;
+}  // namespace
+
+void* Sequence::promise_type::operator new(size_t size) {
+    size_t cls = (size + kGrain - 1) / kGrain;
+    if (cls >= kClasses) return ::operator new(size);
+    if (FreeNode* n = freeFrames[cls]) {
+        freeFrames[cls] = n->next;
+        return n;
+    }
+    return ::operator new(cls * kGrain);
+}
+
+void Sequence::promise_type::operator delete(void* p, size_t size) {
+    size_t cls = (size + kGrain - 1) / kGrain;
+    if (cls >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto* n = static_cast<FreeNode*>(p);
+    n->next = freeFrames[cls];
+    freeFrames[cls] = n;
+}
+
+void Sequence::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const ConfigFault& f) {
+        Engine::current().reportFault(f);
+    }
+}
+
+void Wait::await_suspend(Sequence::Handle h) const noexcept {
+    Engine& e = Engine::current();
+    h.promise().realTime = realTime;
+    h.promise().wake = (realTime ? e.realTime() : e.gameTime()) + seconds;
+}
+
+}  // namespace coal

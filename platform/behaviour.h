@@ -1,0 +1,431 @@
+// Behaviours, their per-class descriptors, references that fault when empty, and sequences.
+//
+// Every behaviour class registers one descriptor beside the class: its name, its scene-filled
+// fields and statics (name, pointer to member, kind) and its operations by name. Delayed calls,
+// sequences, button bindings, the scenario runner's paths and the trace's naming all use it.
+// A name is resolved once, when a call is scheduled or bound, never when it fires.
+#pragma once
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace coal {
+
+class Behaviour;
+class Sequence;
+struct ClassInfo;
+
+// ---------------------------------------------------------------------------------------------
+// References filled in by scenes.
+
+SceneObject* resolve(ObjectId id);  // null when none or destroyed
+Behaviour* resolve(BehaviourId id);
+
+// A scene object field. `->` faults when empty or destroyed.
+class ObjRef {
+public:
+    ObjRef() = default;
+    ObjRef(SceneObject* o) : id_(o ? o->id : ObjectId{}) {}
+    SceneObject* get() const { return resolve(id_); }
+    SceneObject* operator->() const { return &need(); }
+    SceneObject& operator*() const { return need(); }
+    SceneObject& need() const {
+        if (SceneObject* o = get()) return *o;
+        throw ConfigFault(this, -1, "is empty");
+    }
+    explicit operator bool() const { return get() != nullptr; }
+    ObjectId id() const { return id_; }
+
+private:
+    ObjectId id_;
+};
+
+// An array of scene object fields. `[i]` faults when i is out of range or the entry is empty.
+class ObjArray {
+public:
+    ObjArray() = default;
+    ObjArray(std::initializer_list<SceneObject*> l) {
+        for (SceneObject* o : l) items_.emplace_back(o);
+    }
+    SceneObject& operator[](long i) const {
+        if (i < 0 || i >= static_cast<long>(items_.size()))
+            throw ConfigFault(this, static_cast<int>(i), "is out of range");
+        if (SceneObject* o = items_[static_cast<size_t>(i)].get()) return *o;
+        throw ConfigFault(this, static_cast<int>(i), "is empty");
+    }
+    size_t size() const { return items_.size(); }
+    void push_back(SceneObject* o) { items_.emplace_back(o); }
+    void resize(size_t n) { items_.resize(n); }
+    void set(size_t i, SceneObject* o) { items_.at(i) = ObjRef(o); }
+    SceneObject* get(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
+    const std::vector<ObjRef>& items() const { return items_; }
+
+private:
+    std::vector<ObjRef> items_;
+};
+
+// A component field (the component of a scene object). `->` faults when the object is missing
+// or lacks the component.
+template <class C, std::unique_ptr<C> SceneObject::*Member>
+class CompRef {
+public:
+    CompRef() = default;
+    CompRef(SceneObject* o) : obj_(o) {}
+    CompRef(C& c) : obj_(c.owner) {}
+    C* get() const {
+        SceneObject* o = obj_.get();
+        return o ? (o->*Member).get() : nullptr;
+    }
+    C* operator->() const { return &need(); }
+    C& operator*() const { return need(); }
+    C& need() const {
+        SceneObject* o = obj_.get();
+        if (!o) throw ConfigFault(this, -1, "is empty");
+        if (C* c = (o->*Member).get()) return *c;
+        throw ConfigFault(this, -1, "has no such component");
+    }
+    SceneObject* object() const { return obj_.get(); }
+    SceneObject& needObject() const {
+        if (SceneObject* o = obj_.get()) return *o;
+        throw ConfigFault(this, -1, "is empty");
+    }
+    explicit operator bool() const { return get() != nullptr; }
+    ObjectId id() const { return obj_.id(); }
+
+private:
+    ObjRef obj_;
+};
+
+using TextRef = CompRef<Text, &SceneObject::text>;
+using ImageRef = CompRef<Image, &SceneObject::image>;
+using ButtonRef = CompRef<Button, &SceneObject::button>;
+using SoundRef = CompRef<AudioSource, &SceneObject::sound>;
+using CameraRef = CompRef<Camera, &SceneObject::camera>;
+using AnimatorRef = CompRef<Animator, &SceneObject::animator>;
+using ParticlesRef = CompRef<ParticleEffect, &SceneObject::particles>;
+using RectRef = CompRef<RectTransform, &SceneObject::rect>;
+using BodyRef = CompRef<RigidBody, &SceneObject::body>;
+
+// A reference to a behaviour (the classes' static `instance`). `->` faults when unset or when
+// the behaviour is gone with its scene.
+template <class T>
+class Ref {
+public:
+    constexpr Ref() = default;
+    Ref(T* b);
+    T* get() const { return static_cast<T*>(resolve(id_)); }
+    T* operator->() const {
+        if (T* b = get()) return b;
+        throw ConfigFault(this, -1, "is not set");
+    }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const T* b) const { return get() == b; }
+    BehaviourId id() const { return id_; }
+
+private:
+    BehaviourId id_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Descriptors.
+
+enum class FieldKind : uint8_t {
+    Int, Float, Bool, String, Enum, Vec2, Vec3,
+    Object, ObjectArray, Component, BehaviourRef,
+    Sprite, ClipArray, Other,
+};
+
+struct EnumInfo {
+    std::vector<std::pair<int, const char*>> values;
+    const char* nameOf(int v) const {
+        for (auto& [k, n] : values)
+            if (k == v) return n;
+        return nullptr;
+    }
+};
+
+struct FieldInfo {
+    const char* name;
+    FieldKind kind;
+    bool isStatic;
+    void* (*address)(Behaviour*);  // statics ignore the argument
+    void (*reset)();               // statics: back to the value of a new run
+    const EnumInfo* enumInfo = nullptr;
+    // Component fields: the scene object they refer to.
+    SceneObject* (*objectOf)(const void* field) = nullptr;
+    size_t size = 0;  // bytes, for matching a fault's address inside the field
+};
+
+struct OpInfo {
+    const char* name;
+    const ClassInfo* owner = nullptr;
+    void (*call)(Behaviour*) = nullptr;
+    void (*callInt)(Behaviour*, int) = nullptr;
+    Sequence (*sequence)(Behaviour*) = nullptr;
+};
+
+enum Hook : uint32_t {
+    kHookFrame = 1, kHookPhysics = 2, kHookIk = 4, kHookTrigger = 8, kHookCollision = 16,
+};
+
+struct ClassInfo {
+    const char* name;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+    uint32_t hooks = 0;
+    int order = 0;  // registration order: frame hooks run class by class in this order
+
+    const OpInfo* op(std::string_view n) const {
+        for (const OpInfo& o : ops)
+            if (n == o.name) return &o;
+        return nullptr;
+    }
+    const FieldInfo* field(std::string_view n) const {
+        for (const FieldInfo& f : fields)
+            if (n == f.name) return &f;
+        return nullptr;
+    }
+};
+
+// Every registered class, in registration order.
+const std::vector<const ClassInfo*>& allClasses();
+const ClassInfo* findClass(std::string_view name);
+bool registerClass(ClassInfo& info);
+void resetStatics();  // every class's statics back to their initial values
+
+// ---------------------------------------------------------------------------------------------
+
+class Behaviour {
+public:
+    Behaviour() = default;
+    virtual ~Behaviour() = default;
+    Behaviour(const Behaviour&) = delete;
+    Behaviour& operator=(const Behaviour&) = delete;
+
+    virtual const ClassInfo& classInfo() const = 0;
+
+    // Hooks, in the order of one object's life: created (the first time its object is active),
+    // enabled, started (before its first frame), then every frame and every physics step.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onStart() {}
+    virtual void onFrame() {}
+    virtual void onPhysicsStep() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionBegin(Collider&) {}
+    virtual void onIkPass() {}
+
+    SceneObject& object() const { return *object_; }
+    BehaviourId id() const { return id_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    bool activeAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
+    // Runs one of this behaviour's operations by name after `seconds` of game time.
+    void invoke(std::string_view operation, double seconds);
+    // Starts one of this behaviour's sequences by name; its first steps run at once.
+    void startSequence(std::string_view sequence);
+
+private:
+    friend class Engine;
+    SceneObject* object_ = nullptr;
+    BehaviourId id_;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    uint32_t order_ = 0;  // creation order
+};
+
+template <class T>
+Ref<T>::Ref(T* b) : id_(b ? b->id() : BehaviourId{}) {}
+
+template <class T>
+T* SceneObject::find() const {
+    for (Behaviour* b : behaviours_)
+        if (auto* t = dynamic_cast<T*>(b)) return t;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sequences: coroutines that wait in game time or real time.
+
+class Sequence {
+public:
+    struct promise_type {
+        double wake = 0;
+        bool realTime = false;
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+        // Frames come from a pool, so starting a sequence in a running game does not allocate.
+        static void* operator new(size_t size);
+        static void operator delete(void* p, size_t size);
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence(Sequence&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Sequence& operator=(Sequence&&) = delete;
+    ~Sequence() {
+        if (h_) h_.destroy();
+    }
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+
+private:
+    explicit Sequence(Handle h) : h_(h) {}
+    Handle h_;
+};
+
+struct Wait {
+    double seconds;
+    bool realTime;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+inline Wait waitSeconds(double s) { return {s, false}; }      // game time
+inline Wait waitRealSeconds(double s) { return {s, true}; }  // ignores the time scale
+
+// ---------------------------------------------------------------------------------------------
+// Descriptor building: `describe<T>("T", {field<&T::a>("a"), op<&T::Run>("Run"), ...})`.
+
+namespace detail {
+template <class M>
+struct MemberOf;
+template <class C, class V>
+struct MemberOf<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+
+template <class V>
+constexpr FieldKind kindOf() {
+    if constexpr (std::is_same_v<V, bool>) return FieldKind::Bool;
+    else if constexpr (std::is_enum_v<V>) return FieldKind::Enum;
+    else if constexpr (std::is_integral_v<V>) return FieldKind::Int;
+    else if constexpr (std::is_floating_point_v<V>) return FieldKind::Float;
+    else if constexpr (std::is_same_v<V, std::string>) return FieldKind::String;
+    else if constexpr (std::is_same_v<V, Vec2>) return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<V, Vec3>) return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<V, ObjRef>) return FieldKind::Object;
+    else if constexpr (std::is_same_v<V, ObjArray>) return FieldKind::ObjectArray;
+    else if constexpr (std::is_same_v<V, Sprite>) return FieldKind::Sprite;
+    else if constexpr (std::is_same_v<V, std::vector<Clip>>) return FieldKind::ClipArray;
+    else if constexpr (requires(const V& v) { v.object(); }) return FieldKind::Component;
+    else if constexpr (requires(const V& v) { v.id(); }) return FieldKind::BehaviourRef;
+    else return FieldKind::Other;
+}
+template <class V>
+SceneObject* objectOf(const void* p) {
+    if constexpr (requires(const V& v) { v.object(); })
+        return static_cast<const V*>(p)->object();
+    else
+        return nullptr;
+}
+}  // namespace detail
+
+template <auto M>
+FieldInfo field(const char* name, const EnumInfo* e = nullptr) {
+    using Info = detail::MemberOf<decltype(M)>;
+    using V = typename Info::Value;
+    return FieldInfo{name,
+                     detail::kindOf<V>(),
+                     false,
+                     [](Behaviour* b) -> void* {
+                         return &(static_cast<typename Info::Class*>(b)->*M);
+                     },
+                     nullptr,
+                     e,
+                     &detail::objectOf<V>,
+                     sizeof(V)};
+}
+
+template <auto P>
+FieldInfo staticField(const char* name, std::remove_reference_t<decltype(*P)> initial = {},
+                      const EnumInfo* e = nullptr) {
+    using V = std::remove_reference_t<decltype(*P)>;
+    static V start;
+    start = initial;
+    return FieldInfo{name,
+                     detail::kindOf<V>(),
+                     true,
+                     [](Behaviour*) -> void* { return P; },
+                     [] { *P = start; },
+                     e,
+                     &detail::objectOf<V>,
+                     sizeof(V)};
+}
+
+template <auto M>
+OpInfo op(const char* name) {
+    using F = decltype(M);
+    OpInfo info{name};
+    if constexpr (requires(typename detail::MemberOf<F>::Class* c) { (c->*M)(); }) {
+        using R = decltype((std::declval<typename detail::MemberOf<F>::Class*>()->*M)());
+        if constexpr (std::is_same_v<R, Sequence>)
+            info.sequence = [](Behaviour* b) {
+                return (static_cast<typename detail::MemberOf<F>::Class*>(b)->*M)();
+            };
+        else
+            info.call = [](Behaviour* b) {
+                (static_cast<typename detail::MemberOf<F>::Class*>(b)->*M)();
+            };
+    } else {
+        info.callInt = [](Behaviour* b, int a) {
+            (static_cast<typename detail::MemberOf<F>::Class*>(b)->*M)(a);
+        };
+    }
+    return info;
+}
+
+template <class T>
+uint32_t hooksOf() {
+    uint32_t h = 0;
+    if (!std::is_same_v<decltype(&T::onFrame), void (Behaviour::*)()>) h |= kHookFrame;
+    if (!std::is_same_v<decltype(&T::onPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysics;
+    if (!std::is_same_v<decltype(&T::onIkPass), void (Behaviour::*)()>) h |= kHookIk;
+    return h;
+}
+
+template <class T>
+ClassInfo describe(const char* name, std::vector<FieldInfo> fields, std::vector<OpInfo> ops) {
+    ClassInfo c{name, std::move(fields), std::move(ops), hooksOf<T>(), 0};
+    return c;
+}
+
+// In a class: `COAL_BEHAVIOUR(Name)` declares the descriptor; in its source file
+// `COAL_DESCRIBE(Name, {fields...}, {ops...})` defines and registers it.
+#define COAL_BEHAVIOUR(T)                                        \
+public:                                                          \
+    static const ::coal::ClassInfo& info();                      \
+    const ::coal::ClassInfo& classInfo() const override { return info(); }
+
+#define COAL_DESCRIBE(T, FIELDS, OPS)                                       \
+    const ::coal::ClassInfo& T::info() {                                    \
+        static ::coal::ClassInfo c = ::coal::describe<T>(#T, FIELDS, OPS);  \
+        return c;                                                           \
+    }                                                                       \
+    [[maybe_unused]] static const bool coalRegistered_##T = ::coal::registerClass(      \
+        const_cast<::coal::ClassInfo&>(T::info()))
+
+}  // namespace coal

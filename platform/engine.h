@@ -1,0 +1,330 @@
+// The headless, deterministic engine core: scene objects, behaviours, scenes, the clock,
+// delayed calls, sequences, tweens, physics, audio, UI state, the stored settings and the
+// simulated ad network, all driven by one frame loop.
+//
+// One frame, in this order:
+//   1. clock: real delta = 1/fps; game delta = real delta x time scale
+//   2. fixed physics steps on game time: step hooks, vehicles and walkers, world step, contacts
+//   3. start hooks of behaviours that have not started
+//   4. frame hooks (class by class in registration order, each class in creation order)
+//   5. due delayed calls (in due order, first scheduled first on ties)
+//   6. due sequences (game-time or real-time waits)
+//   7. tweens
+//   8. inverse-kinematics pass
+//   9. the ad network's due notifications, then actions posted to the main thread
+//  10. the pending scene load
+// Calls scheduled during a phase never fire in the same pass; they wait at least one frame.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/adsdk.h"
+#include "platform/behaviour.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/store.h"
+
+namespace coal {
+
+// Where the trace goes: one line per event. Called from the main thread, or from the ad
+// network's thread while the main thread waits for it.
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void line(uint64_t frame, std::string_view kind, std::string_view text) = 0;
+};
+
+enum class Easing : uint8_t { OutQuad };
+
+struct SceneDef {
+    std::string name;
+    void (*build)(Engine&);
+};
+
+struct EngineConfig {
+    int fps = 60;
+    std::filesystem::path storePath;  // empty: the default path
+    uint64_t firstFrame = 0;          // frame numbers go on counting across restarts
+    TraceSink* trace = nullptr;
+    ads::Config ads;
+    bool online = true;
+    bool traceActive = false;
+    std::string packageId = "com.coalhaul.game";
+    Vec2 screen{1920, 1080};
+    float fixedStep = 0.02f;
+};
+
+class Engine {
+public:
+    Engine(std::vector<SceneDef> scenes, EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();  // the running engine; game code reaches it through coal::eng
+    static bool running();
+
+    // Launch: a new run (statics at their initial values), scene 0 loads in this frame.
+    void launch();
+    void runFrame();
+    uint64_t frame() const { return frame_; }
+
+    // -- scenes --------------------------------------------------------------------------
+    void requestScene(int buildIndex);
+    int activeSceneIndex() const { return sceneIndex_; }
+    const std::string& activeSceneName() const;
+    const std::vector<SceneDef>& scenes() const { return scenes_; }
+
+    // -- objects -------------------------------------------------------------------------
+    SceneObject* create(std::string_view name, SceneObject* parent = nullptr,
+                        std::string_view tag = {});
+    template <class T>
+    T* add(SceneObject& obj) {
+        auto b = std::make_unique<T>();
+        T* raw = b.get();
+        attach(obj, std::move(b));
+        return raw;
+    }
+    void destroy(SceneObject& obj);
+    void keepAlive(SceneObject& obj);
+    SceneObject* get(ObjectId id) const;
+    Behaviour* get(BehaviourId id) const;
+    SceneObject* findByName(std::string_view name) const;  // active or not, in loaded scenes
+    // Active objects with that tag, by the tag index (no string compares). Reuses `out`.
+    void findWithTag(Tag tag, std::vector<SceneObject*>& out) const;
+    // Behaviours in creation order (destroyed ones skipped).
+    template <class F>
+    void forEachBehaviour(F&& f) const {
+        for (Behaviour* b : behaviourOrder_)
+            if (b && !b->destroyed_) f(*b);
+    }
+    void setActive(SceneObject& obj, bool active);
+    void setEnabled(Behaviour& b, bool enabled);
+
+    // -- time ----------------------------------------------------------------------------
+    double gameTime() const { return gameTime_; }
+    double realTime() const { return realTime_; }
+    float deltaTime() const { return delta_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s);
+    int fps() const { return config_.fps; }
+    void setFrameRateTarget(int fps) { frameRateTarget_ = fps; }
+    int frameRateTarget() const { return frameRateTarget_; }
+
+    void invoke(Behaviour& b, std::string_view op, double seconds);
+    void invoke(Behaviour& b, const OpInfo& op, double seconds);
+    void startSequence(Behaviour& b, std::string_view name);
+    void post(std::function<void()> action);  // any thread; runs on the main thread this frame
+    // The delayed-call phase on its own (benchmarks measure it apart from the frame).
+    void runDueCalls() { runDelayed(); }
+
+    // -- tweens (game time, OutQuad easing); `done` is an operation of `owner`, or null ----
+    void tweenMoveLocal(SceneObject& obj, Vec3 to, double seconds, Behaviour* owner = nullptr,
+                        const char* done = nullptr);
+    void tweenRotateLocal(SceneObject& obj, Vec3 euler, double seconds, Behaviour* owner = nullptr,
+                          const char* done = nullptr);
+    void tweenScaleY(SceneObject& obj, float y, double seconds, Behaviour* owner = nullptr,
+                     const char* done = nullptr);
+    void tweenFade(Image& image, float alpha, double seconds, Behaviour* owner = nullptr,
+                   const char* done = nullptr);
+
+    // -- dispatch boundary: runs f as `b`'s operation `op`, reporting a fault instead of
+    //    letting it escape --------------------------------------------------------------
+    template <class F>
+    void dispatch(Behaviour* b, const char* op, F&& f) {
+        Context saved = context_;
+        context_ = {b ? &b->classInfo() : nullptr, op};
+        try {
+            f();
+        } catch (const ConfigFault& fault) {
+            reportFault(fault);
+        }
+        context_ = saved;
+    }
+    void call(Behaviour& b, const OpInfo& op, const int* arg = nullptr);
+    // A button binding to `b`'s operation by name (resolved now, once).
+    static Binding bindingTo(Behaviour& b, std::string_view op);
+    static Binding bindingTo(Behaviour& b, std::string_view op, int arg);
+    void callBinding(const Binding& binding);
+    void reportFault(const ConfigFault& fault);
+    bool onMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    void requireMainThread(const SceneObject& obj) const;
+
+    // -- trace and log --------------------------------------------------------------------
+    void trace(std::string_view kind, std::string_view text);
+    void log(std::string_view text);
+    void warning(std::string_view text);
+    void error(std::string_view text);
+    // The trace's name of an object: the first field path referring to it, else "NAME".
+    std::string nameOf(const SceneObject& obj) const;
+
+    // -- audio, input, device ---------------------------------------------------------------
+    void playSound(AudioSource& s);
+    void stopSound(AudioSource& s);
+    bool audioPaused() const { return audioPaused_; }
+    void setAudioPause(bool paused);
+    bool multiTouch() const { return multiTouch_; }
+    void setMultiTouch(bool on);
+    bool internetReachable() const { return config_.online; }
+    void setOnline(bool on) { config_.online = on; }
+    void openUrl(std::string_view url);
+    const std::string& packageId() const { return config_.packageId; }
+    void hapticSuccess();
+    Vec2 screenSize() const { return config_.screen; }
+    void setTraceActive(bool on) { config_.traceActive = on; }
+
+    // -- subsystems ---------------------------------------------------------------------
+    SettingsStore* store() { return store_.get(); }
+    ads::Network& ads() { return *ads_; }
+    phys::World& physics() { return *physics_; }
+    std::optional<phys::RayHit> rayCast(Vec3 from, Vec3 dir, float maxDistance,
+                                        SceneObject** hitObject) const;
+    SceneObject* objectOfShape(phys::ShapeId shape) const;
+    Collider* colliderOfShape(phys::ShapeId shape) const;
+
+    // Builds the bodies and shapes of an object created while the game runs (scenes' objects
+    // get theirs when the scene is built). Call it once its components are added.
+    void commitPhysics(SceneObject& obj) { buildPhysics(obj); }
+
+    // Called by components.
+    void bodyChanged(SceneObject& obj);
+    void colliderChanged(Collider& c);
+
+private:
+    struct Context {
+        const ClassInfo* cls = nullptr;
+        const char* op = nullptr;
+    };
+    struct Delayed {
+        double due;
+        uint64_t order;
+        BehaviourId owner;
+        const OpInfo* op;
+    };
+    struct Running {
+        Sequence::Handle handle;
+        BehaviourId owner;
+        const OpInfo* op;
+    };
+    struct Tween {
+        enum Kind : uint8_t { Move, Rotate, ScaleY, Fade } kind;
+        ObjectId target;
+        double start, duration;
+        Vec3 from, to;
+        Quat qfrom, qto;
+        BehaviourId owner;
+        const OpInfo* done;
+    };
+    struct ShapeOwner {
+        SceneObject* object;
+        Collider* collider;
+    };
+
+    void attach(SceneObject& obj, std::unique_ptr<Behaviour> b);
+    void loadScene(int index);
+    void awaken(SceneObject& obj);
+    void activateBehaviour(Behaviour& b);
+    void hierarchyChanged(SceneObject& obj, bool wasActive);
+    void destroyNow(SceneObject& obj);
+    void purge();
+    void rebuildLists();
+    void physicsStep();
+    void buildPhysics(SceneObject& obj);
+    void deliverContacts();
+    void runTweens();
+    void runDelayed();
+    void runSequences();
+    void addTween(Tween t, Behaviour* owner, const char* done);
+    void faultNaming(const ConfigFault& f, char* out, size_t n) const;
+
+    std::vector<SceneDef> scenes_;
+    EngineConfig config_;
+    std::thread::id mainThread_;
+
+    // Objects and behaviours in slot maps; index 0 is never used so that 0 means none.
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<uint32_t> objectGen_;
+    std::vector<uint32_t> freeObjects_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    std::vector<uint32_t> behaviourGen_;
+    std::vector<uint32_t> freeBehaviours_;
+    std::vector<Behaviour*> behaviourOrder_;  // creation order
+    uint32_t nextOrder_ = 0;
+    std::vector<std::vector<SceneObject*>> byTag_;
+    std::vector<SceneObject*> graveyard_;
+    bool listsDirty_ = true;
+    std::vector<Behaviour*> frameList_, physicsList_, ikList_, startList_;
+
+    int sceneIndex_ = -1;
+    int sceneSlot_ = 0;
+    int pendingScene_ = -1;
+    bool building_ = false;
+    std::vector<SceneObject*> built_;
+
+    uint64_t frame_ = 0;
+    double gameTime_ = 0, realTime_ = 0, physicsClock_ = 0;
+    float delta_ = 0, timeScale_ = 1;
+    int frameRateTarget_ = -1;
+    uint64_t delayedOrder_ = 0;
+    std::vector<Delayed> delayed_;
+    std::vector<Running> sequences_;
+    std::vector<Tween> tweens_;
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_, postedRun_;
+    Context context_;
+
+    bool audioPaused_ = false;
+    bool multiTouch_ = true;
+
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<ads::Network> ads_;
+    std::unique_ptr<phys::World> physics_;
+    std::vector<ShapeOwner> shapeOwners_;  // by ShapeId
+    std::vector<SceneObject*> physicsObjects_;
+    std::mutex traceMutex_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What game code calls: the running engine's services in plain words.
+namespace eng {
+inline Engine& e() { return Engine::current(); }
+inline void log(std::string_view t) { e().log(t); }
+inline void warning(std::string_view t) { e().warning(t); }
+inline void error(std::string_view t) { e().error(t); }
+inline float timeScale() { return e().timeScale(); }
+inline void setTimeScale(float s) { e().setTimeScale(s); }
+inline float deltaTime() { return e().deltaTime(); }
+inline void setFrameRateTarget(int f) { e().setFrameRateTarget(f); }
+inline void loadScene(int index) { e().requestScene(index); }
+inline const std::string& activeSceneName() { return e().activeSceneName(); }
+inline void setAudioPause(bool p) { e().setAudioPause(p); }
+inline bool audioPaused() { return e().audioPaused(); }
+inline void setMultiTouch(bool on) { e().setMultiTouch(on); }
+inline bool internetReachable() { return e().internetReachable(); }
+inline void openUrl(std::string_view url) { e().openUrl(url); }
+inline const std::string& packageId() { return e().packageId(); }
+inline void hapticSuccess() { e().hapticSuccess(); }
+inline Vec2 screenSize() { return e().screenSize(); }
+inline SceneObject* findObject(std::string_view name) { return e().findByName(name); }
+inline void findWithTag(Tag t, std::vector<SceneObject*>& out) { e().findWithTag(t, out); }
+inline void keepAlive(SceneObject& o) { e().keepAlive(o); }
+inline void destroy(SceneObject& o) { e().destroy(o); }
+inline ads::Network& ads() { return e().ads(); }
+// The stored settings; when no store could be opened, reads give defaults and writes are lost
+// (the warning at start-up said so).
+int32_t storedInt(std::string_view key, int32_t fallback = 0);
+float storedFloat(std::string_view key, float fallback = 0.0f);
+bool storedHas(std::string_view key);
+void storeInt(std::string_view key, int32_t v);
+void storeFloat(std::string_view key, float v);
+}  // namespace eng
+
+}  // namespace coal

@@ -1,0 +1,993 @@
+// Physics on Bullet. One btRigidBody per body, its solid shapes in one compound; each trigger
+// shape is a ghost object that follows its body. Bullet's ghost lists only say which bounding
+// boxes overlap, so after every step each candidate is tested exactly with GJK, and enter /
+// stay / exit come from comparing the sorted pair sets of consecutive steps. Everything that
+// allocates happens when bodies and shapes change; a steady-state step reuses its vectors.
+#include "platform/physics.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace coal::phys {
+
+namespace {
+
+// Collision filter groups. Static geometry never pairs with static geometry or static
+// triggers, so a course of checkpoints over a static ground costs nothing.
+constexpr int kStaticSolid = 1 << 0;
+constexpr int kMovingSolid = 1 << 1;
+constexpr int kStaticSensor = 1 << 2;
+constexpr int kMovingSensor = 1 << 3;
+constexpr int kQuery = 1 << 4;  // rays, wheel rays and character sweeps
+constexpr int kSolids = kStaticSolid | kMovingSolid;
+
+int solidGroup(Motion m) {
+    return m == Motion::Static ? kStaticSolid : kMovingSolid;
+}
+int solidMask(Motion m) {
+    return m == Motion::Static ? (kMovingSolid | kMovingSensor | kQuery)
+                               : (kSolids | kStaticSensor | kMovingSensor | kQuery);
+}
+int sensorGroup(Motion m) {
+    return m == Motion::Static ? kStaticSensor : kMovingSensor;
+}
+int sensorMask(Motion m) {
+    return m == Motion::Static ? (kMovingSolid | kMovingSensor)
+                               : (kSolids | kStaticSensor | kMovingSensor);
+}
+
+constexpr float kGravity = 9.81f;
+
+// Character movement.
+constexpr float kStepHeight = 0.3f;       // ledges up to this are climbed
+constexpr float kSkin = 0.01f;            // gap kept to surfaces so sweeps never start inside
+constexpr float kWalkableNormalY = 0.7f;  // about 45 degrees
+constexpr float kMaxFallSpeed = 50.0f;
+
+// Vehicle suspension, per unit of chassis mass (Bullet scales the spring by the mass).
+constexpr float kSuspensionStiffness = 20.0f;
+constexpr float kSuspensionCompression = 4.4f;
+constexpr float kSuspensionRelaxation = 2.3f;
+constexpr float kWheelFriction = 2.0f;
+constexpr float kRollInfluence = 0.1f;
+
+btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion toBt(const Quat& q) {
+    Quat n = q.normalized();
+    return {n.x, n.y, n.z, n.w};
+}
+btTransform toBt(const Pose& p) {
+    return btTransform(toBt(p.rotation), toBt(p.position));
+}
+Pose toPose(const btTransform& t) {
+    btQuaternion q = t.getRotation();
+    return {toVec(t.getOrigin()), {q.x(), q.y(), q.z(), q.w()}};
+}
+float finiteOr0(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// Overlap of two convex shapes including their margins: GJK on the cores, which either
+// reports them intersecting or gives their distance. No penetration solver is involved, so
+// a probe deep inside a big trigger is as reliable as one grazing its face.
+bool convexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b,
+                   const btTransform& tb) {
+    btGjkEpaSolver2::sResults result;
+    btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (guess.length2() < 1e-12f) guess.setValue(1, 0, 0);
+    if (!btGjkEpaSolver2::Distance(a, ta, b, tb, guess, result)) return true;
+    return result.distance <= a->getMargin() + b->getMargin();
+}
+
+// A convex shape against the triangles of a concave one, in the concave shape's frame.
+struct TriangleOverlap final : btTriangleCallback {
+    const btConvexShape* shape = nullptr;
+    btTransform xf;
+    bool hit = false;
+    void processTriangle(btVector3* tri, int, int) override {
+        if (hit) return;
+        btTriangleShape triangle(tri[0], tri[1], tri[2]);
+        triangle.setMargin(0);
+        hit = convexOverlap(shape, xf, &triangle, btTransform::getIdentity());
+    }
+};
+
+bool shapeOverlap(const btConvexShape* a, const btTransform& ta, const btCollisionShape* b,
+                  const btTransform& tb) {
+    if (b->isConvex()) return convexOverlap(a, ta, static_cast<const btConvexShape*>(b), tb);
+    if (!b->isConcave()) return false;
+    TriangleOverlap cb;
+    cb.shape = a;
+    cb.xf = tb.inverseTimes(ta);
+    btVector3 lo, hi;
+    a->getAabb(cb.xf, lo, hi);
+    static_cast<const btConcaveShape*>(b)->processAllTriangles(&cb, lo, hi);
+    return cb.hit;
+}
+
+// The shape id of the leaf of a contact: compound children carry their ShapeId in the user
+// index; a triangle of a mesh is one level further down.
+int shapeIdOf(const btCollisionObjectWrapper* w) {
+    for (; w; w = w->m_parent) {
+        int id = w->getCollisionShape()->getUserIndex();
+        if (id > 0) return id;
+    }
+    return 0;
+}
+
+// Bullet keeps a compound child's index in the contact point, but a mesh child overwrites it
+// with a triangle index; so every new contact point is stamped with the two shape ids here.
+bool stampContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                  const btCollisionObjectWrapper* w1, int, int) {
+    cp.m_index0 = shapeIdOf(w0);
+    cp.m_index1 = shapeIdOf(w1);
+    return false;
+}
+
+// Ghost pairs exist only to keep the candidate lists; they never need a narrow phase.
+class Dispatcher final : public btCollisionDispatcher {
+  public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+            b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+            return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+// Ray against a box in its own frame (slab test). A ray that starts inside the box is leaving
+// it and does not hit it.
+bool rayBox(const btBoxShape& box, const btTransform& xf, const btVector3& from,
+            const btVector3& to, btScalar& fraction, btVector3& normal) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 a = xf.invXform(from), d = xf.invXform(to) - a;
+    btScalar enter = -1e-6f, leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        btScalar s = -1;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            side = s;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    fraction = std::max(enter, btScalar(0));
+    normal = xf.getBasis() * n;
+    return true;
+}
+
+// Bullet's answer for one child shape that is not a box (meshes, hulls).
+struct ChildRay final : btCollisionWorld::RayResultCallback {
+    btVector3 normal{0, 1, 0};
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct RayFound {
+    const btCollisionObject* object = nullptr;
+    ShapeId shape = 0;
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+};
+
+// The nearest solid shape along a segment, skipping one object. The broadphase gives the
+// candidates; each compound child is tested here, which names the child directly and lets
+// boxes (most of a course, and every wheel ray's ground) use an exact slab test.
+class SolidRayQuery final : public btBroadphaseRayCallback {
+  public:
+    SolidRayQuery(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
+        : from_(from), to_(to), skip_(skip) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!(proxy->m_collisionFilterGroup & kSolids)) return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == skip_) return true;
+        const auto* c = static_cast<const btCompoundShape*>(object->getCollisionShape());
+        for (int k = 0; k < c->getNumChildShapes(); ++k) {
+            const btCollisionShape* child = c->getChildShape(k);
+            const btTransform xf = object->getWorldTransform() * c->getChildTransform(k);
+            btScalar fraction;
+            btVector3 normal;
+            if (child->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                if (!rayBox(*static_cast<const btBoxShape*>(child), xf, from_, to_, fraction,
+                            normal))
+                    continue;
+            } else {
+                ChildRay ray;
+                ray.m_closestHitFraction = found.object ? found.fraction : 1;
+                btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                                btTransform(btQuaternion::getIdentity(), to_),
+                                                const_cast<btCollisionObject*>(object), child, xf,
+                                                ray);
+                if (!ray.hasHit()) continue;
+                fraction = ray.m_closestHitFraction;
+                normal = ray.normal;
+            }
+            if (found.object && fraction >= found.fraction) continue;
+            found = {object, static_cast<ShapeId>(child->getUserIndex()), fraction, normal};
+        }
+        return true;
+    }
+
+    RayFound found;
+
+  private:
+    btVector3 from_, to_;
+    const btCollisionObject* skip_;
+};
+
+RayFound castSolidRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                      const btCollisionObject* skip) {
+    SolidRayQuery query(from, to, skip);
+    broadphase.rayTest(from, to, query);
+    return query.found;
+}
+
+// Wheel rays: solid shapes only (a checkpoint must not lift the truck off the road) and never
+// the chassis itself.
+class WheelRaycaster final : public btVehicleRaycaster {
+  public:
+    WheelRaycaster(btBroadphaseInterface* broadphase, const btCollisionObject* chassis)
+        : broadphase_(broadphase), chassis_(chassis) {}
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override {
+        RayFound hit = castSolidRay(*broadphase_, from, to, chassis_);
+        const btRigidBody* body = hit.object ? btRigidBody::upcast(hit.object) : nullptr;
+        if (!body) return nullptr;
+        result.m_hitPointInWorld = from.lerp(to, hit.fraction);
+        result.m_hitNormalInWorld = hit.normal.normalized();
+        result.m_distFraction = hit.fraction;
+        return const_cast<btRigidBody*>(body);
+    }
+
+  private:
+    btBroadphaseInterface* broadphase_;
+    const btCollisionObject* chassis_;
+};
+
+// A capsule sweep that ignores surfaces it is leaving or sliding along, so a character that
+// rests on the ground or against a wall can still move away from it.
+struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+    btVector3 dir;
+    SweepCallback(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), dir((to - from).normalized()) {
+        m_collisionFilterGroup = kQuery;
+        m_collisionFilterMask = kSolids;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        if (n.dot(dir) > -1e-3f) return 1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+using IdPair = std::pair<uint32_t, uint32_t>;
+
+}  // namespace
+
+struct World::Impl {
+    enum class Form : uint8_t { None, Box, Bvh, Hull };
+
+    struct Shape {
+        ShapeId id = 0;
+        BodyId body = 0;
+        ShapeDesc desc;
+        btTransform local;
+        Form form = Form::None;
+        std::unique_ptr<btTriangleMesh> mesh;
+        std::unique_ptr<btCollisionShape> bt;
+        std::unique_ptr<btGhostObject> ghost;
+        bool ghostInWorld = false;
+    };
+
+    struct Body {
+        BodyId id = 0;
+        Motion motion = Motion::Static;
+        float mass = 1;
+        bool active = true;
+        bool inWorld = false;
+        VehicleId vehicle = 0;
+        Pose given;  // what a static or kinematic body reports: exactly the pose it was given
+        std::vector<ShapeId> shapes;  // ascending
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> rb;
+    };
+
+    struct Vehicle {
+        VehicleId id = 0;
+        BodyId body = 0;
+        VehicleDesc desc;
+        std::unique_ptr<WheelRaycaster> raycaster;
+        std::unique_ptr<btRaycastVehicle> bt;
+        bool inWorld = false;
+    };
+
+    struct Character {
+        btVector3 feet;
+        btQuaternion rotation;
+        float halfHeight = 0.9f;  // feet to capsule center
+        std::unique_ptr<btCapsuleShape> capsule;
+        btVector3 pending{0, 0, 0};
+        float fallSpeed = 0;
+        bool grounded = false;
+    };
+
+    // Order matters for teardown: the ghost callback and the dispatcher outlive the world.
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btGhostPairCallback ghostPairs;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<Body>> bodies;  // index = id - 1; null once removed
+    std::vector<std::unique_ptr<Shape>> shapes;
+    std::vector<std::unique_ptr<Vehicle>> vehicles;
+    std::vector<std::unique_ptr<Character>> characters;
+    std::vector<ShapeId> liveTriggers;  // ascending; the ghosts now in the world
+
+    std::vector<IdPair> overlapNow, overlapBefore;  // (trigger, other), sorted
+    std::vector<IdPair> touchNow, touchBefore;      // (a, b) with a < b, sorted
+    std::vector<TriggerEvent> triggerEvents;
+    std::vector<CollisionEvent> collisionEvents;
+
+    Impl() {
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        world.setGravity(btVector3(0, -kGravity, 0));
+        // Only moving objects refresh their bounds each step; setPose refreshes a static one.
+        world.setForceUpdateAllAabbs(false);
+        gContactAddedCallback = &stampContact;
+    }
+
+    ~Impl() {
+        for (auto& b : bodies)
+            if (b) detach(*b);
+    }
+
+    Body* body(BodyId id) const {
+        return id > 0 && id <= bodies.size() ? bodies[id - 1].get() : nullptr;
+    }
+    Shape* shape(ShapeId id) const {
+        return id > 0 && id <= shapes.size() ? shapes[id - 1].get() : nullptr;
+    }
+    Vehicle* vehicle(VehicleId id) const {
+        return id > 0 && id <= vehicles.size() ? vehicles[id - 1].get() : nullptr;
+    }
+    Character* character(CharacterId id) const {
+        return id > 0 && id <= characters.size() ? characters[id - 1].get() : nullptr;
+    }
+
+    // --- building ---
+
+    Form wantedForm(const Shape& s, Motion motion) const {
+        if (s.desc.kind != ShapeKind::Mesh) return Form::Box;
+        if (s.desc.triangles.size() < 3) return Form::None;
+        return !s.desc.trigger && motion == Motion::Static ? Form::Bvh : Form::Hull;
+    }
+
+    // (Re)creates the Bullet shape when the form it needs changed. The shape must be in no
+    // compound and no ghost at this point.
+    void ensureForm(Shape& s, Motion motion) {
+        Form form = wantedForm(s, motion);
+        if (form == s.form) return;
+        s.bt.reset();
+        s.mesh.reset();
+        const auto& tris = s.desc.triangles;
+        const size_t used = tris.size() / 3 * 3;
+        switch (form) {
+            case Form::None:
+                break;
+            case Form::Box: {
+                Vec3 size = s.desc.size;
+                if (s.desc.kind == ShapeKind::Box2D) size.z = 0.1f;
+                auto half = [](float v) { return std::max(std::fabs(v) * 0.5f, 0.005f); };
+                s.bt = std::make_unique<btBoxShape>(
+                    btVector3(half(size.x), half(size.y), half(size.z)));
+                break;
+            }
+            case Form::Bvh: {
+                s.mesh = std::make_unique<btTriangleMesh>();
+                for (size_t i = 0; i < used; i += 3)
+                    s.mesh->addTriangle(toBt(tris[i]), toBt(tris[i + 1]), toBt(tris[i + 2]));
+                s.bt = std::make_unique<btBvhTriangleMeshShape>(s.mesh.get(), true);
+                break;
+            }
+            case Form::Hull: {
+                auto hull = std::make_unique<btConvexHullShape>();
+                for (size_t i = 0; i < used; ++i)
+                    hull->addPoint(toBt(tris[i]), false);
+                hull->recalcLocalAabb();
+                hull->optimizeConvexHull();
+                // A hull's margin lies outside its points; keep it thin so a crate of mesh
+                // rests where its triangles say.
+                hull->setMargin(0.01f);
+                s.bt = std::move(hull);
+                break;
+            }
+        }
+        if (s.bt) s.bt->setUserIndex(static_cast<int>(s.id));
+        s.form = form;
+    }
+
+    void applyMotion(Body& b) {
+        btRigidBody& rb = *b.rb;
+        int flags = rb.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        if (b.motion == Motion::Dynamic) {
+            btVector3 inertia(0, 0, 0);
+            if (b.compound->getNumChildShapes() > 0)
+                b.compound->calculateLocalInertia(b.mass, inertia);
+            rb.setMassProps(b.mass, inertia);
+            rb.setCollisionFlags(flags);
+            rb.forceActivationState(b.vehicle ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+            rb.setDeactivationTime(0);
+        } else {
+            // setMassProps(0) marks the body static; a kinematic body must not keep that flag.
+            rb.setMassProps(0, btVector3(0, 0, 0));
+            if (b.motion == Motion::Kinematic) {
+                rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+                rb.forceActivationState(DISABLE_DEACTIVATION);
+            } else {
+                rb.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+                rb.forceActivationState(ACTIVE_TAG);
+            }
+        }
+        rb.updateInertiaTensor();
+    }
+
+    void detach(Body& b) {
+        if (Vehicle* v = vehicle(b.vehicle); v && v->inWorld) {
+            world.removeAction(v->bt.get());
+            v->inWorld = false;
+        }
+        if (b.inWorld) {
+            world.removeRigidBody(b.rb.get());
+            b.inWorld = false;
+        }
+        for (ShapeId sid : b.shapes) {
+            Shape& s = *shapes[sid - 1];
+            if (!s.ghostInWorld) continue;
+            world.removeCollisionObject(s.ghost.get());
+            s.ghostInWorld = false;
+            liveTriggers.erase(std::lower_bound(liveTriggers.begin(), liveTriggers.end(), sid));
+        }
+    }
+
+    void syncGhost(Shape& s, const btTransform& bodyXf) {
+        s.ghost->setWorldTransform(bodyXf * s.local);
+    }
+
+    void attach(Body& b) {
+        if (!b.active) return;
+        if (b.compound->getNumChildShapes() > 0) {
+            // Removing and re-adding is what resets the broadphase filter of a body whose
+            // motion changed; without it a body made dynamic keeps its static group.
+            world.addRigidBody(b.rb.get(), solidGroup(b.motion), solidMask(b.motion));
+            b.inWorld = true;
+        }
+        if (Vehicle* v = vehicle(b.vehicle); v && b.inWorld && b.motion == Motion::Dynamic) {
+            world.addAction(v->bt.get());
+            v->inWorld = true;
+        }
+        for (ShapeId sid : b.shapes) {
+            Shape& s = *shapes[sid - 1];
+            if (!s.desc.trigger || !s.desc.enabled || !s.bt) continue;
+            if (!s.ghost) {
+                s.ghost = std::make_unique<btGhostObject>();
+                s.ghost->setCollisionFlags(s.ghost->getCollisionFlags() |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                s.ghost->setUserIndex(static_cast<int>(s.id));
+                s.ghost->setUserIndex2(static_cast<int>(b.id));
+            }
+            s.ghost->setCollisionShape(s.bt.get());
+            syncGhost(s, b.rb->getWorldTransform());
+            world.addCollisionObject(s.ghost.get(), sensorGroup(b.motion), sensorMask(b.motion));
+            s.ghostInWorld = true;
+            liveTriggers.insert(std::lower_bound(liveTriggers.begin(), liveTriggers.end(), sid),
+                                sid);
+        }
+    }
+
+    // Brings a body's Bullet side up to date after any change of shapes, motion or activity.
+    void rebuild(Body& b) {
+        detach(b);
+        btCompoundShape& c = *b.compound;
+        while (c.getNumChildShapes() > 0)
+            c.removeChildShapeByIndex(c.getNumChildShapes() - 1);
+        for (ShapeId sid : b.shapes) {
+            Shape& s = *shapes[sid - 1];
+            ensureForm(s, b.motion);
+            if (s.bt && s.desc.enabled && !s.desc.trigger) c.addChildShape(s.local, s.bt.get());
+        }
+        c.recalculateLocalAabb();
+        b.rb->setCollisionShape(&c);
+        applyMotion(b);
+        attach(b);
+    }
+
+    // --- stepping ---
+
+    void step(float dt) {
+        if (dt > 0) world.stepSimulation(dt, 0, dt);
+
+        // Triggers follow their bodies; then the broadphase is brought to the new poses so the
+        // ghosts' candidate lists cover every real overlap.
+        for (ShapeId sid : liveTriggers) {
+            Shape& s = *shapes[sid - 1];
+            syncGhost(s, bodies[s.body - 1]->rb->getWorldTransform());
+        }
+        world.updateAabbs();
+        world.computeOverlappingPairs();
+
+        updateTriggers();
+        updateCollisions();
+        for (auto& c : characters)
+            if (c) moveCharacter(*c, dt);
+    }
+
+    void updateTriggers() {
+        overlapNow.clear();
+        for (ShapeId tid : liveTriggers) {
+            const Shape& t = *shapes[tid - 1];
+            const Body& tb = *bodies[t.body - 1];
+            const btGhostObject& g = *t.ghost;
+            const auto* ts = static_cast<const btConvexShape*>(t.bt.get());
+            const btTransform& txf = g.getWorldTransform();
+            btVector3 tlo, thi;
+            ts->getAabb(txf, tlo, thi);
+            for (int i = 0; i < g.getNumOverlappingObjects(); ++i) {
+                const btCollisionObject* o = g.getOverlappingObject(i);
+                if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT) {
+                    const Shape& os = *shapes[o->getUserIndex() - 1];
+                    // Each ghost lists the other: the lower id reports the pair.
+                    if (os.body == t.body || os.id < tid) continue;
+                    if (tb.motion == Motion::Static &&
+                        bodies[os.body - 1]->motion == Motion::Static)
+                        continue;
+                    if (convexOverlap(ts, txf, static_cast<const btConvexShape*>(os.bt.get()),
+                                      o->getWorldTransform()))
+                        overlapNow.emplace_back(tid, os.id);
+                    continue;
+                }
+                const Body& ob = *bodies[o->getUserIndex() - 1];
+                if (ob.id == t.body) continue;
+                if (tb.motion == Motion::Static && ob.motion == Motion::Static) continue;
+                const btCompoundShape& c = *ob.compound;
+                const btTransform& oxf = o->getWorldTransform();
+                for (int k = 0; k < c.getNumChildShapes(); ++k) {
+                    const btCollisionShape* child = c.getChildShape(k);
+                    btTransform cxf = oxf * c.getChildTransform(k);
+                    btVector3 lo, hi;
+                    child->getAabb(cxf, lo, hi);
+                    if (!TestAabbAgainstAabb2(tlo, thi, lo, hi)) continue;
+                    if (shapeOverlap(ts, txf, child, cxf))
+                        overlapNow.emplace_back(tid, static_cast<ShapeId>(child->getUserIndex()));
+                }
+            }
+        }
+        std::sort(overlapNow.begin(), overlapNow.end());
+        overlapNow.erase(std::unique(overlapNow.begin(), overlapNow.end()), overlapNow.end());
+
+        triggerEvents.clear();
+        auto now = overlapNow.begin(), before = overlapBefore.begin();
+        while (now != overlapNow.end() || before != overlapBefore.end()) {
+            if (before == overlapBefore.end() || (now != overlapNow.end() && *now < *before)) {
+                triggerEvents.push_back({TriggerEvent::Enter, now->first, now->second});
+                ++now;
+            } else if (now == overlapNow.end() || *before < *now) {
+                triggerEvents.push_back({TriggerEvent::Exit, before->first, before->second});
+                ++before;
+            } else {
+                triggerEvents.push_back({TriggerEvent::Stay, now->first, now->second});
+                ++now;
+                ++before;
+            }
+        }
+        overlapBefore.swap(overlapNow);
+    }
+
+    void updateCollisions() {
+        touchNow.clear();
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                if (p.m_index0 <= 0 || p.m_index1 <= 0) continue;
+                auto a = static_cast<uint32_t>(p.m_index0), b = static_cast<uint32_t>(p.m_index1);
+                IdPair key = a < b ? IdPair{a, b} : IdPair{b, a};
+                // A pair starts touching at distance <= 0 and stays touching while Bullet keeps
+                // a point for it, so a resting body that hovers at +1 mm does not report again.
+                if (p.getDistance() <= 0 ||
+                    std::binary_search(touchBefore.begin(), touchBefore.end(), key))
+                    touchNow.push_back(key);
+            }
+        }
+        std::sort(touchNow.begin(), touchNow.end());
+        touchNow.erase(std::unique(touchNow.begin(), touchNow.end()), touchNow.end());
+
+        collisionEvents.clear();
+        auto before = touchBefore.begin();
+        for (const IdPair& key : touchNow) {
+            while (before != touchBefore.end() && *before < key)
+                ++before;
+            if (before == touchBefore.end() || *before != key)
+                collisionEvents.push_back({key.first, key.second});
+        }
+        touchBefore.swap(touchNow);
+    }
+
+    // Forgets every pair with a shape of this body, so it reports nothing once removed.
+    void forgetBody(BodyId id) {
+        auto mine = [&](uint32_t sid) {
+            const Shape* s = shape(sid);
+            return s && s->body == id;
+        };
+        auto pairMine = [&](const IdPair& p) { return mine(p.first) || mine(p.second); };
+        std::erase_if(overlapBefore, pairMine);
+        std::erase_if(touchBefore, pairMine);
+        std::erase_if(triggerEvents,
+                      [&](const TriggerEvent& e) { return mine(e.trigger) || mine(e.other); });
+        std::erase_if(collisionEvents,
+                      [&](const CollisionEvent& e) { return mine(e.a) || mine(e.b); });
+    }
+
+    // --- characters ---
+
+    struct Sweep {
+        bool hit = false;
+        float fraction = 1;
+        btVector3 normal{0, 0, 0};
+    };
+
+    Sweep sweep(const Character& c, const btVector3& from, const btVector3& to) const {
+        Sweep out;
+        if ((to - from).length2() < 1e-12f) return out;
+        SweepCallback cb(from, to);
+        world.convexSweepTest(c.capsule.get(), btTransform(btQuaternion::getIdentity(), from),
+                              btTransform(btQuaternion::getIdentity(), to), cb);
+        if (cb.hasHit()) {
+            out.hit = true;
+            out.fraction = cb.m_closestHitFraction;
+            out.normal = cb.m_hitNormalWorld.normalized();
+        }
+        return out;
+    }
+
+    // Step up, slide horizontally, then come down by the step height (to follow the ground)
+    // plus the distance fallen this step.
+    void moveCharacter(Character& c, float dt) {
+        const btVector3 up(0, 1, 0);
+        btVector3 center = c.feet + up * c.halfHeight;
+
+        Sweep s = sweep(c, center, center + up * kStepHeight);
+        float lift = s.hit ? std::max(0.0f, s.fraction * kStepHeight - kSkin) : kStepHeight;
+        center += up * lift;
+
+        btVector3 move(c.pending.x(), 0, c.pending.z());
+        for (int i = 0; i < 4 && move.length2() > 1e-12f; ++i) {
+            s = sweep(c, center, center + move);
+            if (!s.hit) {
+                center += move;
+                break;
+            }
+            float len = move.length();
+            btVector3 dir = move / len;
+            float travel = std::max(0.0f, s.fraction * len - kSkin);
+            center += dir * travel;
+            btVector3 rest = dir * (len - travel);
+            btVector3 n(s.normal.x(), 0, s.normal.z());
+            if (n.length2() < 1e-8f) break;
+            n.normalize();
+            move = rest - n * rest.dot(n);
+        }
+        c.pending.setZero();
+
+        float speed = c.grounded ? 0.0f : c.fallSpeed;
+        speed = std::min(speed + kGravity * dt, kMaxFallSpeed);
+        float fall = speed * dt;
+        float snap = c.grounded ? kStepHeight : 0.0f;
+        float down = lift + snap + fall;
+        s = sweep(c, center, center - up * down);
+        if (s.hit) {
+            center -= up * std::max(0.0f, s.fraction * down - kSkin);
+            c.grounded = s.normal.y() >= kWalkableNormalY;
+            speed = 0;
+        } else {
+            center -= up * (lift + fall);
+            c.grounded = false;
+        }
+        c.fallSpeed = speed;
+        c.feet = center - up * c.halfHeight;
+    }
+};
+
+World::World() : impl_(std::make_unique<Impl>()) {}
+World::~World() = default;
+
+void World::step(float dt) {
+    impl_->step(dt);
+}
+
+BodyId World::addBody(Motion motion, const Pose& pose, float mass) {
+    auto b = std::make_unique<Impl::Body>();
+    b->id = static_cast<BodyId>(impl_->bodies.size() + 1);
+    b->motion = motion;
+    b->mass = mass > 0 && std::isfinite(mass) ? mass : 1.0f;
+    b->compound = std::make_unique<btCompoundShape>(false);  // no child tree: queries stay
+                                                             // allocation-free
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b->compound.get());
+    b->rb = std::make_unique<btRigidBody>(info);
+    b->rb->setUserIndex(static_cast<int>(b->id));
+    b->given = pose;
+    b->rb->setWorldTransform(toBt(pose));
+    b->rb->setInterpolationWorldTransform(b->rb->getWorldTransform());
+    impl_->applyMotion(*b);
+    impl_->bodies.push_back(std::move(b));
+    return impl_->bodies.back()->id;
+}
+
+void World::removeBody(BodyId id) {
+    Impl::Body* b = impl_->body(id);
+    if (!b) return;
+    impl_->detach(*b);
+    impl_->forgetBody(id);
+    if (Impl::Vehicle* v = impl_->vehicle(b->vehicle)) impl_->vehicles[v->id - 1].reset();
+    for (ShapeId sid : b->shapes)
+        impl_->shapes[sid - 1].reset();
+    impl_->bodies[id - 1].reset();
+}
+
+void World::setBodyActive(BodyId id, bool active) {
+    Impl::Body* b = impl_->body(id);
+    if (!b || b->active == active) return;
+    b->active = active;
+    impl_->rebuild(*b);
+}
+
+void World::setMotion(BodyId id, Motion motion) {
+    Impl::Body* b = impl_->body(id);
+    if (!b || b->motion == motion) return;
+    if (b->motion == Motion::Dynamic) b->given = toPose(b->rb->getWorldTransform());
+    b->motion = motion;
+    btRigidBody& rb = *b->rb;
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    rb.clearForces();
+    impl_->rebuild(*b);
+}
+
+Motion World::motion(BodyId id) const {
+    const Impl::Body* b = impl_->body(id);
+    return b ? b->motion : Motion::Static;
+}
+
+void World::setPose(BodyId id, const Pose& pose) {
+    Impl::Body* b = impl_->body(id);
+    if (!b) return;
+    b->given = pose;
+    btRigidBody& rb = *b->rb;
+    rb.setWorldTransform(toBt(pose));
+    // A kinematic body keeps its previous pose as the interpolation pose, so the step derives
+    // its velocity from the move and it pushes what it meets.
+    if (b->motion != Motion::Kinematic) rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    if (b->inWorld) {
+        rb.activate(true);
+        impl_->world.updateSingleAabb(&rb);
+    }
+}
+
+Pose World::pose(BodyId id) const {
+    const Impl::Body* b = impl_->body(id);
+    if (!b) return {};
+    return b->motion == Motion::Dynamic ? toPose(b->rb->getWorldTransform()) : b->given;
+}
+
+Vec3 World::linearVelocity(BodyId id) const {
+    const Impl::Body* b = impl_->body(id);
+    return b ? toVec(b->rb->getLinearVelocity()) : Vec3{};
+}
+
+void World::setLinearVelocity(BodyId id, const Vec3& v) {
+    Impl::Body* b = impl_->body(id);
+    if (!b || b->motion != Motion::Dynamic) return;
+    b->rb->setLinearVelocity(toBt(v));
+    b->rb->activate(true);
+}
+
+ShapeId World::addShape(BodyId bodyId, const ShapeDesc& desc) {
+    Impl::Body* b = impl_->body(bodyId);
+    if (!b) return 0;
+    auto s = std::make_unique<Impl::Shape>();
+    s->id = static_cast<ShapeId>(impl_->shapes.size() + 1);
+    s->body = bodyId;
+    s->desc = desc;
+    if (desc.kind != ShapeKind::Mesh) s->desc.triangles.clear();
+    s->local = btTransform(toBt(desc.rotation), toBt(desc.center));
+    ShapeId id = s->id;
+    impl_->shapes.push_back(std::move(s));
+    b->shapes.push_back(id);
+    impl_->rebuild(*b);
+    return id;
+}
+
+void World::setShapeEnabled(ShapeId id, bool enabled) {
+    Impl::Shape* s = impl_->shape(id);
+    if (!s || s->desc.enabled == enabled) return;
+    s->desc.enabled = enabled;
+    impl_->rebuild(*impl_->body(s->body));
+}
+
+void World::setShapeTrigger(ShapeId id, bool trigger) {
+    Impl::Shape* s = impl_->shape(id);
+    if (!s || s->desc.trigger == trigger) return;
+    s->desc.trigger = trigger;
+    impl_->rebuild(*impl_->body(s->body));
+}
+
+BodyId World::bodyOf(ShapeId id) const {
+    const Impl::Shape* s = impl_->shape(id);
+    return s ? s->body : 0;
+}
+
+const std::vector<TriggerEvent>& World::triggerEvents() const {
+    return impl_->triggerEvents;
+}
+const std::vector<CollisionEvent>& World::collisionEvents() const {
+    return impl_->collisionEvents;
+}
+
+std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& direction, float maxDistance,
+                                     BodyId ignore) const {
+    Vec3 dir = direction.normalized();
+    if (dir.length() == 0 || !(maxDistance > 0) || !std::isfinite(maxDistance) ||
+        !std::isfinite(from.x + from.y + from.z))
+        return {};
+    const btVector3 a = toBt(from), b = toBt(from + dir * maxDistance);
+    const Impl::Body* skip = impl_->body(ignore);
+    RayFound hit = castSolidRay(impl_->broadphase, a, b, skip ? skip->rb.get() : nullptr);
+    if (!hit.object || hit.shape == 0) return {};
+    return RayHit{hit.shape, toVec(a.lerp(b, hit.fraction)), hit.fraction * maxDistance};
+}
+
+VehicleId World::addVehicle(BodyId bodyId, const VehicleDesc& desc) {
+    Impl::Body* b = impl_->body(bodyId);
+    if (!b || b->motion != Motion::Dynamic || b->vehicle) return 0;
+    auto v = std::make_unique<Impl::Vehicle>();
+    v->id = static_cast<VehicleId>(impl_->vehicles.size() + 1);
+    v->body = bodyId;
+    v->desc = desc;
+    v->raycaster = std::make_unique<WheelRaycaster>(&impl_->broadphase, b->rb.get());
+
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = kSuspensionStiffness;
+    tuning.m_suspensionCompression = kSuspensionCompression;
+    tuning.m_suspensionDamping = kSuspensionRelaxation;
+    tuning.m_frictionSlip = kWheelFriction;
+    tuning.m_maxSuspensionTravelCm = desc.suspensionRest * 100.0f;
+    // Bullet's default cap (6000 N a wheel) would bottom out a loaded truck.
+    tuning.m_maxSuspensionForce = b->mass * kGravity * 10.0f;
+    v->bt = std::make_unique<btRaycastVehicle>(tuning, b->rb.get(), v->raycaster.get());
+    v->bt->setCoordinateSystem(0, 1, 2);
+    for (size_t i = 0; i < desc.wheels.size(); ++i) {
+        btWheelInfo& w =
+            v->bt->addWheel(toBt(desc.wheels[i]), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                            desc.suspensionRest, desc.wheelRadius, tuning, i < 2);
+        w.m_rollInfluence = kRollInfluence;
+    }
+    b->vehicle = v->id;
+    impl_->vehicles.push_back(std::move(v));
+    impl_->rebuild(*b);  // vehicles never sleep, and the action joins the world
+    return b->vehicle;
+}
+
+void World::setVehicleInput(VehicleId id, float throttle, float brake, float steer) {
+    Impl::Vehicle* v = impl_->vehicle(id);
+    if (!v) return;
+    throttle = std::clamp(finiteOr0(throttle), -1.0f, 1.0f);
+    brake = std::clamp(finiteOr0(brake), 0.0f, 1.0f);
+    steer = std::clamp(finiteOr0(steer), -1.0f, 1.0f);
+    btRaycastVehicle& bt = *v->bt;
+    const int n = bt.getNumWheels();
+    if (n == 0) return;
+    // Bullet applies a wheel's brake only while its engine force is zero.
+    const float engine = brake > 0 ? 0.0f : throttle * v->desc.maxEngineForce / float(n);
+    for (int i = 0; i < n; ++i) {
+        bt.applyEngineForce(engine, i);
+        bt.setBrake(brake * v->desc.maxBrakeForce, i);
+        if (i < 2) bt.setSteeringValue(steer * v->desc.maxSteerRadians, i);
+    }
+}
+
+float World::vehicleSpeed(VehicleId id) const {
+    const Impl::Vehicle* v = impl_->vehicle(id);
+    if (!v) return 0;
+    const btRigidBody& rb = *impl_->bodies[v->body - 1]->rb;
+    btVector3 forward = rb.getWorldTransform().getBasis().getColumn(2);
+    return rb.getLinearVelocity().dot(forward);
+}
+
+CharacterId World::addCharacter(const CharacterDesc& desc) {
+    auto c = std::make_unique<Impl::Character>();
+    float radius = std::max(desc.radius, 0.05f);
+    float height = std::max(desc.height, 2 * radius);
+    c->capsule = std::make_unique<btCapsuleShape>(radius, height - 2 * radius);
+    c->halfHeight = height * 0.5f;
+    c->feet = toBt(desc.pose.position);
+    c->rotation = toBt(desc.pose.rotation);
+    impl_->characters.push_back(std::move(c));
+    return static_cast<CharacterId>(impl_->characters.size());
+}
+
+void World::removeCharacter(CharacterId id) {
+    if (impl_->character(id)) impl_->characters[id - 1].reset();
+}
+
+void World::moveCharacter(CharacterId id, const Vec3& displacement) {
+    if (Impl::Character* c = impl_->character(id))
+        c->pending = btVector3(finiteOr0(displacement.x), 0, finiteOr0(displacement.z));
+}
+
+void World::setCharacterPose(CharacterId id, const Pose& pose) {
+    Impl::Character* c = impl_->character(id);
+    if (!c) return;
+    c->feet = toBt(pose.position);
+    c->rotation = toBt(pose.rotation);
+    c->fallSpeed = 0;
+    c->grounded = false;
+}
+
+Pose World::characterPose(CharacterId id) const {
+    const Impl::Character* c = impl_->character(id);
+    if (!c) return {};
+    return {toVec(c->feet), {c->rotation.x(), c->rotation.y(), c->rotation.z(), c->rotation.w()}};
+}
+
+}  // namespace coal::phys

@@ -1,0 +1,65 @@
+// Stored settings: integers, floats and strings by key, kept in one SQLite file (WAL).
+// Reads are served from memory; a write returns once the value is durable in the file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace coal {
+
+using StoredValue = std::variant<int32_t, float, std::string>;
+
+class SettingsStore {
+public:
+    using Warn = std::function<void(std::string_view)>;
+    // Called after a write is durable, with the key and the value as text ("2", "0.5", "\"x\"").
+    using WriteObserver = std::function<void(std::string_view key, std::string_view value)>;
+
+    // Opens or creates the store file (and its folder). A file that is not a valid store is moved
+    // aside beside it (never deleted) with a warning, and a fresh empty store is created.
+    // Returns null only when no store can be created at all (the warning says why); callers then
+    // run on defaults.
+    static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file, Warn warn);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    bool has(std::string_view key) const;
+    int32_t getInt(std::string_view key, int32_t fallback = 0) const;
+    float getFloat(std::string_view key, float fallback = 0.0f) const;
+    std::string_view getString(std::string_view key, std::string_view fallback = {}) const;
+    const StoredValue* find(std::string_view key) const;
+
+    // Each write is one transaction; the observer runs after it has committed. A write that
+    // fails is reported through the warning and leaves the in-memory value unchanged.
+    bool setInt(std::string_view key, int32_t v);
+    bool setFloat(std::string_view key, float v);
+    bool setString(std::string_view key, std::string_view v);
+    bool set(std::string_view key, const StoredValue& v);
+    bool remove(std::string_view key);
+    bool clear();
+
+    void setObserver(WriteObserver o) { observer_ = std::move(o); }
+    const std::filesystem::path& path() const { return path_; }
+    // The default file: $XDG_DATA_HOME/coalhaul/settings.db, else ~/.local/share/coalhaul/settings.db.
+    static std::filesystem::path defaultPath();
+    // How a value is written in the trace: integers plainly, floats by %.6g, strings quoted.
+    static std::string format(const StoredValue& v);
+
+private:
+    SettingsStore() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::map<std::string, StoredValue, std::less<>> values_;
+    std::filesystem::path path_;
+    Warn warn_;
+    WriteObserver observer_;
+};
+
+}  // namespace coal

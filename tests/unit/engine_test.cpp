@@ -1,0 +1,332 @@
+// The engine core driven frame by frame: lifecycle, delayed calls, sequences, faults, scenes,
+// statics, tweens, naming and the main-thread rule.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace coal {
+namespace {
+
+struct Lines : TraceSink {
+    std::vector<std::string> all;
+    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
+        all.push_back(std::to_string(frame) + " " + std::string(kind) + " " + std::string(text));
+    }
+    bool has(const std::string& l) const {
+        return std::find(all.begin(), all.end(), l) != all.end();
+    }
+    int count(const std::string& needle) const {
+        int n = 0;
+        for (auto& l : all) n += l.find(needle) != std::string::npos;
+        return n;
+    }
+};
+
+// Records its hooks and offers operations of every kind.
+class Probe : public Behaviour {
+    COAL_BEHAVIOUR(Probe)
+public:
+    ObjRef target;
+    ObjArray items;
+    SoundRef beep;
+    int32_t value = 0;
+    static inline int32_t shared = 7;
+    static inline Ref<Probe> instance;
+    static inline std::vector<std::string>* journal = nullptr;
+
+    void note(const std::string& s) {
+        if (journal) journal->push_back(object().name + ":" + s);
+    }
+    void onCreate() override { note("create"); }
+    void onEnable() override { note("enable"); }
+    void onDisable() override { note("disable"); }
+    void onStart() override {
+        instance = this;
+        note("start");
+    }
+    void onFrame() override { ++value; }
+    void Ping() { note("ping"); }
+    void Pong() { note("pong"); }
+    void Reschedule() {
+        note("re");
+        invoke("Ping", 0);
+    }
+    void UseTarget() {
+        target->setActive(false);
+        note("after");
+    }
+    void UseItem() { items[3].setActive(true); }
+    void Beep() { beep->play(); }
+    Sequence Steps() {
+        note("s1");
+        co_await waitSeconds(1);
+        note("s2");
+        co_await waitRealSeconds(1);
+        note("s3");
+    }
+    void Moved() { note("moved"); }
+};
+
+COAL_DESCRIBE(Probe,
+              (std::vector<FieldInfo>{field<&Probe::target>("target"),
+                                      field<&Probe::items>("items"), field<&Probe::beep>("beep"),
+                                      field<&Probe::value>("value"),
+                                      staticField<&Probe::shared>("shared", 7),
+                                      staticField<&Probe::instance>("instance")}),
+              (std::vector<OpInfo>{op<&Probe::Ping>("Ping"), op<&Probe::Pong>("Pong"),
+                                   op<&Probe::Reschedule>("Reschedule"),
+                                   op<&Probe::UseTarget>("UseTarget"),
+                                   op<&Probe::UseItem>("UseItem"), op<&Probe::Beep>("Beep"),
+                                   op<&Probe::Steps>("Steps"), op<&Probe::Moved>("Moved")}));
+
+std::function<void(Engine&)> sceneA, sceneB;
+void buildA(Engine& e) { sceneA(e); }
+void buildB(Engine& e) { sceneB(e); }
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Probe::journal = &journal;
+        sceneA = [](Engine&) {};
+        sceneB = [](Engine&) {};
+        path = std::filesystem::temp_directory_path() /
+               ("coal-engine-test-" + std::to_string(::getpid()) + ".db");
+        std::filesystem::remove(path);
+    }
+    void TearDown() override {
+        engine.reset();
+        Probe::journal = nullptr;
+        for (auto suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path.string() + suffix);
+    }
+    Engine& launch() {
+        EngineConfig c;
+        c.trace = &lines;
+        c.storePath = path;
+        engine = std::make_unique<Engine>(std::vector<SceneDef>{{"A", &buildA}, {"B", &buildB}}, c);
+        engine->launch();
+        return *engine;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->runFrame();
+    }
+    Probe* live() { return Probe::instance.get(); }
+
+    std::unique_ptr<Engine> engine;
+    Lines lines;
+    std::vector<std::string> journal;
+    std::filesystem::path path;
+};
+
+TEST_F(EngineTest, LifecycleRunsOnlyForActiveObjectsAndStartsBeforeTheFirstFrame) {
+    sceneA = [](Engine& e) {
+        e.add<Probe>(*e.create("on"));
+        SceneObject* off = e.create("off");
+        e.add<Probe>(*off);
+        off->setActive(false);
+    };
+    launch();
+    EXPECT_EQ(journal, (std::vector<std::string>{"on:create", "on:enable"}));
+    frames(1);
+    EXPECT_EQ(journal.back(), "on:start");
+    EXPECT_EQ(live()->value, 1);  // its first frame ran after its start
+
+    journal.clear();
+    engine->findByName("off")->setActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"off:create", "off:enable"}));
+    frames(1);
+    EXPECT_EQ(journal.back(), "off:start");
+    engine->findByName("off")->setActive(false);
+    EXPECT_EQ(journal.back(), "off:disable");
+}
+
+TEST_F(EngineTest, DelayedCallsFireOnTheFrameThatReachesTheirTimeInOrder) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    frames(1);  // game time 1/60
+    live()->invoke("Pong", 3);
+    live()->invoke("Ping", 3);  // same due time: first scheduled first
+    journal.clear();
+    frames(179);  // game time 180/60 = 3 s: one frame short of 3 s after scheduling
+    EXPECT_TRUE(journal.empty());
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:pong", "p:ping"}));
+}
+
+TEST_F(EngineTest, TimeScaleZeroHoldsDelayedCallsAndGameWaitsButNotRealWaits) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    frames(1);
+    live()->invoke("Ping", 0.5);
+    live()->startSequence("Steps");
+    EXPECT_EQ(journal.back(), "p:s1");  // the first steps run at once
+    engine->setTimeScale(0);
+    frames(120);
+    EXPECT_EQ(journal.back(), "p:s1");
+    engine->setTimeScale(1);
+    frames(60);
+    EXPECT_EQ(journal.back(), "p:s2");
+    engine->setTimeScale(0);
+    frames(61);  // the real-time wait goes on while the game is frozen
+    EXPECT_EQ(journal.back(), "p:s3");
+    EXPECT_TRUE(lines.has("1 timescale 0"));
+}
+
+TEST_F(EngineTest, ACallScheduledWhileCallsFireWaitsForTheNextFrame) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    frames(1);
+    live()->invoke("Reschedule", 0);
+    journal.clear();
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:re"}));
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:re", "p:ping"}));
+}
+
+TEST_F(EngineTest, DelayedCallsFireWhileInactiveAndEndWithTheirScene) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    frames(1);
+    live()->invoke("Ping", 0.1);
+    live()->invoke("Pong", 1);
+    live()->startSequence("Steps");
+    engine->findByName("p")->setActive(false);
+    journal.clear();
+    frames(10);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:ping"}));
+    engine->requestScene(1);
+    frames(1);
+    EXPECT_TRUE(lines.has("12 scene 1 \"B\""));
+    EXPECT_FALSE(Probe::instance);  // gone with its scene
+    frames(200);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:ping"}));
+}
+
+TEST_F(EngineTest, FaultsNameTheOperationAndTheMissingFieldAndTheGameGoesOn) {
+    sceneA = [](Engine& e) {
+        auto* p = e.add<Probe>(*e.create("p"));
+        p->items = {e.create("i0")};
+    };
+    launch();
+    frames(1);
+    struct Case {
+        const char* op;
+        const char* line;
+    } cases[] = {
+        {"UseTarget", "1 fault Probe.UseTarget: Probe.target is empty"},
+        {"UseItem", "1 fault Probe.UseItem: Probe.items[3] is out of range"},
+        {"Beep", "1 fault Probe.Beep: Probe.beep is empty"},
+    };
+    for (const Case& c : cases) {
+        engine->call(*live(), *Probe::info().op(c.op));
+        EXPECT_TRUE(lines.has(c.line)) << c.op;
+    }
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p:after"), 0);  // the op stopped there
+    engine->call(*live(), *Probe::info().op("Ping"));
+    EXPECT_EQ(journal.back(), "p:ping");
+}
+
+TEST_F(EngineTest, AnUnsetInstanceFaults) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    engine->dispatch(nullptr, "Test", [] { Probe::instance->Ping(); });
+    EXPECT_TRUE(lines.has("0 fault engine.Test: Probe.instance is not set"));
+}
+
+TEST_F(EngineTest, StaticsStartEveryRunAtTheirInitialValues) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    Probe::shared = 99;
+    engine.reset();
+    launch();
+    EXPECT_EQ(Probe::shared, 7);
+}
+
+TEST_F(EngineTest, ASceneLoadReplacesTheSceneButKeepsObjectsKeptAlive) {
+    sceneA = [](Engine& e) {
+        SceneObject* keep = e.create("keep");
+        e.keepAlive(*keep);
+        e.create("temp", nullptr, "Truck");
+    };
+    sceneB = [](Engine& e) { e.create("b"); };
+    launch();
+    EXPECT_TRUE(lines.has("0 scene 0 \"A\""));
+    engine->requestScene(1);
+    EXPECT_EQ(engine->activeSceneName(), "A");  // loads at the end of the frame
+    frames(1);
+    EXPECT_EQ(engine->activeSceneName(), "B");
+    EXPECT_NE(engine->findByName("keep"), nullptr);
+    EXPECT_EQ(engine->findByName("temp"), nullptr);
+    std::vector<SceneObject*> found;
+    engine->findWithTag(Tag::of("Truck"), found);
+    EXPECT_TRUE(found.empty());
+    engine->requestScene(9);
+    EXPECT_EQ(lines.count("scene 9 is not in the scene table"), 1);
+}
+
+TEST_F(EngineTest, TagSearchFindsOnlyActiveObjectsWithThatTag) {
+    sceneA = [](Engine& e) {
+        e.create("a", nullptr, "CheckPoints");
+        e.create("b", nullptr, "CheckPoints")->setActive(false);
+        e.create("c", nullptr, "Truck");
+    };
+    launch();
+    std::vector<SceneObject*> found;
+    engine->findWithTag(Tag::of("CheckPoints"), found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->name, "a");
+}
+
+TEST_F(EngineTest, SoundsAreNamedByTheFirstFieldThatRefersToThem) {
+    sceneA = [](Engine& e) {
+        SceneObject* s = e.create("Jingle");
+        s->addSound("jingle");
+        SceneObject* loose = e.create("Loose");
+        loose->addSound("x");
+        auto* p = e.add<Probe>(*e.create("p"));
+        p->beep = s;
+        p->items = {loose};
+    };
+    launch();
+    engine->findByName("Jingle")->sound->play();
+    engine->findByName("Loose")->sound->play();
+    engine->findByName("Loose")->sound->stop();
+    engine->findByName("Loose")->sound->stop();  // stopping a silent source is no event
+    EXPECT_TRUE(lines.has("0 sound play Probe.beep"));
+    EXPECT_TRUE(lines.has("0 sound play Probe.items[0]"));
+    EXPECT_EQ(lines.count("sound stop"), 1);
+}
+
+TEST_F(EngineTest, TweensReachTheirTargetInGameTimeAndCallTheirCompletionOnce) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    frames(1);
+    SceneObject& o = live()->object();
+    engine->tweenMoveLocal(o, {-1687, 0, 0}, 0.5, live(), "Moved");
+    frames(15);
+    EXPECT_GT(o.position.x, -1687);
+    EXPECT_LT(o.position.x, -843);  // eased: past half way at half time
+    frames(15);
+    EXPECT_FLOAT_EQ(o.position.x, -1687);
+    frames(5);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p:moved"), 1);
+}
+
+TEST_F(EngineTest, SceneObjectsUsedOffTheMainThreadAreAFault) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    SceneObject* p = engine->findByName("p");
+    std::thread t([&] { engine->dispatch(p->find<Probe>(), "Off", [&] { p->setActive(false); }); });
+    t.join();
+    EXPECT_TRUE(lines.has("0 fault Probe.Off: scene object \"p\" used off the main thread"));
+    EXPECT_TRUE(p->activeSelf());
+}
+
+}  // namespace
+}  // namespace coal

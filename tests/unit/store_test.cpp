@@ -1,0 +1,624 @@
+// SettingsStore: values, types, validation on open, durability, the observer.
+#include "platform/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace coal {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+fs::path withSuffix(const fs::path& p, const char* suffix) {
+    return fs::path(p.string() + suffix);
+}
+
+// Runs SQL on the file through a connection of its own (not the store's).
+void rawExec(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+// The first column of the first row, as text.
+std::string rawQuery(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string out = "<error>";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const auto* t = sqlite3_column_text(st, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "<null>";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        // One folder per test; a parameterised test's name has a '/' in it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        dir_ = fs::temp_directory_path() / ("coal_store_test_" + std::to_string(::getpid()) + "_" +
+                                            std::to_string(counter++) + "_" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "settings.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::unique_ptr<SettingsStore> open() {
+        return SettingsStore::open(file_,
+                                   [this](std::string_view w) { warnings_.emplace_back(w); });
+    }
+
+    // Opens a store expected to be valid: no warning.
+    std::unique_ptr<SettingsStore> openClean() {
+        auto s = open();
+        EXPECT_NE(s, nullptr);
+        EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+        return s;
+    }
+
+    // A bad file was moved aside to `<file>.bad-<n>` with its bytes, one warning said so, and
+    // the fresh store works and persists.
+    void expectMovedAside(
+        std::unique_ptr<SettingsStore> s, const std::string& original, int n,
+        const std::vector<std::pair<const char*, std::optional<std::string>>>& companions) {
+        const fs::path aside = file_.string() + ".bad-" + std::to_string(n);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(warnings_.size(), 1u);
+        const std::string& w = warnings_[0];
+        EXPECT_NE(w.find(file_.string() + " is not a valid store"), std::string::npos) << w;
+        EXPECT_NE(w.find("moved it to " + aside.string()), std::string::npos) << w;
+        EXPECT_NE(w.find("started with defaults"), std::string::npos) << w;
+        EXPECT_EQ(w.find('\n'), std::string::npos) << w;
+        EXPECT_EQ(readBytes(aside), original);
+        // Each companion went along; the -shm is SQLite's index of the WAL, rebuilt from it when
+        // a connection looks, so only its presence is checked.
+        for (const auto& [suffix, bytes] : companions) {
+            EXPECT_TRUE(fs::exists(withSuffix(aside, suffix))) << suffix;
+            if (bytes) {
+                EXPECT_EQ(readBytes(withSuffix(aside, suffix)), *bytes) << suffix;
+            }
+            EXPECT_NE(w.find(suffix), std::string::npos) << w;
+        }
+        // Usable, on defaults, and it persists.
+        EXPECT_FALSE(s->has("audio.volume"));
+        EXPECT_EQ(s->getInt("audio.volume", 7), 7);
+        EXPECT_TRUE(s->setInt("audio.volume", 3));
+        s.reset();
+        warnings_.clear();
+        auto again = openClean();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->getInt("audio.volume"), 3);
+        EXPECT_EQ(readBytes(aside), original);  // still untouched
+    }
+
+    fs::path dir_;
+    fs::path file_;
+    std::vector<std::string> warnings_;
+};
+
+TEST_F(StoreTest, RoundTripsEveryTypeAcrossReopen) {
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->setInt("video.fps", 144));
+        EXPECT_TRUE(s->setInt("neg", -2147483647 - 1));
+        EXPECT_TRUE(s->setFloat("audio.volume", 0.35f));
+        EXPECT_TRUE(s->setString("player.name", "Ada \"the\" \\ Miner"));
+        EXPECT_TRUE(s->setString("empty", ""));
+        EXPECT_TRUE(s->set("via.set", StoredValue(2.5f)));
+        EXPECT_EQ(s->getInt("video.fps"), 144);
+        EXPECT_EQ(s->path(), file_);
+    }
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getInt("video.fps"), 144);
+    EXPECT_EQ(s->getInt("neg"), -2147483647 - 1);
+    EXPECT_EQ(s->getFloat("audio.volume"), 0.35f);  // exact: a float survives as a real
+    EXPECT_EQ(s->getString("player.name"), "Ada \"the\" \\ Miner");
+    EXPECT_TRUE(s->has("empty"));
+    EXPECT_EQ(s->getString("empty", "fallback"), "");
+    EXPECT_EQ(s->getFloat("via.set"), 2.5f);
+}
+
+TEST_F(StoreTest, KeysAreExactBytes) {
+    const std::string withNul("a\0b", 3);
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->setInt(std::string_view(), 1));  // the empty key, from a null view
+        EXPECT_TRUE(s->setInt(withNul, 2));
+        EXPECT_TRUE(s->setInt("a", 3));
+        EXPECT_TRUE(s->setString("long", std::string(100000, 'z')));
+    }
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getInt(""), 1);
+    EXPECT_EQ(s->getInt(withNul), 2);
+    EXPECT_EQ(s->getInt("a"), 3);
+    EXPECT_EQ(s->getString("long").size(), 100000u);
+}
+
+TEST_F(StoreTest, FileIsWalWithAStrictWithoutRowidTable) {
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setInt("a", 1));
+    }
+    // WAL is persistent in the file: a new connection sees it without asking for it.
+    EXPECT_EQ(rawQuery(file_, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(rawQuery(file_,
+                       "SELECT ncol || ',' || wr || ',' || strict FROM pragma_table_list "
+                       "WHERE name = 'settings'"),
+              "2,1,1");
+    EXPECT_EQ(rawQuery(file_, "SELECT typeof(value) FROM settings WHERE key = 'a'"), "integer");
+}
+
+TEST_F(StoreTest, PresenceAndFallbacks) {
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->has("missing"));
+    EXPECT_EQ(s->find("missing"), nullptr);
+    EXPECT_EQ(s->getInt("missing"), 0);
+    EXPECT_EQ(s->getInt("missing", -5), -5);
+    EXPECT_EQ(s->getFloat("missing"), 0.0f);
+    EXPECT_EQ(s->getFloat("missing", 1.5f), 1.5f);
+    EXPECT_EQ(s->getString("missing"), "");
+    EXPECT_EQ(s->getString("missing", "dflt"), "dflt");
+
+    ASSERT_TRUE(s->setInt("present", 0));
+    EXPECT_TRUE(s->has("present"));
+    ASSERT_NE(s->find("present"), nullptr);
+    EXPECT_EQ(s->getInt("present", 9), 0);
+    // A key is matched exactly.
+    EXPECT_FALSE(s->has("presen"));
+    EXPECT_FALSE(s->has("present "));
+    EXPECT_FALSE(s->has("PRESENT"));
+}
+
+TEST_F(StoreTest, TypesAreKeptNotConverted) {
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setFloat("f", 3.0f));
+        ASSERT_TRUE(s->setInt("i", 2));
+        ASSERT_TRUE(s->setString("s", "12"));
+    }
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->find("f"), nullptr);
+    EXPECT_TRUE(std::holds_alternative<float>(*s->find("f")));  // 3.0 stays a float
+    EXPECT_TRUE(std::holds_alternative<int32_t>(*s->find("i")));
+    EXPECT_TRUE(std::holds_alternative<std::string>(*s->find("s")));
+    EXPECT_EQ(s->getFloat("f"), 3.0f);
+    EXPECT_EQ(s->getInt("f", -1), -1);
+    EXPECT_EQ(s->getString("f", "x"), "x");
+    EXPECT_EQ(s->getFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(s->getInt("s", -1), -1);
+    EXPECT_EQ(s->getFloat("s", -1.0f), -1.0f);
+    EXPECT_EQ(rawQuery(file_, "SELECT typeof(value) FROM settings WHERE key = 'f'"), "real");
+    EXPECT_EQ(rawQuery(file_, "SELECT typeof(value) FROM settings WHERE key = 's'"), "text");
+
+    // A key may change type by being written again.
+    ASSERT_TRUE(s->setString("i", "two"));
+    EXPECT_EQ(s->getInt("i", -1), -1);
+    EXPECT_EQ(s->getString("i"), "two");
+}
+
+TEST_F(StoreTest, RemoveAndClearPersist) {
+    int calls = 0;
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setInt("a", 1));
+        ASSERT_TRUE(s->setInt("b", 2));
+        ASSERT_TRUE(s->setInt("c", 3));
+        s->setObserver([&](std::string_view, std::string_view) { ++calls; });
+        EXPECT_TRUE(s->remove("a"));
+        EXPECT_TRUE(s->remove("never-set"));
+        EXPECT_FALSE(s->has("a"));
+    }
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->has("a"));
+        EXPECT_EQ(s->getInt("b"), 2);
+        s->setObserver([&](std::string_view, std::string_view) { ++calls; });
+        EXPECT_TRUE(s->clear());
+        EXPECT_FALSE(s->has("b"));
+        EXPECT_FALSE(s->has("c"));
+    }
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->has("b"));
+    EXPECT_FALSE(s->has("c"));
+    EXPECT_EQ(calls, 0);  // remove and clear do not call the observer
+}
+
+TEST_F(StoreTest, GarbageFileIsMovedAsideWithItsCompanions) {
+    const std::string garbage = "this is not a database, just some text\n" + std::string(600, 'x');
+    writeBytes(file_, garbage);
+    writeBytes(withSuffix(file_, "-wal"), "wal garbage");
+    writeBytes(withSuffix(file_, "-shm"), "shm garbage");
+    expectMovedAside(open(), garbage, 1, {{"-wal", "wal garbage"}, {"-shm", std::nullopt}});
+}
+
+TEST_F(StoreTest, GarbageWarningSaysWhatHappened) {
+    writeBytes(file_, std::string(4096, '\x7f'));
+    auto s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(warnings_[0], "settings store " + file_.string() +
+                                " is not a valid store (file is not a database); moved it to " +
+                                file_.string() + ".bad-1 and started with defaults");
+}
+
+// A real store, cut short: at half its size, at a page boundary, in the middle of a page, and
+// inside the header.
+class TruncatedTest : public StoreTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TruncatedTest, IsMovedAside) {
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(s->setString("key." + std::to_string(i), std::string(60, 'a' + i % 26)));
+        }
+    }  // a clean close checkpoints everything into the file
+    ASSERT_FALSE(fs::exists(withSuffix(file_, "-wal")));
+    std::string bytes = readBytes(file_);
+    ASSERT_GE(bytes.size(), 4u * 4096u);  // several pages, so that cutting it loses some
+    const int cut = GetParam();
+    bytes.resize(cut == 0 ? bytes.size() / 2 : cut > 0 ? cut : bytes.size() + cut);
+    writeBytes(file_, bytes);
+    expectMovedAside(open(), bytes, 1, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, TruncatedTest, ::testing::Values(0, 4096, -1500, 200, 60));
+
+// A database of the right kind whose table is not ours. Each is moved aside, not altered.
+class ForeignShapeTest : public StoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ForeignShapeTest, IsMovedAside) {
+    rawExec(file_, GetParam());
+    rawExec(file_, "PRAGMA journal_mode=DELETE");  // no companions; the bytes are all in the file
+    const std::string original = readBytes(file_);
+    ASSERT_FALSE(original.empty());
+    expectMovedAside(open(), original, 1, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ForeignShapeTest,
+    ::testing::Values(
+        // Not STRICT, not WITHOUT ROWID, another value type.
+        "CREATE TABLE settings(key TEXT, value INTEGER); INSERT INTO settings VALUES('a', 1);",
+        // Right columns but with a rowid.
+        "CREATE TABLE settings(key TEXT PRIMARY KEY, value ANY) STRICT;",
+        // A third column.
+        "CREATE TABLE settings(key TEXT PRIMARY KEY, value ANY, extra INT) STRICT, WITHOUT ROWID;",
+        // Other column names.
+        "CREATE TABLE settings(name TEXT PRIMARY KEY, data ANY) STRICT, WITHOUT ROWID;",
+        // A view, not a table.
+        "CREATE TABLE t(key TEXT, value ANY); CREATE VIEW settings AS SELECT * FROM t;",
+        // Someone else's database with no settings table at all.
+        "CREATE TABLE highscores(name TEXT, score INT); INSERT INTO highscores VALUES('x', 1);"));
+
+TEST_F(StoreTest, ForeignShapeInWalModeMovesCompanions) {
+    // Killed mid-life: the foreign file's WAL still holds its data. Nothing of it may be lost.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file_.c_str(), &db) != SQLITE_OK) ::_exit(2);
+        if (sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; CREATE TABLE settings(key TEXT, value INT);"
+                         "INSERT INTO settings VALUES('a', 1);",
+                         nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ::_exit(3);
+        }
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    const std::string db = readBytes(file_);
+    const std::string wal = readBytes(withSuffix(file_, "-wal"));
+    ASSERT_FALSE(wal.empty());
+    auto s = open();
+    // The WAL was not checkpointed into the file before it was moved: every byte is as it was.
+    expectMovedAside(std::move(s), db, 1, {{"-wal", wal}, {"-shm", std::nullopt}});
+    const fs::path aside = file_.string() + ".bad-1";
+    // The copy still opens as the database it was, with its WAL.
+    EXPECT_EQ(rawQuery(aside, "SELECT value FROM settings WHERE key = 'a'"), "1");
+}
+
+TEST_F(StoreTest, MovedAsideNeverOverwrites) {
+    const fs::path bad1 = file_.string() + ".bad-1";
+    const fs::path bad2wal = file_.string() + ".bad-2-wal";
+    writeBytes(bad1, "older bad copy");
+    writeBytes(bad2wal, "older wal");  // .bad-2 is taken by a companion alone
+    writeBytes(file_, "garbage garbage garbage");
+    auto s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file_.string() + ".bad-3"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(readBytes(bad1), "older bad copy");
+    EXPECT_EQ(readBytes(bad2wal), "older wal");
+    EXPECT_FALSE(fs::exists(file_.string() + ".bad-2"));
+    EXPECT_EQ(readBytes(file_.string() + ".bad-3"), "garbage garbage garbage");
+}
+
+TEST_F(StoreTest, ZeroLengthFileIsAValidEmptyStore) {
+    writeBytes(file_, "");
+    ASSERT_TRUE(fs::exists(file_));
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->has("anything"));
+        EXPECT_TRUE(s->setInt("a", 5));
+    }
+    EXPECT_FALSE(fs::exists(file_.string() + ".bad-1"));
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getInt("a"), 5);
+}
+
+TEST_F(StoreTest, CreatesMissingFolders) {
+    file_ = dir_ / "deep" / "er" / "settings.db";
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->setInt("a", 1));
+    }
+    EXPECT_TRUE(fs::is_regular_file(file_));
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getInt("a"), 1);
+}
+
+TEST_F(StoreTest, ADirectoryInTheWayGivesNullAndAWarning) {
+    fs::create_directories(file_);
+    auto s = open();
+    EXPECT_EQ(s, nullptr);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("is a directory"), std::string::npos) << warnings_[0];
+    EXPECT_TRUE(fs::is_directory(file_));  // left alone
+}
+
+TEST_F(StoreTest, AWriteThatReturnedSurvivesAKilledProcess) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // No gtest in the child: exit codes say what went wrong.
+            auto s = SettingsStore::open(file_, nullptr);
+            if (!s) ::_exit(2);
+            if (!s->setInt("durable.int", 40 + round)) ::_exit(3);
+            if (!s->setString("durable.str", "round " + std::to_string(round))) ::_exit(4);
+            ::kill(::getpid(), SIGKILL);  // right after the write returned; no close, no flush
+            ::_exit(5);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        EXPECT_TRUE(fs::exists(withSuffix(file_, "-wal")));  // not checkpointed: a kill, no close
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getInt("durable.int"), 40 + round);
+        EXPECT_EQ(s->getString("durable.str"), "round " + std::to_string(round));
+    }
+}
+
+TEST_F(StoreTest, ObserverGetsEachSuccessfulWriteFormatted) {
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    std::vector<std::pair<std::string, std::string>> seen;
+    s->setObserver([&](std::string_view k, std::string_view v) {
+        // By the time the observer runs, the value is readable.
+        EXPECT_TRUE(s->has(k));
+        seen.emplace_back(k, v);
+    });
+    ASSERT_TRUE(s->setInt("video.fps", 2));
+    ASSERT_TRUE(s->setFloat("audio.volume", 0.5f));
+    ASSERT_TRUE(s->setFloat("ui.scale", 3.0f));
+    ASSERT_TRUE(s->setString("player.name", "a \"b\" \\c"));
+    ASSERT_TRUE(s->set("video.fps", StoredValue(int32_t{3})));
+    ASSERT_TRUE(s->setInt("video.fps", 3));  // the same value again is still a write
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"video.fps", "2"}, {"audio.volume", "0.5"},
+        {"ui.scale", "3"},  {"player.name", R"("a \"b\" \\c")"},
+        {"video.fps", "3"}, {"video.fps", "3"},
+    };
+    EXPECT_EQ(seen, want);
+}
+
+TEST_F(StoreTest, AFailedWriteWarnsAndChangesNothing) {
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->setInt("a", 1));
+    int calls = 0;
+    s->setObserver([&](std::string_view, std::string_view) { ++calls; });
+
+    // Another connection holds the write lock, so the store's write fails (after its timeout).
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(s->setInt("a", 2));
+    EXPECT_FALSE(s->setString("b", "new"));
+    EXPECT_FALSE(s->remove("a"));
+    EXPECT_FALSE(s->clear());
+    EXPECT_EQ(s->getInt("a"), 1);
+    EXPECT_FALSE(s->has("b"));
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(warnings_.size(), 4u);
+    EXPECT_NE(warnings_[0].find("could not save \"a\""), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("locked"), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("previous value is kept"), std::string::npos) << warnings_[0];
+    for (const auto& w : warnings_)
+        EXPECT_EQ(w.find('\n'), std::string::npos) << w;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // Once the lock is gone, writing works again.
+    EXPECT_TRUE(s->setInt("a", 3));
+    EXPECT_EQ(calls, 1);
+    s.reset();
+    warnings_.clear();
+    auto again = openClean();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getInt("a"), 3);
+    EXPECT_FALSE(again->has("b"));
+}
+
+TEST_F(StoreTest, NotANumberIsRefused) {
+    auto s = openClean();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->setFloat("f", 1.0f));
+    EXPECT_FALSE(s->setFloat("f", std::nanf("")));
+    EXPECT_EQ(s->getFloat("f"), 1.0f);
+    EXPECT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(s->setFloat("inf", INFINITY));  // infinity is a float SQLite keeps
+    s.reset();
+    auto again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getFloat("inf"), INFINITY);
+}
+
+TEST_F(StoreTest, ValuesItCannotHoldAreSkippedWithAWarning) {
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setInt("ok", 1));
+    }
+    rawExec(file_,
+            "INSERT INTO settings VALUES('big', 5000000000), ('blob', x'0102'), "
+            "('null', NULL), ('huge', 1e300)");
+    auto s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("4 value(s)"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(s->getInt("ok"), 1);
+    EXPECT_FALSE(s->has("big"));
+    EXPECT_FALSE(s->has("blob"));
+    EXPECT_FALSE(s->has("null"));
+    EXPECT_FALSE(s->has("huge"));
+}
+
+TEST_F(StoreTest, AReadOnlyFileOpensAndItsWritesFail) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files anyway";
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setInt("a", 1));
+    }
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read);
+    auto s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getInt("a"), 1);
+    ASSERT_EQ(warnings_.size(), 1u);  // read-only, said at open
+    EXPECT_FALSE(s->setInt("a", 2));
+    EXPECT_EQ(s->getInt("a"), 1);
+    EXPECT_EQ(warnings_.size(), 2u);
+}
+
+TEST(StoreFormat, FormatsEachType) {
+    EXPECT_EQ(SettingsStore::format(int32_t{2}), "2");
+    EXPECT_EQ(SettingsStore::format(int32_t{-17}), "-17");
+    EXPECT_EQ(SettingsStore::format(int32_t{0}), "0");
+    EXPECT_EQ(SettingsStore::format(0.5f), "0.5");
+    EXPECT_EQ(SettingsStore::format(3.0f), "3");
+    EXPECT_EQ(SettingsStore::format(-0.25f), "-0.25");
+    EXPECT_EQ(SettingsStore::format(0.1f), "0.1");
+    EXPECT_EQ(SettingsStore::format(1234567.0f), "1.23457e+06");
+    EXPECT_EQ(SettingsStore::format(1e-7f), "1e-07");
+    EXPECT_EQ(SettingsStore::format(std::string("x")), "\"x\"");
+    EXPECT_EQ(SettingsStore::format(std::string()), "\"\"");
+    EXPECT_EQ(SettingsStore::format(std::string(R"(say "hi" \o/)")), R"("say \"hi\" \\o/")");
+}
+
+class EnvGuard {
+  public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+    }
+    ~EnvGuard() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(StoreDefaultPath, UsesXdgDataHomeThenHome) {
+    EnvGuard xdg("XDG_DATA_HOME");
+    EnvGuard home("HOME");
+    ::setenv("HOME", "/home/miner", 1);
+    ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(SettingsStore::defaultPath(), fs::path("/data/xdg/coalhaul/settings.db"));
+    ::setenv("XDG_DATA_HOME", "", 1);
+    EXPECT_EQ(SettingsStore::defaultPath(),
+              fs::path("/home/miner/.local/share/coalhaul/settings.db"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(SettingsStore::defaultPath(),
+              fs::path("/home/miner/.local/share/coalhaul/settings.db"));
+    // The XDG spec: a relative path there is invalid and ignored.
+    ::setenv("XDG_DATA_HOME", "relative/dir", 1);
+    EXPECT_EQ(SettingsStore::defaultPath(),
+              fs::path("/home/miner/.local/share/coalhaul/settings.db"));
+}
+
+}  // namespace
+}  // namespace coal
