@@ -1,0 +1,95 @@
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "app/check.h"
+#include "app/runner.h"
+
+namespace coal::app {
+
+namespace {
+
+struct Shared {
+    std::vector<std::string> files;
+    std::string store;
+    int fps = 60;
+    std::vector<std::string> quiet;
+};
+
+void addRunOptions(CLI::App& cmd, Shared& s) {
+    cmd.add_option("FILE", s.files, "scenario files to play; - reads standard input")
+        ->required();
+    cmd.add_option("--store", s.store,
+                   "the stored-settings file (default: a fresh temporary one per FILE, removed "
+                   "at the end)");
+    cmd.add_option("--fps", s.fps, "frames per second of the simulated clock")
+        ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
+    cmd.add_option("--quiet", s.quiet, "leave these trace kinds out, e.g. --quiet log,sound")
+        ->delimiter(',')
+        ->check(CLI::IsMember(traceKinds()));
+}
+
+RunOptions optionsOf(const Shared& s, std::ostream& err) {
+    RunOptions o;
+    o.storePath = s.store;
+    o.fps = s.fps;
+    o.quiet.insert(s.quiet.begin(), s.quiet.end());
+    o.err = &err;
+    return o;
+}
+
+}  // namespace
+
+int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scenes,
+           std::ostream& out, std::ostream& err) {
+    CLI::App app{"Coalhaul: a mining and haulage game, played headless from scenario scripts.",
+                 "coalhaul"};
+    app.set_version_flag("--version", std::string("coalhaul ") + kVersion);
+    app.require_subcommand(1);
+
+    Shared scenario, check;
+    CLI::App* scenarioCmd =
+        app.add_subcommand("scenario", "play scenario scripts and print their trace");
+    addRunOptions(*scenarioCmd, scenario);
+    CLI::App* checkCmd = app.add_subcommand(
+        "check", "play scenario scripts and check the trace lines they expect (#> comments)");
+    addRunOptions(*checkCmd, check);
+    CLI::App* playCmd = app.add_subcommand("play", "play the whole game with the autoplay bot");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e, out, err);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (playCmd->parsed()) {
+        err << "coalhaul play: the whole-game autoplay is not built yet; use `coalhaul scenario "
+               "FILE...` to play scripted scenarios\n";
+        return 1;
+    }
+
+    bool checking = checkCmd->parsed();
+    const Shared& s = checking ? check : scenario;
+    RunOptions options = optionsOf(s, err);
+    int worst = 0;
+    for (const std::string& file : s.files) {
+        std::string text, name;
+        if (!readScenario(file, text, name, err)) {
+            if (checking) out << "FAIL " << file << ": cannot be read\n";
+            worst = std::max(worst, checking ? 1 : 2);
+            continue;
+        }
+        int status = checking ? checkScenario(name, text, scenes, options, out)
+                              : runScenario(name, text, scenes, options, out);
+        worst = std::max(worst, status);
+    }
+    out.flush();
+    return worst;
+}
+
+}  // namespace coal::app

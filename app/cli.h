@@ -1,0 +1,19 @@
+// The `coalhaul` command line: `scenario`, `check` and `play`.
+#pragma once
+
+#include <iosfwd>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace coal::app {
+
+inline constexpr const char* kVersion = "0.1.0";
+
+// Parses the command line and runs it against `scenes`. Returns the process exit status:
+// scenario 0/1/2 as its files ran (the worst of them), check 0 when every file passed, 2 for a
+// usage error.
+int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scenes,
+           std::ostream& out, std::ostream& err);
+
+}  // namespace coal::app

@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "app/cli.h"
+#include "scenes/scenes.h"
+
+int main(int argc, char** argv) {
+    return coal::app::runCli(argc, argv, coal::game::sceneTable(), std::cout, std::cerr);
+}

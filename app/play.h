@@ -1,0 +1,54 @@
+// `coalhaul play`: the whole game, from the splash screen to the last level's pop-up and back to
+// the main menu, played headless by a bot through the real scenes. The bot only does what a
+// player can: it presses buttons that are on screen, walks and looks with the first-person
+// character, and drives the vehicles with throttle, brake and steering through the physics.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace coal::app {
+
+struct PlayOptions {
+    std::filesystem::path storePath;  // empty: a fresh temporary store, removed at the end
+    bool watchAds = false;  // in the laboratory, watch the rewarded ad instead of skipping it
+    bool trace = false;     // print the full trace instead of the readable report
+    int fps = 60;
+    // A level that has not completed after this much time is reported as stuck. Counted in
+    // frames (real time), so that a frozen game cannot hold the play forever.
+    double levelLimitSeconds = 600;
+    // The same limit for the way between levels (menus, loading screens).
+    double frontEndLimitSeconds = 120;
+    // The progress line while a level runs: shown when standard output is a terminal.
+    enum class Progress { Auto, On, Off } progress = Progress::Auto;
+};
+
+struct LevelResult {
+    int index = 0;
+    double gameSeconds = 0;  // from the level scene's start to the pop-up
+    uint64_t frames = 0;
+};
+
+struct PlayResult {
+    std::vector<LevelResult> levels;  // the levels completed, in play order
+    bool backAtMenu = false;          // the main menu loaded after the last level
+    uint64_t faults = 0;              // `fault` trace lines
+    uint64_t frames = 0;
+    double gameSeconds = 0, wallSeconds = 0;
+    std::string stuck;               // empty, or where the bot gave up and what it was doing
+    std::vector<std::string> notes;  // what the bot found odd in a scene but could work around
+    bool ok() const { return levels.size() == 13 && backAtMenu && faults == 0 && stuck.empty(); }
+};
+
+// Plays the game once. Trace lines (`FRAME KIND TEXT`) go to `trace`, the readable report (a line
+// per level, the progress line, the summary) to `report`; either may be null.
+PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostream* report);
+
+// The command: prints the report (or the trace with `options.trace`) on `out`. Exit status 0
+// only when all thirteen levels completed and no fault was traced.
+int runPlay(const PlayOptions& options, std::ostream& out);
+
+}  // namespace coal::app

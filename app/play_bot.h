@@ -1,0 +1,156 @@
+// The autoplay bot's hands and eyes: the steering controller, the walking and looking of the
+// first-person character, and the player that reads the screen each frame and acts on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/play.h"
+#include "platform/engine.h"
+
+namespace coal::app::bot {
+
+// -- driving ----------------------------------------------------------------------------------
+
+struct DriveInput {
+    float throttle = 0, brake = 0, steer = 0;
+};
+
+// Aims the vehicle at a target: steer in proportion to the heading error, throttle when far,
+// brake when close and fast. When the vehicle makes no headway (stands still for 2 s, or gets
+// no closer for long) it backs up with the wheels turned the other way and tries again.
+class Driver {
+public:
+    // `now` is game time; `speed` m/s along the vehicle's forward axis.
+    DriveInput update(Vec3 position, Vec3 forward, float speed, Vec3 target, double now);
+    void reset() { *this = Driver{}; }
+    bool reversing() const { return reverseUntil_ > lastNow_; }
+    int manoeuvres() const { return manoeuvres_; }
+
+    static constexpr float kCruise = 12;      // m/s on a straight
+    static constexpr float kTurnSpeed = 5;    // m/s while the heading error is large
+    static constexpr float kSteerGain = 2.2f;  // steer per radian of heading error
+
+private:
+    double stillSince_ = -1;
+    double bestSince_ = -1;
+    float best_ = 1e30f;
+    double reverseUntil_ = -1;
+    float reverseSteer_ = 0;
+    double lastNow_ = 0;
+    int manoeuvres_ = 0;
+};
+
+// Signed angle (radians) from `forward` to the direction towards `target`, in the ground
+// plane; positive when the target lies to the right (+X of a vehicle facing +Z).
+float headingError(Vec3 position, Vec3 forward, Vec3 target);
+
+// -- on foot ----------------------------------------------------------------------------------
+
+// The yaw and pitch (degrees, as the first-person controller takes them) that point a camera
+// at `eye` towards `target`.
+struct Aim {
+    float yaw = 0, pitch = 0;
+};
+Aim aimFrom(Vec3 eye, Vec3 target);
+
+// The centre of an object's first enabled, solid collider in world space (its position when
+// it has none): where the bot looks to hit it with the pointer's ray.
+Vec3 colliderCentre(const SceneObject& obj);
+
+// -- the player -------------------------------------------------------------------------------
+
+// What the bot is busy with; the progress line and a stuck report say it in words.
+enum class Doing : uint8_t {
+    Waiting, Menu, Selecting, Walking, Looking, Driving, Mining, Dressing, Digging, Laboratory,
+    ClosingAd, PopUp, Done,
+};
+
+class Player {
+public:
+    Player(Engine& engine, const PlayOptions& options);
+
+    // Reads the screen and acts: presses buttons, sets the walker's and the vehicle's inputs.
+    // Call it between frames.
+    void act();
+
+    // The level scene that is running (-1 outside a level) and whether its pop-up shows.
+    int level() const { return level_; }
+    bool popUpShown() const { return popUpShown_; }
+    bool finished() const { return doing_ == Doing::Done; }
+    std::string activity() const;
+    std::vector<std::string>& notes() { return notes_; }
+
+private:
+    struct ButtonRef {
+        ObjectId object;
+        const OpInfo* op;
+        int which;  // 0 click, 1 press, 2 release
+    };
+    struct Readiness {
+        const char* op;
+        uint64_t since;
+        bool pressed;
+    };
+
+    void sceneChanged();
+    void indexButtons();
+    SceneObject* readyButton(const char* op, int which = 0, int arg = -1);
+    // Presses the button bound to `op` once it has been on screen for `delay` real seconds;
+    // once per appearance: it must leave the screen before it is pressed again.
+    bool pressOnce(const char* op, double delay, int arg = -1);
+    void rearm(const char* op);
+    bool handleAd();
+    void inLevel();
+    void walk(SceneObject& walkerObj);
+    void drive(SceneObject& vehicleObj);
+    void dress(SceneObject& walkerObj);
+    void laboratory();
+    SceneObject* levelRoot() const;
+    SceneObject* activeCheckpoint(int& number, int& count) const;
+    SceneObject* findInLevel(const char* name) const;
+    SceneObject* nearestTagged(const char* tag, Vec3 from) const;
+    // Turns the walker towards `target` and walks there; true when within `reach` metres.
+    bool stepTowards(SceneObject& walkerObj, Vec3 target, float reach);
+    // Looks at `target` with the walker's camera; true when the camera's ray hits `want`.
+    bool lookAt(SceneObject& walkerObj, SceneObject& want);
+    void note(std::string text);
+
+    Engine& e_;
+    const PlayOptions& options_;
+    int scene_ = -1;
+    uint64_t sceneFrame_ = 0;
+    int level_ = -1;
+    bool popUpShown_ = false;
+    bool levelsDone_ = false;  // the last level's pop-up has been left
+    Doing doing_ = Doing::Waiting;
+    std::vector<ButtonRef> buttons_;
+    std::vector<Readiness> ready_;
+    std::vector<ObjectId> walkers_, vehicles_;
+
+    // Full-screen ads.
+    ads::AdId adSeen_ = 0;
+    double adSince_ = 0;
+    bool rewardGranted_ = false;
+    bool watchingReward_ = false;
+
+    // Walking.
+    std::vector<Vec3> trail_;
+    size_t trailAt_ = 0;
+    bool trailChecked_ = false;
+    Vec3 lastWalkPos_;
+    double walkStill_ = -1, sidestepUntil_ = -1;
+    // Driving.
+    Driver driver_;
+    ObjectId driving_;
+    int checkpoint_ = -1, checkpoints_ = 0;
+    float targetDistance_ = 0, speed_ = 0;
+    // The laboratory: how often the rewarded ad was asked for without one to show.
+    int adTries_ = 0;
+    bool networkErrorSeen_ = false;
+    double miningFill_ = 0;
+    std::vector<std::string> notes_;
+};
+
+}  // namespace coal::app::bot

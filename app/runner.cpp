@@ -1,0 +1,431 @@
+#include "app/runner.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "app/inspect.h"
+#include "app/interact.h"
+#include "app/script.h"
+
+namespace coal::app {
+
+namespace {
+
+// Writes each trace line at once and flushes it, so a watcher sees every event as it happens.
+// The engine calls it from the main thread or from the ad network's thread while the main
+// thread waits, so the lock only orders, it never contends.
+class Sink : public TraceSink {
+public:
+    Sink(std::ostream& out, const std::set<std::string, std::less<>>& quiet)
+        : out_(out), quiet_(quiet) {}
+
+    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        if (watching_ && !seen_ && (kind == "log" || kind == "warning" || kind == "error") &&
+            text.substr(0, watch_.size()) == watch_)
+            seen_ = true;
+        // The script's own store writes are not the game's.
+        if (muteStore_ && kind == "store") return;
+        if (quiet_.find(kind) != quiet_.end()) return;
+        out_ << frame << ' ' << kind << ' ' << text << '\n';
+        out_.flush();
+    }
+
+    void watchLog(std::string prefix) {
+        std::lock_guard lock(mutex_);
+        watch_ = std::move(prefix);
+        watching_ = true;
+        seen_ = false;
+    }
+    bool logSeen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    void stopWatching() {
+        std::lock_guard lock(mutex_);
+        watching_ = false;
+    }
+    void muteStore(bool on) {
+        std::lock_guard lock(mutex_);
+        muteStore_ = on;
+    }
+
+private:
+    std::ostream& out_;
+    const std::set<std::string, std::less<>>& quiet_;
+    std::mutex mutex_;
+    std::string watch_;
+    bool watching_ = false, seen_ = false, muteStore_ = false;
+};
+
+// A fresh folder for one file's store, removed with everything in it (the store's -wal and
+// -shm files, and any file it moved aside).
+class TempStore {
+public:
+    bool make(std::string& why) {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "coalhaul-scenario-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            why = "cannot create a temporary folder for the store in " + base.string() + ": " +
+                  std::strerror(errno);
+            return false;
+        }
+        dir_ = pattern;
+        return true;
+    }
+    std::filesystem::path file() const { return dir_ / "settings.db"; }
+    ~TempStore() {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+class Runner {
+public:
+    Runner(const std::vector<SceneDef>& scenes, const RunOptions& options, std::ostream& out)
+        : scenes_(scenes), options_(options), sink_(out, options.quiet) {}
+
+    ~Runner() {
+        // The engine goes before the sink it writes to.
+        engine_.reset();
+    }
+
+    int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
+        config_.fps = options_.fps;
+        config_.storePath = store;
+        config_.trace = &sink_;
+        for (const Command& c : commands) {
+            bool ok;
+            try {
+                ok = execute(c);
+            } catch (const std::exception& e) {
+                fail(c, std::string("the engine stopped: ") + e.what());
+                ok = false;
+            }
+            if (!ok) return 1;
+        }
+        return 0;
+    }
+
+private:
+    uint64_t frame() const { return engine_ ? engine_->frame() : config_.firstFrame; }
+    void say(std::string_view kind, const std::string& text) { sink_.line(frame(), kind, text); }
+    void refuse(const Command& c, const std::string& why) { say("refused", c.text + ": " + why); }
+    bool fail(const Command& c, const std::string& why) {
+        say("fail", c.text + ": " + why);
+        return false;
+    }
+
+    void frames(uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) engine_->runFrame();
+    }
+    uint64_t framesFor(double seconds) const {
+        return static_cast<uint64_t>(std::llround(seconds * config_.fps));
+    }
+
+    void launch() {
+        engine_ = std::make_unique<Engine>(scenes_, config_);
+        engine_->launch();
+    }
+
+    bool execute(const Command& c) {
+        switch (c.cmd) {
+            case Cmd::Store:
+            case Cmd::StoreClear: return store(c);
+            case Cmd::Ads:
+                for (const AdsSetting& s : c.ads) {
+                    apply(config_.ads, s);
+                    if (engine_) apply(engine_->ads().config(), s);
+                }
+                return true;
+            case Cmd::Online:
+            case Cmd::Offline:
+                config_.online = c.cmd == Cmd::Online;
+                if (engine_) engine_->setOnline(config_.online);
+                return true;
+            case Cmd::TraceActive:
+                config_.traceActive = true;
+                if (engine_) engine_->setTraceActive(true);
+                return true;
+            case Cmd::Start: launch(); return true;
+            case Cmd::Restart: {
+                uint64_t next = engine_->frame() + 1;
+                engine_.reset();  // the store closes; nothing stays in memory
+                probes_.forget();
+                config_.firstFrame = next;
+                launch();
+                return true;
+            }
+            case Cmd::Frames: frames(c.frames); return true;
+            case Cmd::Wait: frames(framesFor(c.seconds)); return true;
+            case Cmd::Until: return until(c);
+            case Cmd::Press: press(c); return true;
+            case Cmd::Call: {
+                Behaviour* b = liveBehaviour(*engine_, *c.cls);
+                if (!b) return fail(c, std::string("no ") + c.cls->name + " in the loaded scenes");
+                engine_->call(*b, *c.op, c.arg ? &*c.arg : nullptr);
+                return true;
+            }
+            case Cmd::Enter:
+            case Cmd::Collide: {
+                Target t = resolve(*engine_, c.path);
+                SceneObject* obj = objectOf(t);
+                std::string why = !obj                    ? t.missing
+                                  : c.cmd == Cmd::Enter ? probes_.enter(*engine_, *obj, c.probe)
+                                                        : probes_.collide(*engine_, *obj, c.probe);
+                if (!why.empty()) refuse(c, why);
+                return true;
+            }
+            case Cmd::Leave: {
+                std::string why = probes_.leave(*engine_, c.probe);
+                if (!why.empty()) refuse(c, why);
+                return true;
+            }
+            case Cmd::Look: look(c); return true;
+            case Cmd::AdReward:
+                if (!engine_->ads().grantReward())
+                    refuse(c, "no rewarded ad that can still grant its reward is on screen");
+                return true;
+            case Cmd::AdClose:
+                if (!engine_->ads().closeFullScreen()) refuse(c, "no full-screen ad is on screen");
+                return true;
+            case Cmd::Show: say("show", c.target + " = " + show(c)); return true;
+            case Cmd::Set: {
+                std::string why;
+                if (!writeField(*engine_, c.path, c.value, why)) return fail(c, why);
+                return true;
+            }
+            case Cmd::Load: engine_->requestScene(c.scene); return true;
+        }
+        return true;
+    }
+
+    static void apply(ads::Config& config, const AdsSetting& s) {
+        switch (s.key) {
+            case AdsSetting::Fill: config.fill[static_cast<int>(s.kind)] = s.fill; break;
+            case AdsSetting::Latency: config.latency = s.seconds; break;
+            case AdsSetting::Init: config.initLatency = s.seconds; break;
+            case AdsSetting::Thread: config.sdkThread = s.sdkThread; break;
+        }
+    }
+
+    static bool write(SettingsStore& s, const Command& c, std::string& why) {
+        if (c.cmd == Cmd::StoreClear) {
+            if (!s.clear()) why = "the store could not be cleared (see the warning)";
+        } else {
+            for (const StoreItem& item : c.store)
+                if (!s.set(item.key, item.value)) {
+                    why = "the store could not write " + item.key + " (see the warning)";
+                    break;
+                }
+        }
+        return why.empty();
+    }
+
+    bool store(const Command& c) {
+        std::string why;
+        if (!engine_) {
+            // Before the launch: straight into the file the game will open.
+            auto s = SettingsStore::open(config_.storePath,
+                                         [this](std::string_view w) { say("warning", std::string(w)); });
+            if (!s)
+                return fail(c, "the store file " + config_.storePath.string() +
+                                   " cannot be opened (see the warning)");
+            return write(*s, c, why) || fail(c, why);
+        }
+        SettingsStore* s = engine_->store();
+        if (!s) return fail(c, "the game runs without a store (the warning at start-up says why)");
+        sink_.muteStore(true);
+        bool ok = write(*s, c, why);
+        sink_.muteStore(false);
+        return ok || fail(c, why);
+    }
+
+    // Whether the condition holds, and if not, how things stand (for the failure).
+    bool holds(const Condition& cond, std::string* state) {
+        Engine& e = *engine_;
+        switch (cond.kind) {
+            case Condition::SceneIndex:
+            case Condition::SceneName: {
+                bool ok = cond.kind == Condition::SceneIndex ? e.activeSceneIndex() == cond.index
+                                                             : e.activeSceneName() == cond.text;
+                if (!ok && state)
+                    *state = "the scene is " + std::to_string(e.activeSceneIndex()) + " " +
+                             quote(e.activeSceneName());
+                return ok;
+            }
+            case Condition::Active:
+            case Condition::Inactive: {
+                std::string now = objectState(objectOf(resolve(e, cond.path)));
+                bool ok = now == (cond.kind == Condition::Active ? "active" : "inactive");
+                if (!ok && state) *state = cond.path.text + " is " + now;
+                return ok;
+            }
+            case Condition::TimeScale: {
+                bool ok = std::fabs(static_cast<double>(e.timeScale()) - cond.value) < 1e-6;
+                if (!ok && state) *state = "the time scale is " + formatNumber(e.timeScale());
+                return ok;
+            }
+            case Condition::Log: {
+                bool ok = sink_.logSeen();
+                if (!ok && state) *state = "no such line was written";
+                return ok;
+            }
+        }
+        return false;
+    }
+
+    bool until(const Command& c) {
+        if (c.cond.kind == Condition::Log) sink_.watchLog(c.cond.text);
+        uint64_t limit = framesFor(c.seconds);
+        bool ok = holds(c.cond, nullptr);
+        for (uint64_t i = 0; i < limit && !ok; ++i) {
+            engine_->runFrame();
+            ok = holds(c.cond, nullptr);
+        }
+        std::string state;
+        if (!ok) holds(c.cond, &state);
+        sink_.stopWatching();
+        if (ok) return true;
+        return fail(c, "not reached within " + formatNumber(c.seconds) + " s; " + state);
+    }
+
+    void press(const Command& c) {
+        Behaviour* live = liveBehaviour(*engine_, *c.cls);
+        std::string op = std::string(c.cls->name) + "." + c.op->name;
+        if (!live) return refuse(c, std::string("no ") + c.cls->name + " in the loaded scenes");
+        SceneObject* blocked = nullptr;
+        for (SceneObject* o : sceneObjects(*engine_)) {
+            if (!o->button) continue;
+            for (const Binding* b : {&o->button->click, &o->button->press, &o->button->release}) {
+                if (!*b || b->target != live->id() || b->op != c.op) continue;
+                if (c.arg ? !(b->hasArg && b->arg == *c.arg) : b->hasArg) continue;
+                if (o->activeInHierarchy() && o->button->interactable) {
+                    engine_->callBinding(*b);
+                    return;
+                }
+                if (!blocked) blocked = o;
+            }
+        }
+        std::string with = c.arg ? " with " + std::to_string(*c.arg) : std::string();
+        if (!blocked) return refuse(c, "no button is bound to " + op + with);
+        if (!blocked->activeInHierarchy())
+            return refuse(c, "the button " + engine_->nameOf(*blocked) + " is not active");
+        refuse(c, "the button " + engine_->nameOf(*blocked) + " is not interactable");
+    }
+
+    void look(const Command& c) {
+        std::string why;
+        switch (c.look) {
+            case LookAt::Path: {
+                Target t = resolve(*engine_, c.path);
+                SceneObject* obj = objectOf(t);
+                why = obj ? lookAt(*engine_, *obj, c.path.text) : t.missing;
+                break;
+            }
+            case LookAt::Tag: why = lookAtTag(*engine_, c.tag); break;
+            case LookAt::Ground: why = lookAtGround(*engine_); break;
+            case LookAt::Nothing: why = lookAtNothing(*engine_); break;
+        }
+        if (!why.empty()) refuse(c, why);
+    }
+
+    std::string show(const Command& c) {
+        Engine& e = *engine_;
+        switch (c.show) {
+            case ShowWhat::Path: return showValue(resolve(e, c.path));
+            case ShowWhat::Store: {
+                const StoredValue* v = e.store() ? e.store()->find(c.key) : nullptr;
+                return v ? SettingsStore::format(*v) : "absent";
+            }
+            case ShowWhat::TimeScale: return formatNumber(e.timeScale());
+            case ShowWhat::Scene:
+                return std::to_string(e.activeSceneIndex()) + " " + quote(e.activeSceneName());
+            case ShowWhat::AudioPause: return e.audioPaused() ? "on" : "off";
+            case ShowWhat::MultiTouch: return e.multiTouch() ? "on" : "off";
+        }
+        return {};
+    }
+
+    const std::vector<SceneDef>& scenes_;
+    const RunOptions& options_;
+    Sink sink_;
+    EngineConfig config_;
+    std::unique_ptr<Engine> engine_;
+    Probes probes_;
+};
+
+}  // namespace
+
+const std::vector<std::string>& traceKinds() {
+    static const std::vector<std::string> kinds{
+        "log",   "warning", "error",      "fault",  "scene", "store",   "timescale", "audio-pause",
+        "sound", "ad",      "url",        "haptic", "multitouch", "active", "show", "refused",
+        "fail",
+    };
+    return kinds;
+}
+
+int runScenario(std::string_view fileName, std::string_view script,
+                const std::vector<SceneDef>& scenes, const RunOptions& options, std::ostream& out) {
+    std::ostream& err = options.err ? *options.err : std::cerr;
+    std::vector<ScriptError> errors;
+    std::vector<Command> commands = parseScript(script, errors);
+    if (!errors.empty()) {
+        for (const ScriptError& e : errors)
+            err << fileName << ':' << e.line << ": " << e.message << '\n';
+        err.flush();
+        return 2;
+    }
+    TempStore temp;
+    std::filesystem::path store = options.storePath;
+    if (store.empty()) {
+        std::string why;
+        if (!temp.make(why)) {
+            err << fileName << ": " << why << '\n';
+            return 2;
+        }
+        store = temp.file();
+    }
+    Runner runner(scenes, options, out);
+    return runner.run(commands, store);
+}
+
+bool readScenario(const std::string& file, std::string& text, std::string& name, std::ostream& err) {
+    if (file == "-") {
+        name = "<stdin>";
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    name = file;
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        err << file << ": is a folder, not a scenario file\n";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        err << file << ": cannot be read: " << std::strerror(errno) << '\n';
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+}  // namespace coal::app

@@ -1,0 +1,137 @@
+// Scenario scripts: the words of one command per line, parsed whole before anything runs.
+//
+// A script is read line by line. `#` outside quotes starts a comment; words are separated by
+// blanks; text with blanks is written in double quotes, with `\"` and `\\` inside. Class, field
+// and operation names are checked against the registered behaviour classes while parsing, so a
+// misspelt name stops the file before it plays a single frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/adsdk.h"
+#include "platform/behaviour.h"
+#include "platform/store.h"
+
+namespace coal::app {
+
+// The components a path can name after an object.
+enum class CompKind : uint8_t {
+    Button, Image, Text, Sound, Body, Vehicle, Collider, Animator, Particles, Camera,
+};
+
+struct PathStep {
+    enum Kind : uint8_t { Child, Position, Rotation, Scale, Component } kind = Child;
+    size_t index = 0;            // Child
+    CompKind comp = CompKind::Text;  // Component
+};
+
+// What a path ends on, known while parsing.
+enum class PathEnd : uint8_t {
+    Object,     // a scene object (active, inactive or none)
+    Component,  // a component of a scene object
+    Value,      // a plain field or static: number, bool, text, vector, enum...
+    Vector,     // a transform vector
+    List,       // an array of scene objects, as a whole
+};
+
+struct Path {
+    const ClassInfo* cls = nullptr;  // null: `object "NAME"`
+    std::string objectName;
+    const FieldInfo* field = nullptr;
+    long index = -1;  // `field[i]`
+    std::vector<PathStep> steps;
+    std::string text;  // as written
+    PathEnd end = PathEnd::Object;
+    CompKind comp = CompKind::Text;  // when end is Component
+};
+
+// A value written in a script: `4`, `0.5`, `true`, `"text"`, or a bare word (an enum's name).
+struct Literal {
+    enum Kind : uint8_t { Int, Float, Bool, String, Word } kind = Int;
+    int64_t i = 0;
+    double f = 0;
+    bool b = false;
+    std::string s;
+};
+
+struct Condition {
+    enum Kind : uint8_t { SceneIndex, SceneName, Active, Inactive, TimeScale, Log } kind =
+        SceneIndex;
+    int index = 0;
+    std::string text;  // scene name or log prefix
+    double value = 0;  // time scale
+    Path path;
+};
+
+struct AdsSetting {
+    enum Key : uint8_t { Fill, Latency, Init, Thread } key = Fill;
+    ads::Kind kind = ads::Kind::Banner;
+    bool fill = true;
+    double seconds = 0;
+    bool sdkThread = false;
+};
+
+struct StoreItem {
+    std::string key;
+    StoredValue value;
+};
+
+struct ProbeKey {
+    std::string tag;  // empty: untagged
+    std::string name = "Probe";
+    auto operator<=>(const ProbeKey&) const = default;
+};
+
+enum class Cmd : uint8_t {
+    Store, StoreClear, Ads, Online, Offline, TraceActive,
+    Start, Restart, Frames, Wait, Until, Press, Call, Enter, Leave, Collide, Look,
+    AdReward, AdClose, Show, Set, Load,
+};
+
+enum class LookAt : uint8_t { Path, Tag, Ground, Nothing };
+enum class ShowWhat : uint8_t { Path, Store, TimeScale, Scene, AudioPause, MultiTouch };
+
+struct Command {
+    Cmd cmd = Cmd::Start;
+    int line = 0;
+    std::string text;  // the command as written, blanks collapsed, without its comment
+
+    std::vector<StoreItem> store;
+    std::vector<AdsSetting> ads;
+    uint64_t frames = 0;     // frames
+    double seconds = 0;      // wait; until's limit
+    Condition cond;          // until
+    const ClassInfo* cls = nullptr;
+    const OpInfo* op = nullptr;  // press, call
+    std::optional<int> arg;
+    Path path;               // enter, collide, look, show, set
+    ProbeKey probe;          // enter, leave, collide
+    LookAt look = LookAt::Path;
+    std::string tag;         // look tag=TAG
+    ShowWhat show = ShowWhat::Path;
+    std::string key;         // show store KEY
+    std::string target;      // show: the target as written
+    Literal value;           // set
+    int scene = 0;           // load
+};
+
+struct ScriptError {
+    int line;
+    std::string message;
+};
+
+// Parses the whole script. On errors, `errors` lists each with its line (1-based) and the
+// returned commands must not run.
+std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors);
+
+// The quoted text that starts at raw[pos] (a `"`), unescaped; `end` is set past its closing
+// quote. Returns false when it is not closed or has an unknown escape.
+bool readQuoted(std::string_view raw, size_t pos, std::string& out, size_t& end);
+// Writes text in double quotes, escaping `"` and `\` as scripts do.
+std::string quote(std::string_view text);
+
+}  // namespace coal::app
