@@ -1,0 +1,358 @@
+#include "ads/ads_network.h"
+
+#include <exception>
+#include <string>
+
+namespace coal::game {
+
+COAL_DESCRIBE(
+    AdsNetwork,
+    (std::vector<FieldInfo>{
+        staticField<&AdsNetwork::instance>("instance"),
+        field<&AdsNetwork::interstitial1>("interstitial1"),
+        field<&AdsNetwork::interstitial2>("interstitial2"),
+        field<&AdsNetwork::interstitial3>("interstitial3"),
+        field<&AdsNetwork::bannerView>("bannerView"),
+        field<&AdsNetwork::customBannerView>("customBannerView"),
+        field<&AdsNetwork::rewardedAd>("rewardedAd"),
+        field<&AdsNetwork::PackageName>("PackageName"),
+        field<&AdsNetwork::_bannerType>("_bannerType", &kAdSizes),
+        field<&AdsNetwork::_bannerPosition>("_bannerPosition", &kAdPosition),
+        field<&AdsNetwork::statusOfBanner>("statusOfBanner", &kBannerStatus),
+        field<&AdsNetwork::AdUnit_Banner>("AdUnit_Banner"),
+        field<&AdsNetwork::_customBannerPosition>("_customBannerPosition", &kAdPosition),
+        field<&AdsNetwork::statusOfCustomBanner>("statusOfCustomBanner", &kBannerStatus),
+        field<&AdsNetwork::AdUnit_Custom_Banner>("AdUnit_Custom_Banner"),
+        field<&AdsNetwork::AdUnit_Interstitial1>("AdUnit_Interstitial1"),
+        field<&AdsNetwork::AdUnit_Interstitial2>("AdUnit_Interstitial2"),
+        field<&AdsNetwork::AdUnit_Interstitial3>("AdUnit_Interstitial3"),
+        field<&AdsNetwork::AdUnit_Rewarded>("AdUnit_Rewarded"),
+        field<&AdsNetwork::initialized>("initialized"),
+        field<&AdsNetwork::isRewardedAdLoaded>("isRewardedAdLoaded"),
+        field<&AdsNetwork::successAction>("successAction"),
+        field<&AdsNetwork::failAction>("failAction"),
+    }),
+    (std::vector<OpInfo>{
+        op<&AdsNetwork::ShowBanner>("ShowBanner"),
+        op<&AdsNetwork::HideBanner>("HideBanner"),
+        op<&AdsNetwork::ShowCustomBanner>("ShowCustomBanner"),
+        op<&AdsNetwork::HideCustomBanner>("HideCustomBanner"),
+        op<&AdsNetwork::RemoveBanner>("RemoveBanner"),
+        op<&AdsNetwork::ShowInterstitial>("ShowInterstitial"),
+        op<static_cast<void (AdsNetwork::*)()>(&AdsNetwork::ShowRewardedAd)>("ShowRewardedAd"),
+        op<&AdsNetwork::RateUs>("RateUs"),
+        op<&AdsNetwork::InitializeAds>("InitializeAds"),
+        op<&AdsNetwork::RequestBanner>("RequestBanner"),
+        op<&AdsNetwork::BannerAdLoaded>("BannerAdLoaded"),
+        op<&AdsNetwork::RequestCustomBanner>("RequestCustomBanner"),
+        op<&AdsNetwork::CustomBannerAdLoaded>("CustomBannerAdLoaded"),
+        op<&AdsNetwork::RequestInterstitial1>("RequestInterstitial1"),
+        op<&AdsNetwork::RequestInterstitial2>("RequestInterstitial2"),
+        op<&AdsNetwork::RequestInterstitial3>("RequestInterstitial3"),
+        op<&AdsNetwork::CreateAndLoadRewardedAd>("CreateAndLoadRewardedAd"),
+    }));
+
+namespace {
+
+struct SlotText {
+    const char* request;
+    const char* failed;
+    const char* loaded;
+    const char* closed;
+};
+const SlotText kSlotText[3] = {
+    {"RequestInterstitial1", "interstitial ad1 failed to load an ad with error : ",
+     "Interstitial ad1 loaded with response : ", "Interstitial ad1 full screen content closed."},
+    {"RequestInterstitial2", "interstitial ad2 failed to load an ad with error : ",
+     "Interstitial ad2 loaded with response : ", "Interstitial ad2 full screen content closed."},
+    {"RequestInterstitial3", "interstitial ad3 failed to load an ad with error : ",
+     "Interstitial ad3 loaded with response : ", "Interstitial ad3 full screen content closed."},
+};
+
+// Every notification of the network comes back through here: the manager may be gone (a new
+// run of the app), and a fault in a handler is reported by the engine instead of being thrown
+// into the network.
+template <class F>
+auto guarded(Ref<AdsNetwork> self, const char* op, F f) {
+    return [self, op, f = std::move(f)](auto&&... args) {
+        AdsNetwork* s = self.get();
+        if (!s) return;
+        Engine::current().dispatch(s, op, [&] { f(*s, args...); });
+    };
+}
+
+// The guard of ShowInterstitial and ShowRewardedAd: a failure is logged and ends the call.
+template <class F>
+void logFailures(F&& f) {
+    try {
+        f();
+    } catch (const ConfigFault& fault) {
+        eng::log(fault.what());
+    } catch (const std::exception& ex) {
+        eng::log(ex.what());
+    }
+}
+
+}  // namespace
+
+SceneObject* addAdsNetwork(Engine& e) {
+    SceneObject* obj = e.create("AdsManager");
+    auto* net = e.add<AdsNetwork>(*obj);
+    // Every other scene value keeps the class's defaults: the public test units, the top
+    // position, the standard size and both banners wanted shown.
+    net->PackageName = e.packageId();
+    return obj;
+}
+
+void AdsNetwork::onCreate() {
+    eng::keepAlive(object());
+    if (instance && instance.get() != this) {
+        // The first scene loaded again: the manager of the first visit keeps everything.
+        eng::destroy(object());
+        return;
+    }
+    instance = this;
+}
+
+void AdsNetwork::onStart() {
+    if (instance.get() != this) return;  // a copy on its way out must not start the network
+    InitializeAds();
+}
+
+void AdsNetwork::InitializeAds() {
+    if (initialized) return;
+    eng::ads().initialize(
+        guarded(Ref<AdsNetwork>(this), "InitComplete",
+                [](AdsNetwork& s, const ads::InitStatus& status) { s.InitComplete(status); }));
+}
+
+void AdsNetwork::InitComplete(const ads::InitStatus&) {
+    // The start-up may complete on the network's thread; the requests go out on the main one.
+    eng::ads().runOnMainThread(guarded(Ref<AdsNetwork>(this), "InitComplete", [](AdsNetwork& s) {
+        s.initialized = true;
+        s.RequestBanner();
+        s.RequestCustomBanner();
+        s.RequestInterstitial1();
+        s.RequestInterstitial2();
+        s.RequestInterstitial3();
+        s.CreateAndLoadRewardedAd();
+    }));
+}
+
+// -- banners -----------------------------------------------------------------------------------
+
+void AdsNetwork::RequestBanner() {
+    ads::Network& net = eng::ads();
+    if (bannerView) {
+        net.destroyBanner(bannerView);
+        bannerView = 0;
+    }
+    const ads::BannerSize size =
+        _bannerType != AdSizes::Banner ? ads::BannerSize::Smart : ads::BannerSize::Standard;
+    bannerView = net.createBanner(AdUnit_Banner, size, _bannerPosition);
+    net.onBannerLoaded(bannerView, guarded(Ref<AdsNetwork>(this), "BannerAdLoaded",
+                                           [](AdsNetwork& s) { s.BannerAdLoaded(); }));
+    net.loadBanner(bannerView, ads::Request{});
+}
+
+void AdsNetwork::BannerAdLoaded() {
+    if (statusOfBanner == BannerStatus::Hide)
+        HideBanner();
+    else
+        ShowBanner();
+}
+
+void AdsNetwork::ShowBanner() {
+    statusOfBanner = BannerStatus::Show;
+    if (bannerView)
+        eng::ads().showBanner(bannerView);
+    else
+        RequestBanner();
+}
+
+void AdsNetwork::HideBanner() {
+    statusOfBanner = BannerStatus::Hide;
+    if (bannerView) eng::ads().hideBanner(bannerView);
+}
+
+void AdsNetwork::RemoveBanner() {
+    logFailures([&] {
+        if (bannerView) {
+            eng::ads().destroyBanner(bannerView);
+            bannerView = 0;
+        }
+    });
+}
+
+void AdsNetwork::RequestCustomBanner() {
+    ads::Network& net = eng::ads();
+    if (customBannerView) {
+        net.destroyBanner(customBannerView);
+        customBannerView = 0;
+    }
+    customBannerView = net.createBanner(AdUnit_Custom_Banner, ads::BannerSize::MediumRectangle,
+                                        _customBannerPosition);
+    net.onBannerLoaded(customBannerView, guarded(Ref<AdsNetwork>(this), "CustomBannerAdLoaded",
+                                                 [](AdsNetwork& s) { s.CustomBannerAdLoaded(); }));
+    net.loadBanner(customBannerView, ads::Request{});
+}
+
+void AdsNetwork::CustomBannerAdLoaded() {
+    if (statusOfCustomBanner == BannerStatus::Hide)
+        HideCustomBanner();
+    else
+        ShowCustomBanner();
+}
+
+void AdsNetwork::ShowCustomBanner() {
+    statusOfCustomBanner = BannerStatus::Show;
+    if (customBannerView)
+        eng::ads().showBanner(customBannerView);
+    else
+        RequestCustomBanner();
+}
+
+void AdsNetwork::HideCustomBanner() {
+    statusOfCustomBanner = BannerStatus::Hide;
+    if (customBannerView) eng::ads().hideBanner(customBannerView);
+}
+
+// -- interstitials -------------------------------------------------------------------------------
+
+void AdsNetwork::RequestInterstitial1() {
+    requestInterstitial(1, interstitial1, AdUnit_Interstitial1);
+}
+void AdsNetwork::RequestInterstitial2() {
+    requestInterstitial(2, interstitial2, AdUnit_Interstitial2);
+}
+void AdsNetwork::RequestInterstitial3() {
+    requestInterstitial(3, interstitial3, AdUnit_Interstitial3);
+}
+
+void AdsNetwork::requestInterstitial(int n, ads::AdId& slotRef, const std::string& unit) {
+    ads::Network& net = eng::ads();
+    if (slotRef) {
+        net.destroy(slotRef);
+        slotRef = 0;
+    }
+    const SlotText& text = kSlotText[n - 1];
+    net.loadInterstitial(
+        unit, ads::Request{},
+        guarded(Ref<AdsNetwork>(this), text.request,
+                [n](AdsNetwork& s, ads::AdId ad, const ads::LoadError* error) {
+                    const SlotText& t = kSlotText[n - 1];
+                    if (ad == 0 || error) {
+                        std::string line = t.failed;
+                        if (error) line += error->message;
+                        eng::error(line);
+                        return;
+                    }
+                    eng::log(t.loaded);
+                    ads::AdId& held = n == 1   ? s.interstitial1
+                                      : n == 2 ? s.interstitial2
+                                               : s.interstitial3;
+                    // Two loads of one slot ran at once: the later result takes the slot, and
+                    // the ad it replaces is given back to the network instead of leaking.
+                    if (held && held != ad) eng::ads().destroy(held);
+                    held = ad;
+                    eng::ads().onClosed(ad,
+                                        guarded(Ref<AdsNetwork>(&s), t.request, [n](AdsNetwork& c) {
+                                            eng::log(kSlotText[n - 1].closed);
+                                            if (n == 1)
+                                                c.RequestInterstitial1();
+                                            else if (n == 2)
+                                                c.RequestInterstitial2();
+                                            else
+                                                c.RequestInterstitial3();
+                                        }));
+                }));
+}
+
+void AdsNetwork::ShowInterstitial() {
+    logFailures([&] {
+        ads::Network& net = eng::ads();
+        for (ads::AdId ad : {interstitial1, interstitial2, interstitial3}) {
+            if (ad && net.canShow(ad)) {
+                net.show(ad);
+                return;
+            }
+        }
+        RequestInterstitial1();
+        RequestInterstitial2();
+        RequestInterstitial3();
+    });
+}
+
+// -- rewarded ----------------------------------------------------------------------------------
+
+void AdsNetwork::CreateAndLoadRewardedAd() {
+    ads::Network& net = eng::ads();
+    if (rewardedAd) {
+        net.destroy(rewardedAd);
+        rewardedAd = 0;
+    }
+    net.loadRewarded(
+        AdUnit_Rewarded, ads::Request{},
+        guarded(Ref<AdsNetwork>(this), "CreateAndLoadRewardedAd",
+                [](AdsNetwork& s, ads::AdId ad, const ads::LoadError* error) {
+                    if (ad == 0 || error) {
+                        std::string line = "Rewarded ad failed to load an ad with error : ";
+                        if (error) line += error->message;
+                        eng::error(line);
+                        s.isRewardedAdLoaded = false;
+                        return;
+                    }
+                    eng::log("Rewarded ad loaded with response : ");
+                    if (s.rewardedAd && s.rewardedAd != ad) eng::ads().destroy(s.rewardedAd);
+                    s.rewardedAd = ad;
+                    s.isRewardedAdLoaded = true;
+                    eng::ads().onClosed(ad, guarded(Ref<AdsNetwork>(&s), "CreateAndLoadRewardedAd",
+                                                    [](AdsNetwork& c) {
+                                                        c.CreateAndLoadRewardedAd();
+                                                        eng::log(
+                                                            "Rewarded ad full screen content "
+                                                            "closed.");
+                                                    }));
+                }));
+}
+
+void AdsNetwork::ShowRewardedAd(Action Success, Action Fail) {
+    successAction = std::move(Success);
+    failAction = std::move(Fail);
+    logFailures([&] {
+        ads::Network& net = eng::ads();
+        if (!isRewardedAdLoaded) {
+            // A copy: the fail action may itself ask for another rewarded ad.
+            Action fail = failAction;
+            if (fail) fail();
+            CreateAndLoadRewardedAd();
+        } else if (rewardedAd && net.canShow(rewardedAd)) {
+            net.show(rewardedAd,
+                     guarded(Ref<AdsNetwork>(this), "ShowRewardedAd", [](AdsNetwork& s) {
+                         // The reward may come on the network's thread, and the success action
+                         // touches scene objects: it runs on the main thread, as stored now.
+                         Action success = s.successAction;
+                         Ref<AdsNetwork> self(&s);
+                         Engine::current().post([self, success] {
+                             AdsNetwork* m = self.get();
+                             if (!m || !success) return;
+                             Engine::current().dispatch(m, "ShowRewardedAd", [&] { success(); });
+                         });
+                     }));
+        }
+    });
+}
+
+void AdsNetwork::ShowRewardedAd() {
+    ads::Network& net = eng::ads();
+    if (!rewardedAd || !net.canShow(rewardedAd))
+        CreateAndLoadRewardedAd();
+    else
+        net.show(rewardedAd, [] {});
+}
+
+void AdsNetwork::RateUs() {
+    eng::openUrl("market://details?id=" + PackageName);
+}
+
+}  // namespace coal::game

@@ -1,0 +1,193 @@
+#include "frontend/level_selection.h"
+
+#include "frontend/game_prefs.h"
+#include "frontend/loading_screen.h"
+
+namespace coal::game {
+
+COAL_DESCRIBE(
+    LevelSelection,
+    (std::vector<FieldInfo>{
+        field<&LevelSelection::levels>("levels"), field<&LevelSelection::menu1>("menu1"),
+        field<&LevelSelection::menu2>("menu2"), field<&LevelSelection::menu3>("menu3"),
+        field<&LevelSelection::menu4>("menu4"), field<&LevelSelection::menu5>("menu5"),
+        field<&LevelSelection::menu6>("menu6"), field<&LevelSelection::menu7>("menu7"),
+        field<&LevelSelection::menuNumber>("menuNumber"),
+        field<&LevelSelection::nextMenubtn>("nextMenubtn"),
+        field<&LevelSelection::previousMenuBtn>("previousMenuBtn"),
+        field<&LevelSelection::btnTap>("btnTap"), field<&LevelSelection::levelTap>("levelTap"),
+        staticField<&LevelSelection::levelNumber>("levelNumber", 0),
+        staticField<&LevelSelection::instance>("instance")}),
+    (std::vector<OpInfo>{op<&LevelSelection::levelSelected>("levelSelected"),
+                         op<&LevelSelection::OnClick_NextMenu>("OnClick_NextMenu"),
+                         op<&LevelSelection::OnClick_PreviousMenuBtn>("OnClick_PreviousMenuBtn"),
+                         op<&LevelSelection::SoundDelay>("SoundDelay"),
+                         op<&LevelSelection::NextMenuArrived1>("NextMenuArrived1"),
+                         op<&LevelSelection::NextMenuArrived2>("NextMenuArrived2"),
+                         op<&LevelSelection::NextMenuArrived3>("NextMenuArrived3"),
+                         op<&LevelSelection::NextMenuArrived4>("NextMenuArrived4"),
+                         op<&LevelSelection::NextMenuArrived5>("NextMenuArrived5"),
+                         op<&LevelSelection::NextMenuArrived6>("NextMenuArrived6"),
+                         op<&LevelSelection::PreviousMenuArrived0>("PreviousMenuArrived0"),
+                         op<&LevelSelection::PreviousMenuArrived1>("PreviousMenuArrived1"),
+                         op<&LevelSelection::PreviousMenuArrived2>("PreviousMenuArrived2"),
+                         op<&LevelSelection::PreviousMenuArrived3>("PreviousMenuArrived3"),
+                         op<&LevelSelection::PreviousMenuArrived4>("PreviousMenuArrived4"),
+                         op<&LevelSelection::PreviousMenuArrived5>("PreviousMenuArrived5")}));
+
+void LevelSelection::onStart() {
+    eng::setTimeScale(1);
+    eng::setMultiTouch(false);
+    LoadingScreen::adCheck = false;
+    menuNumber = 0;
+    instance = this;
+    levelNumber = 0;
+    // Every level up to the stored progress opens; a progress beyond the last entry opens
+    // them all, a negative one none.
+    for (long i = 0; i <= eng::storedInt("LevelUnlocked") && i < static_cast<long>(levels.size());
+         ++i) {
+        levels[i].needButton().interactable = true;
+        levels[i].child(1)->setActive(false);
+    }
+}
+
+void LevelSelection::levelSelected(int number) {
+    if (MANAGER::isSound) levelTap->play();
+    levelNumber = number;
+    LoadingScreen::adCheck = false;
+    invoke("SoundDelay", kSoundDelaySeconds);
+}
+
+// Reads the level when it runs, so of two quick taps the later one wins.
+void LevelSelection::SoundDelay() {
+    int target;
+    if (levelNumber <= 3) {
+        target = 4;  // "Outer scene"
+    } else if (levelNumber <= 7) {
+        target = 5;  // "Cave Scene"
+    } else if (levelNumber <= 12) {
+        target = 4;
+    } else {
+        return;  // no such level: stay here
+    }
+    eng::loadScene(2);
+    LoadingScreen::count = target;
+}
+
+ObjRef& LevelSelection::page(int n) {
+    switch (n) {
+        case 0:
+            return menu1;
+        case 1:
+            return menu2;
+        case 2:
+            return menu3;
+        case 3:
+            return menu4;
+        case 4:
+            return menu5;
+        case 5:
+            return menu6;
+        default:
+            return menu7;
+    }
+}
+
+// The page on screen slides out to `outX`; page `to` slides in to the middle and, once there,
+// runs `done`.
+void LevelSelection::slide(int from, int to, float outX, const char* done) {
+    Engine& e = Engine::current();
+    e.tweenMoveLocal(*page(from), Vec3{outX, 0, 0}, kPageSlideSeconds);
+    e.tweenMoveLocal(*page(to), Vec3{0, 0, 0}, kPageSlideSeconds, this, done);
+}
+
+void LevelSelection::OnClick_NextMenu() {
+    if (MANAGER::isSound) btnTap->play();
+    static constexpr const char* kDone[] = {"NextMenuArrived1", "NextMenuArrived2",
+                                            "NextMenuArrived3", "NextMenuArrived4",
+                                            "NextMenuArrived5", "NextMenuArrived6"};
+    const int n = menuNumber;
+    if (n < 0 || n > 5) return;  // the last page: nothing further
+    // Which page buttons are held while the move runs; the others keep their state.
+    const bool holdNext = n != 3 && n != 4;
+    const bool holdPrevious = n != 0;
+    if (holdNext) nextMenubtn->interactable = false;
+    if (holdPrevious) previousMenuBtn->interactable = false;
+    slide(n, n + 1, -kPageSpacing, kDone[n]);
+}
+
+void LevelSelection::OnClick_PreviousMenuBtn() {
+    if (MANAGER::isSound) btnTap->play();
+    static constexpr const char* kDone[] = {"PreviousMenuArrived0", "PreviousMenuArrived1",
+                                            "PreviousMenuArrived2", "PreviousMenuArrived3",
+                                            "PreviousMenuArrived4", "PreviousMenuArrived5"};
+    const int n = menuNumber;
+    if (n < 1 || n > 6) return;  // the first page: nothing before it
+    const bool holdPrevious = n != 4;
+    nextMenubtn->interactable = false;
+    if (holdPrevious) previousMenuBtn->interactable = false;
+    slide(n, n - 1, kPageSpacing, kDone[n - 1]);
+}
+
+// Forward arrivals: on pages 2 to 4 both buttons work again; from page 5 on only previous is
+// released (next was not held on the way to 5 and 6, and stays held on the last page).
+void LevelSelection::NextMenuArrived1() {
+    menuNumber = 1;
+    nextMenubtn->interactable = true;
+    previousMenuBtn->interactable = true;
+}
+void LevelSelection::NextMenuArrived2() {
+    menuNumber = 2;
+    nextMenubtn->interactable = true;
+    previousMenuBtn->interactable = true;
+}
+void LevelSelection::NextMenuArrived3() {
+    menuNumber = 3;
+    nextMenubtn->interactable = true;
+    previousMenuBtn->interactable = true;
+}
+void LevelSelection::NextMenuArrived4() {
+    menuNumber = 4;
+    previousMenuBtn->interactable = true;
+}
+void LevelSelection::NextMenuArrived5() {
+    menuNumber = 5;
+    previousMenuBtn->interactable = true;
+}
+void LevelSelection::NextMenuArrived6() {
+    menuNumber = 6;
+    previousMenuBtn->interactable = true;
+}
+
+// Back arrivals: on the first page only next is released.
+void LevelSelection::PreviousMenuArrived0() {
+    menuNumber = 0;
+    nextMenubtn->interactable = true;
+}
+void LevelSelection::PreviousMenuArrived1() {
+    menuNumber = 1;
+    previousMenuBtn->interactable = true;
+    nextMenubtn->interactable = true;
+}
+void LevelSelection::PreviousMenuArrived2() {
+    menuNumber = 2;
+    previousMenuBtn->interactable = true;
+    nextMenubtn->interactable = true;
+}
+void LevelSelection::PreviousMenuArrived3() {
+    menuNumber = 3;
+    previousMenuBtn->interactable = true;
+    nextMenubtn->interactable = true;
+}
+void LevelSelection::PreviousMenuArrived4() {
+    menuNumber = 4;
+    previousMenuBtn->interactable = true;
+    nextMenubtn->interactable = true;
+}
+void LevelSelection::PreviousMenuArrived5() {
+    menuNumber = 5;
+    previousMenuBtn->interactable = true;
+    nextMenubtn->interactable = true;
+}
+
+}  // namespace coal::game

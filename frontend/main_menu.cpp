@@ -1,0 +1,162 @@
+#include "frontend/main_menu.h"
+
+#include <string>
+
+#include "ads/ads_network.h"
+#include "frontend/app_settings.h"
+#include "frontend/game_prefs.h"
+#include "frontend/loading_screen.h"
+
+namespace coal::game {
+
+COAL_DESCRIBE(
+    MainMenu,
+    (std::vector<FieldInfo>{
+        field<&MainMenu::settingPanel>("settingPanel"),
+        field<&MainMenu::btnMusicOff>("btnMusicOff"), field<&MainMenu::btnSoundOff>("btnSoundOff"),
+        field<&MainMenu::btnVibrationOff>("btnVibrationOff"),
+        field<&MainMenu::isVibrate>("isVibrate"), field<&MainMenu::isSound>("isSound"),
+        field<&MainMenu::isMusic>("isMusic"), field<&MainMenu::privacyPanel>("privacyPanel"),
+        field<&MainMenu::playBtn>("playBtn"), field<&MainMenu::normalBtn>("normalBtn")}),
+    (std::vector<OpInfo>{
+        op<&MainMenu::OnClick_PlayBtn>("OnClick_PlayBtn"),
+        op<&MainMenu::OnClick_PrivacyBtn>("OnClick_PrivacyBtn"),
+        op<&MainMenu::OnClick_RateUs>("OnClick_RateUs"),
+        op<&MainMenu::OnClick_settingBtn>("OnClick_settingBtn"),
+        op<&MainMenu::OnClick_settingClose>("OnClick_settingClose"),
+        op<&MainMenu::HandleVibration>("HandleVibration"),
+        op<&MainMenu::HandleSound>("HandleSound"), op<&MainMenu::HandleMusic>("HandleMusic"),
+        op<&MainMenu::SoundDelay>("SoundDelay"), op<&MainMenu::CheckAtStart>("CheckAtStart")}));
+
+void MainMenu::onCreate() {
+    eng::setMultiTouch(false);
+}
+
+void MainMenu::onStart() {
+    AdsNetwork::instance->ShowBanner();
+    CheckAtStart();
+    setMusicVolume(MANAGER::isMusic ? kMusicOnVolume : 0.0f);
+}
+
+void MainMenu::CheckAtStart() {
+    // A setting never chosen counts as on: a fresh install starts with everything on.
+    if (_GamePrefs::GetVibration() == kSettingNeverChosen) _GamePrefs::SetVibration(kSettingOn);
+    if (_GamePrefs::GetSound() == kSettingNeverChosen) _GamePrefs::SetSound(kSettingOn);
+    if (_GamePrefs::GetMusic() == kSettingNeverChosen) _GamePrefs::SetMusic(kSettingOn);
+
+    // Anything but "on" (1 and unknown values alike) reads as off.
+    if (_GamePrefs::GetVibration() == kSettingOn) {
+        MANAGER::isVibrate = true;
+        btnVibrationOff->enabled = false;
+        isVibrate = false;
+    } else {
+        MANAGER::isVibrate = false;
+        btnVibrationOff->enabled = true;
+        isVibrate = true;
+    }
+
+    if (_GamePrefs::GetSound() == kSettingOn) {
+        MANAGER::isSound = true;
+        btnSoundOff->enabled = false;
+        isSound = false;
+        eng::setAudioPause(false);
+    } else {
+        MANAGER::isSound = false;
+        btnSoundOff->enabled = true;
+        isSound = true;
+        eng::setAudioPause(true);
+    }
+
+    if (_GamePrefs::GetMusic() == kSettingOn) {
+        MANAGER::isMusic = true;
+        btnMusicOff->enabled = false;
+        isMusic = false;
+        setMusicVolume(kMusicOnVolume);
+    } else {
+        MANAGER::isMusic = false;
+        btnMusicOff->enabled = true;
+        isMusic = true;
+        setMusicVolume(0.0f);
+    }
+}
+
+void MainMenu::click(SoundRef& source) {
+    if (MANAGER::isSound) source->play();
+}
+
+// The music player lives in the first scene; without it there is nothing to set.
+void MainMenu::setMusicVolume(float volume) {
+    if (SceneObject* bg = eng::findObject("BG MANAGER")) bg->needSound().volume = volume;
+}
+
+void MainMenu::OnClick_PlayBtn() {
+    click(playBtn);
+    invoke("SoundDelay", kSoundDelaySeconds);
+}
+
+void MainMenu::SoundDelay() {
+    LoadingScreen::adCheck = false;
+    eng::loadScene(2);
+    LoadingScreen::count = 3;
+}
+
+void MainMenu::OnClick_settingBtn() {
+    click(normalBtn);
+    settingPanel->setActive(true);
+    eng::setTimeScale(0);
+}
+
+void MainMenu::OnClick_settingClose() {
+    click(normalBtn);
+    settingPanel->setActive(false);
+    eng::setTimeScale(1);
+}
+
+void MainMenu::OnClick_PrivacyBtn() {
+    click(normalBtn);
+    privacyPanel->setActive(true);
+}
+
+void MainMenu::OnClick_RateUs() {
+    click(normalBtn);
+    eng::openUrl(std::string("https://") + app_settings::kStoreHost +
+                 "/store/apps/details?id=" + eng::packageId());
+}
+
+void MainMenu::HandleVibration() {
+    click(normalBtn);
+    if (isVibrate) {
+        isVibrate = false;
+        btnVibrationOff->enabled = false;
+        MANAGER::isVibrate = true;
+        _GamePrefs::SetVibration(kSettingOn);
+        eng::hapticSuccess();
+    } else {
+        isVibrate = true;
+        btnVibrationOff->enabled = true;
+        MANAGER::isVibrate = false;
+        _GamePrefs::SetVibration(kSettingOff);
+    }
+}
+
+// The click comes before the flag changes: switching sound off still clicks, switching it on
+// stays silent.
+void MainMenu::HandleSound() {
+    click(normalBtn);
+    isSound = !isSound;
+    btnSoundOff->enabled = isSound;
+    MANAGER::isSound = !isSound;
+    _GamePrefs::SetSound(isSound ? kSettingOff : kSettingOn);
+    eng::setAudioPause(isSound);
+}
+
+void MainMenu::HandleMusic() {
+    click(normalBtn);
+    isMusic = !isMusic;
+    btnMusicOff->enabled = isMusic;
+    MANAGER::isMusic = !isMusic;
+    _GamePrefs::SetMusic(isMusic ? kSettingOff : kSettingOn);
+    setMusicVolume(isMusic ? 0.0f : kMusicOnVolume);
+}
+
+}  // namespace coal::game

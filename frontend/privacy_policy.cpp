@@ -1,0 +1,43 @@
+#include "frontend/privacy_policy.h"
+
+#include <string>
+
+#include "frontend/app_settings.h"
+
+namespace coal::game {
+
+COAL_DESCRIBE(PrivacyPolicy,
+              (std::vector<FieldInfo>{
+                  staticField<&PrivacyPolicy::instance>("instance"),
+                  staticField<&PrivacyPolicy::isFisrtTime>("isFisrtTime", true)}),
+              (std::vector<OpInfo>{op<&PrivacyPolicy::OnDisablePolicy>("OnDisablePolicy"),
+                                   op<&PrivacyPolicy::OnEnablePolicy>("OnEnablePolicy"),
+                                   op<&PrivacyPolicy::OnClick_VisitWeb>("OnClick_VisitWeb")}));
+
+void PrivacyPolicy::onStart() {
+    instance = this;
+    // Only the key's presence matters: it marks that this device has seen the panel once.
+    if (eng::storedHas("StartPolicy")) {
+        OnDisablePolicy();
+    } else {
+        eng::storeInt("StartPolicy", 100);
+    }
+}
+
+void PrivacyPolicy::OnDisablePolicy() {
+    if (isFisrtTime) {
+        isFisrtTime = false;
+        eng::storeInt("ConsentSet", 1);
+    }
+    object().setActive(false);
+}
+
+void PrivacyPolicy::OnEnablePolicy() {
+    object().setActive(true);
+}
+
+void PrivacyPolicy::OnClick_VisitWeb() {
+    eng::openUrl(std::string("https://") + app_settings::kMakerHost + "/");
+}
+
+}  // namespace coal::game

@@ -1,0 +1,15 @@
+// One checkpoint of a course: counts the truck through the playing level's checkpoints, whose
+// state lives in that level's manager, and finishes the course at the last one.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace coal::game {
+
+class CheckpointHandler : public Behaviour {
+    COAL_BEHAVIOUR(CheckpointHandler)
+  public:
+    void onTriggerEnter(Collider& other) override;
+};
+
+}  // namespace coal::game

@@ -1,0 +1,107 @@
+#include "levelflow/game_manager.h"
+
+#include "ads/ads_network.h"
+#include "frontend/level_selection.h"
+
+namespace coal::game {
+
+COAL_DESCRIBE(GameManager,
+              (std::vector<FieldInfo>{
+                  field<&GameManager::Levels>("Levels"),
+                  field<&GameManager::LevelInstruction>("LevelInstruction"),
+                  field<&GameManager::LevelUI>("LevelUI"),
+                  staticField<&GameManager::levelNumber>("levelNumber", 0),
+                  field<&GameManager::levelCompletePopUp>("levelCompletePopUp"),
+                  field<&GameManager::lastLevelCompletePopUp>("lastLevelCompletePopUp"),
+                  field<&GameManager::mainCutScene>("mainCutScene"),
+                  field<&GameManager::pauseBtn>("pauseBtn"),
+                  field<&GameManager::buttonInstuctionPanel>("buttonInstuctionPanel"),
+                  field<&GameManager::hintBtn>("hintBtn"),
+                  field<&GameManager::hintText>("hintText"),
+                  staticField<&GameManager::instance>("instance"),
+              }),
+              (std::vector<OpInfo>{
+                  op<&GameManager::MainCutSceneOff>("MainCutSceneOff"),
+                  op<&GameManager::buttonInsturctionOff>("buttonInsturctionOff"),
+                  op<&GameManager::INSTRUCTIONOFF>("INSTRUCTIONOFF"),
+                  op<&GameManager::OnClick_HintBtn>("OnClick_HintBtn"),
+                  op<&GameManager::HintOff>("HintOff"),
+              }));
+
+namespace {
+
+// The objective of each level index, shown by the hint button.
+constexpr const char* kObjectives[13] = {
+    "FOLLOW THE FOOTSTEPS TO LOCATE TRUCK",
+    "COLLECT THE CHECKPOINTS AND LOAD FUEL",
+    "GO TO THE SHOP AND GET YOUR SAFETY GEAR",
+    "TRAVEL TO MINING AREA AND GET TO WORK",
+    "USE THE TRUCK TO GET TO THE MAIN MINING AREA",
+    "GET IN THE COAL MINING MACHINE AND START MINING",
+    "GET TO THE DUMPER TRUCK AND DRIVE BACK TO LOAD COAL",
+    "DRIVE THE TRUCK TO CONVEYOR BELT AND UNLOAD THE COAL",
+    "DRIVE THE TRUCK TO DUMPER AREA",
+    "USE THE EXCAVATOR TO LOAD COAL IN DUMPER TRUCK",
+    "GET THE COAL DELIVERED TO REFINERY",
+    "GET THE COAL TESTED FROM LABATORY",
+    "DELIVER THE COAL TO MERCHANT IN CITY",
+};
+
+}  // namespace
+
+const char* levelObjective(int32_t index) {
+    return index >= 0 && index <= 12 ? kObjectives[index] : nullptr;
+}
+
+void GameManager::onStart() {
+    eng::setMultiTouch(true);
+    instance = this;
+    levelNumber = LevelSelection::levelNumber;
+    if (levelNumber != 0) {
+        pauseBtn->setActive(true);
+        hintBtn->setActive(true);
+        Levels[levelNumber].setActive(true);
+        LevelInstruction[levelNumber].setActive(true);
+        eng::log("INSTRUCTION IS BEING TURNED ON");
+        invoke("INSTRUCTIONOFF", 3);
+    } else {
+        mainCutScene->setActive(true);
+        invoke("MainCutSceneOff", 15.55);
+    }
+}
+
+void GameManager::MainCutSceneOff() {
+    buttonInstuctionPanel->setActive(true);
+    invoke("buttonInsturctionOff", 5);
+}
+
+void GameManager::buttonInsturctionOff() {
+    eng::setTimeScale(1);
+    buttonInstuctionPanel->setActive(false);
+    pauseBtn->setActive(true);
+    hintBtn->setActive(true);
+    mainCutScene->setActive(false);
+    Levels[levelNumber].setActive(true);
+    LevelInstruction[levelNumber].setActive(true);
+    eng::log("INSTRUCTION IS BEING TURNED ON");
+    invoke("INSTRUCTIONOFF", 3);
+}
+
+void GameManager::INSTRUCTIONOFF() {
+    eng::log("INSTRUCTION IS BEING TURNED OFF");
+    LevelInstruction[levelNumber].setActive(false);
+    LevelUI[levelNumber].setActive(true);
+    AdsNetwork::instance->ShowBanner();
+}
+
+void GameManager::OnClick_HintBtn() {
+    hintText.needObject().setActive(true);
+    if (const char* objective = levelObjective(levelNumber)) hintText->set(objective);
+    invoke("HintOff", 2);
+}
+
+void GameManager::HintOff() {
+    hintText.needObject().setActive(false);
+}
+
+}  // namespace coal::game

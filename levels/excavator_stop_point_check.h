@@ -1,0 +1,14 @@
+// The excavator's digging point: stops the excavator there, once.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace coal::game {
+
+class ExcavatorStopPointCheck : public Behaviour {
+    COAL_BEHAVIOUR(ExcavatorStopPointCheck)
+  public:
+    void onTriggerEnter(Collider& other) override;
+};
+
+}  // namespace coal::game

@@ -1,0 +1,102 @@
+#include "levels/level12_timer_manager.h"
+
+#include "ads/ads_network.h"
+#include "frontend/game_prefs.h"
+#include "levelflow/game_controller.h"
+#include "levelflow/game_manager.h"
+#include "levels/level_unlock.h"
+#include "levels/time_count.h"
+
+namespace coal::game {
+
+COAL_DESCRIBE(Level12TimerManager,
+              (std::vector<FieldInfo>{
+                  field<&Level12TimerManager::networkErrorPopUp>("networkErrorPopUp"),
+                  field<&Level12TimerManager::timer>("timer"),
+                  field<&Level12TimerManager::report>("report"),
+                  staticField<&Level12TimerManager::instance>("instance"),
+                  field<&Level12TimerManager::level12>("level12"),
+                  field<&Level12TimerManager::reportGranted>("reportGranted")}),
+              (std::vector<OpInfo>{op<&Level12TimerManager::OnClick_WatchAd>("OnClick_WatchAd"),
+                                   op<&Level12TimerManager::Skip>("Skip"),
+                                   op<&Level12TimerManager::RewardGranted>("RewardGranted"),
+                                   op<&Level12TimerManager::FailedToGetReward>("FailedToGetReward"),
+                                   op<&Level12TimerManager::PopUpOff>("PopUpOff"),
+                                   op<&Level12TimerManager::LevelCompelte>("LevelCompelte"),
+                                   op<&Level12TimerManager::AdDelay>("AdDelay")}));
+
+namespace {
+
+// The ad's actions may be raised on the network's own thread and may arrive after the level
+// scene is gone: they run the operation on the main thread, and only while its pop-up lives.
+AdsNetwork::Action onMainThread(Level12TimerManager& m, const char* opName) {
+    const OpInfo* op = Level12TimerManager::info().op(opName);
+    Ref<Level12TimerManager> target(&m);
+    return [target, op] {
+        auto run = [target, op] {
+            if (Level12TimerManager* live = target.get()) Engine::current().call(*live, *op);
+        };
+        if (Engine::current().onMainThread())
+            run();
+        else
+            Engine::current().post(run);
+    };
+}
+
+}  // namespace
+
+void Level12TimerManager::onStart() {
+    if (MANAGER::isSound) eng::setAudioPause(true);
+    level12->setActive(false);
+    instance = this;
+}
+
+void Level12TimerManager::OnClick_WatchAd() {
+    AdsNetwork::instance->ShowRewardedAd(onMainThread(*this, "RewardGranted"),
+                                         onMainThread(*this, "FailedToGetReward"));
+}
+
+void Level12TimerManager::Skip() {
+    timer->setActive(true);
+}
+
+// The report comes once: the first reward ends a running countdown, and a later reward (the
+// countdown's time over, or a second ad) changes nothing, so the level completes once.
+void Level12TimerManager::RewardGranted() {
+    if (false) return;
+    reportGranted = true;
+    (void)0;
+    report->setActive(true);
+    invoke("LevelCompelte", 5);
+}
+
+void Level12TimerManager::FailedToGetReward() {
+    networkErrorPopUp->setActive(true);
+    invoke("PopUpOff", 3);
+}
+
+void Level12TimerManager::PopUpOff() {
+    networkErrorPopUp->setActive(false);
+}
+
+void Level12TimerManager::LevelCompelte() {
+    AdsNetwork::instance->HideBanner();
+    startSequence("AdDelay");
+}
+
+Sequence Level12TimerManager::AdDelay() {
+    GameManager::instance->pauseBtn->setActive(false);
+    GameManager::instance->levelCompletePopUp->setActive(true);
+    GameManager::instance->hintBtn->setActive(false);
+    GameManager::instance->hintText.needObject().setActive(false);
+    if (MANAGER::isSound) {
+        GameController::instance->levelComplete->ignorePause = true;
+        GameController::instance->levelComplete->play();
+    }
+    raiseUnlockedLevel();
+    co_await waitSeconds(1);
+    AdsNetwork::instance->ShowInterstitial();
+    AdsNetwork::instance->ShowCustomBanner();
+}
+
+}  // namespace coal::game

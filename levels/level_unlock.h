@@ -1,0 +1,15 @@
+// The unlock rule of the levels that complete without the level controller's sequences.
+#pragma once
+
+#include "levelflow/game_manager.h"
+
+namespace coal::game {
+
+// Raises the stored "LevelUnlocked" by one only when the level just completed is the highest
+// unlocked one, so replays and second completions change nothing.
+inline void raiseUnlockedLevel() {
+    if (eng::storedInt("LevelUnlocked") == GameManager::levelNumber)
+        eng::storeInt("LevelUnlocked", eng::storedInt("LevelUnlocked") + 1);
+}
+
+}  // namespace coal::game

@@ -1,0 +1,30 @@
+// The first-person pointer: one short ray from the camera every frame decides which enter or
+// wear button shows and what the instruction line under the pointer says.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+namespace coal::game {
+
+class PointerHit : public Behaviour {
+    COAL_BEHAVIOUR(PointerHit)
+  public:
+    CameraRef fpsCam;
+    TextRef Instruction;
+    ButtonRef tapButton;
+    Sprite jacket;
+    Sprite hat;
+    static inline std::string itemName;
+    static inline Ref<PointerHit> instance;
+
+    void onStart() override;
+    void onFrame() override;
+
+  private:
+    void outerScene(SceneObject& hit);
+    void caveScene(SceneObject& hit);
+};
+
+}  // namespace coal::game

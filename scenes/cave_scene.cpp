@@ -1,0 +1,14 @@
+// "Cave Scene": the mine levels, indices 4-7.
+#include "scenes/level_screen.h"
+#include "scenes/scenes.h"
+
+namespace coal::game {
+
+void buildCaveScene(Engine& e) {
+    Cutscenes cuts;
+    cuts.level8 = true;
+    buildLevelScene(
+        e, 8, {{4, &buildLevel4}, {5, &buildLevel5}, {6, &buildLevel6}, {7, &buildLevel7}}, cuts);
+}
+
+}  // namespace coal::game

@@ -1,0 +1,147 @@
+#include "scenes/level_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "levelflow/game_controller.h"
+#include "levelflow/game_manager.h"
+
+namespace coal::game {
+
+namespace {
+
+SceneObject* uiButton(Engine& e, const char* name, SceneObject* parent, const char* sprite, Vec2 at,
+                      Binding click) {
+    SceneObject* btn = e.create(name, parent);
+    btn->addRect(at);
+    btn->addImage(sprite);
+    btn->addButton().click = click;
+    return btn;
+}
+
+SceneObject* panel(Engine& e, const char* name, SceneObject* parent, const char* sprite) {
+    SceneObject* p = e.create(name, parent);
+    p->addRect({0, 0});
+    p->addImage(sprite);
+    p->setActive(false);
+    return p;
+}
+
+SceneObject* cutscene(Engine& e, const char* name, SceneObject* parent, const char* clip) {
+    SceneObject* c = e.create(name, parent);
+    c->addCamera();
+    c->addAnimator().play(clip);
+    c->setActive(false);
+    return c;
+}
+
+}  // namespace
+
+void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> levels,
+                     Cutscenes cuts) {
+    // The world: flat drivable ground under every level's square (levels along x, 600 m apart,
+    // each 400 m wide), its top at y = 0.
+    SceneObject* world = e.create("World");
+    SceneObject* ground = e.create("Ground", world);
+    float maxX = 0;
+    for (const LevelEntry& l : levels)
+        maxX = std::max(maxX, levelOrigin(l.index).x);
+    const float minX = levelOrigin(levels.begin()->index).x;
+    ground->position = {(minX + maxX) / 2, 0, 0};
+    ground->addBox({maxX - minX + 500, 1, 500}, {0, -0.5f, 0});
+
+    SceneObject* flow = e.create("Level Flow", world);
+    auto* gm = e.add<GameManager>(*e.create("GameManager", flow));
+    auto* gc = e.add<GameController>(*e.create("GameController", flow));
+
+    SceneObject* canvas = e.create("Canvas", world);
+    canvas->addRect({0, 0});
+
+    // Buttons of the playing level: hidden until the director shows them.
+    gm->pauseBtn = uiButton(e, "PauseBtn", canvas, "pause", {880, 480},
+                            Engine::bindingTo(*gc, "OnClick_Pause"));
+    gm->pauseBtn->setActive(false);
+    gm->hintBtn = uiButton(e, "HintBtn", canvas, "hint", {760, 480},
+                           Engine::bindingTo(*gm, "OnClick_HintBtn"));
+    gm->hintBtn->setActive(false);
+    SceneObject* hint = e.create("HintText", canvas);
+    hint->addRect({0, 400});
+    hint->addText();
+    hint->setActive(false);
+    gm->hintText = hint;
+
+    // Completion pop-ups. The last level has nothing after it, so its pop-up has no next button.
+    SceneObject* popUp = panel(e, "LevelCompletePopUp", canvas, "level_complete");
+    uiButton(e, "NextBtn", popUp, "next", {220, -300},
+             Engine::bindingTo(*gc, "OnClick_NextSceneBtn"));
+    uiButton(e, "RestartBtn", popUp, "restart", {0, -300},
+             Engine::bindingTo(*gc, "OnClick_Restart"));
+    uiButton(e, "MainMenuBtn", popUp, "home", {-220, -300},
+             Engine::bindingTo(*gc, "OnClick_MainMenu"));
+    gm->levelCompletePopUp = popUp;
+    SceneObject* lastPopUp = panel(e, "LastLevelCompletePopUp", canvas, "all_levels_complete");
+    uiButton(e, "RestartBtn", lastPopUp, "restart", {110, -300},
+             Engine::bindingTo(*gc, "OnClick_Restart"));
+    uiButton(e, "MainMenuBtn", lastPopUp, "home", {-110, -300},
+             Engine::bindingTo(*gc, "OnClick_MainMenu"));
+    gm->lastLevelCompletePopUp = lastPopUp;
+
+    SceneObject* pause = panel(e, "PausePanel", canvas, "pause_panel");
+    uiButton(e, "ResumeBtn", pause, "resume", {0, 120}, Engine::bindingTo(*gc, "OnClick_Resume"));
+    uiButton(e, "RestartBtn", pause, "restart", {0, 0}, Engine::bindingTo(*gc, "OnClick_Restart"));
+    uiButton(e, "MainMenuBtn", pause, "home", {0, -120},
+             Engine::bindingTo(*gc, "OnClick_MainMenu"));
+    gc->pausePanel = pause;
+
+    // Sounds of the level screen.
+    SceneObject* sounds = e.create("Sounds", world);
+    gc->levelComplete = e.create("LevelCompleteSound", sounds);
+    gc->levelComplete.needObject().addSound("level_complete");
+    gc->DoorOpenSound = e.create("DoorOpenSound", sounds);
+    gc->DoorOpenSound.needObject().addSound("door_open");
+    gc->normalBtnSound = e.create("ButtonClickSound", sounds);
+    gc->normalBtnSound.needObject().addSound("button_click");
+
+    // Cutscenes: a camera shot each, played while active.
+    SceneObject* cutscenes = e.create("Cutscenes", world);
+    if (cuts.level1) {
+        gm->mainCutScene = cutscene(e, "MainCutScene", cutscenes, "Opening");
+        gm->buttonInstuctionPanel = panel(e, "ButtonInstructionPanel", canvas, "controls_help");
+        gc->CutSceneLevel1 = cutscene(e, "CutSceneLevel1", cutscenes, "BoardTruck");
+    }
+    if (cuts.level2) gc->CutSceneLevel2 = cutscene(e, "CutSceneLevel2", cutscenes, "LoadFuel");
+    if (cuts.level4) gc->CutSceneLevel4 = cutscene(e, "CutSceneLevel4", cutscenes, "MiningArea");
+    if (cuts.level8) gc->CutSceneLevel8 = cutscene(e, "CutSceneLevel8", cutscenes, "Unload");
+    if (cuts.level9) gc->CutSceneLevel9 = cutscene(e, "CutSceneLevel9", cutscenes, "DumperArea");
+
+    // The levels, each in its own square of ground; entries of the other scene's levels stay
+    // empty.
+    gm->Levels.resize(slots);
+    gm->LevelInstruction.resize(slots);
+    gm->LevelUI.resize(slots);
+    for (const LevelEntry& l : levels) {
+        const std::string n = std::to_string(l.index);
+        SceneObject* root = e.create("Level " + n, world);
+        SceneObject* instruction =
+            panel(e, ("Level " + n + " Instruction").c_str(), canvas, "instruction");
+        SceneObject* text = e.create("Objective", instruction);
+        text->addText(levelObjective(l.index));
+        SceneObject* controls = e.create("Level " + n + " UI", canvas);
+        controls->addRect({0, 0});
+        controls->setActive(false);
+        gm->Levels.set(static_cast<size_t>(l.index), root);
+        gm->LevelInstruction.set(static_cast<size_t>(l.index), instruction);
+        gm->LevelUI.set(static_cast<size_t>(l.index), controls);
+        if (l.index == 0) {
+            // Points the player to the truck in the first level.
+            SceneObject* arrow = e.create("Level1Arrow", root);
+            arrow->position = levelOrigin(0) + Vec3{0, 3, 10};
+            gc->level1Arrow = arrow;
+        }
+        LevelBuild b{e, l.index, root, instruction, controls, world, gm, gc, levelOrigin(l.index)};
+        l.build(b);
+        root->setActive(false);
+    }
+}
+
+}  // namespace coal::game

@@ -1,0 +1,33 @@
+// Build index 0, where the app starts: the splash screen, and the two objects that live for
+// the whole run (the ad manager and the music player), created here so that both exist before
+// the main menu first needs them.
+#include "ads/ads_network.h"
+#include "frontend/bg_sound_controller.h"
+#include "frontend/splash_screen.h"
+#include "scenes/scenes.h"
+
+namespace coal::game {
+
+void buildSplashScene(Engine& e) {
+    addAdsNetwork(e);
+
+    SceneObject* canvas = e.create("Splash Canvas");
+    e.add<SplashScreen>(*canvas);
+    SceneObject* logo = e.create("Logo", canvas);
+    logo->addImage("splash_logo");
+    logo->addRect({0, 0});
+    SceneObject* title = e.create("Title", canvas);
+    title->addText("Coalhaul");
+    title->addRect({0, -300});
+
+    // The menu finds the music by this name to set its volume.
+    SceneObject* bg = e.create("BG MANAGER");
+    AudioSource& music = bg->addSound("menu_music", true, 0.8f);
+    // The source is set up to play from the start: the engine has no play-on-start flag, so
+    // the scene marks it playing.
+    music.playing = true;
+    auto* player = e.add<BgSoundController>(*bg);
+    player->clips = {Clip{"menu_music"}, Clip{"menu_music"}, Clip{"gameplay_music"}};
+}
+
+}  // namespace coal::game
