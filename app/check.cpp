@@ -4,7 +4,7 @@
 //
 //   #> FRAME KIND TEXT   this exact trace line must appear
 //   #>~ KIND TEXT        a trace line with this kind and text must appear, at any frame
-//   #!> KIND TEXT        no trace line has this kind and text, at any frame
+//   #!> KIND [TEXT]      no trace line, at any frame, starts with this kind and text
 //   #> exit N            the run's exit status; 0 when the file does not say
 //
 // The text after the marker is compared with the trace line letter for letter (blanks at the
@@ -28,11 +28,15 @@ namespace coal::app {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -60,7 +64,11 @@ std::string_view withoutFrame(std::string_view line) {
 }
 
 bool matches(const Expectation& e, const std::string& line) {
-    return e.kind == Expectation::Line ? line == e.text : withoutFrame(line) == e.text;
+    if (e.kind == Expectation::Line) return line == e.text;
+    std::string_view rest = withoutFrame(line);
+    // A forbidden line is a prefix, so `#!> fault` rules out every fault.
+    if (e.kind == Expectation::Never) return rest.substr(0, e.text.size()) == e.text;
+    return rest == e.text;
 }
 
 // Trace lines from..to (clamped), numbered from 1, with `mark` flagged.
@@ -126,10 +134,10 @@ std::vector<Expectation> parseExpectations(std::string_view script,
             }
             e.text = rest;
         } else {
-            if (rest.empty()) {
+            if (rest.empty() || (e.kind == Expectation::Anywhere && after.empty())) {
                 errors.push_back(where() + "expected `" +
-                                 (e.kind == Expectation::Anywhere ? "#>~" : "#!>") +
-                                 " KIND TEXT`");
+                                 (e.kind == Expectation::Anywhere ? "#>~ KIND TEXT" : "#!> KIND") +
+                                 "`");
                 continue;
             }
             e.text = rest;
@@ -175,7 +183,8 @@ int checkScenario(std::string_view fileName, std::string_view script,
         for (const Expectation& e : expect) {
             if (e.kind != Expectation::Line && e.kind != Expectation::Anywhere) continue;
             size_t i = at;
-            while (i < trace.size() && !matches(e, trace[i])) ++i;
+            while (i < trace.size() && !matches(e, trace[i]))
+                ++i;
             if (i == trace.size()) {
                 missing = &e;
                 reached = static_cast<long>(at);
@@ -213,7 +222,9 @@ int checkScenario(std::string_view fileName, std::string_view script,
 
     long total = static_cast<long>(trace.size());
     switch (report) {
-        case None: out << "PASS " << fileName << '\n'; return 0;
+        case None:
+            out << "PASS " << fileName << '\n';
+            return 0;
         case Missing:
             out << "FAIL " << fileName << ':' << missing->line << ": expected " << missing->text
                 << (missing->kind == Expectation::Anywhere ? " (at any frame)" : "") << '\n';

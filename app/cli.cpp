@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/check.h"
+#include "app/play.h"
 #include "app/runner.h"
 
 namespace coal::app {
@@ -20,8 +21,7 @@ struct Shared {
 };
 
 void addRunOptions(CLI::App& cmd, Shared& s) {
-    cmd.add_option("FILE", s.files, "scenario files to play; - reads standard input")
-        ->required();
+    cmd.add_option("FILE", s.files, "scenario files to play; - reads standard input")->required();
     cmd.add_option("--store", s.store,
                    "the stored-settings file (default: a fresh temporary one per FILE, removed "
                    "at the end)");
@@ -46,7 +46,7 @@ RunOptions optionsOf(const Shared& s, std::ostream& err) {
 
 int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scenes,
            std::ostream& out, std::ostream& err) {
-    CLI::App app{"Coalhaul: a mining and haulage game, played headless from scenario scripts.",
+    CLI::App app{"Coalhaul: a mining and haulage game, played headless by a bot or from scenario scripts.",
                  "coalhaul"};
     app.set_version_flag("--version", std::string("coalhaul ") + kVersion);
     app.require_subcommand(1);
@@ -58,7 +58,19 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     CLI::App* checkCmd = app.add_subcommand(
         "check", "play scenario scripts and check the trace lines they expect (#> comments)");
     addRunOptions(*checkCmd, check);
-    CLI::App* playCmd = app.add_subcommand("play", "play the whole game with the autoplay bot");
+    CLI::App* playCmd = app.add_subcommand(
+        "play", "play the whole game, all thirteen levels, with the autoplay bot");
+    PlayOptions play;
+    std::string playStore;
+    playCmd->add_option("--store", playStore,
+                        "the stored-settings file (default: a fresh temporary one, removed at "
+                        "the end)");
+    playCmd->add_flag("--watch-ads", play.watchAds,
+                      "watch the laboratory's rewarded ad instead of waiting out the countdown");
+    playCmd->add_flag("--trace", play.trace, "print the full trace instead of the report");
+    playCmd->add_option("--fps", play.fps, "frames per second of the simulated clock")
+        ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
 
     try {
         app.parse(argc, argv);
@@ -68,9 +80,8 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     }
 
     if (playCmd->parsed()) {
-        err << "coalhaul play: the whole-game autoplay is not built yet; use `coalhaul scenario "
-               "FILE...` to play scripted scenarios\n";
-        return 1;
+        play.storePath = playStore;
+        return runPlay(play, out);
     }
 
     bool checking = checkCmd->parsed();

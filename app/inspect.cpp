@@ -20,19 +20,31 @@ BehaviourId refId(const void* addr) {
 
 int64_t readInt(const void* p, size_t size) {
     switch (size) {
-        case 1: return *static_cast<const int8_t*>(p);
-        case 2: return *static_cast<const int16_t*>(p);
-        case 8: return *static_cast<const int64_t*>(p);
-        default: return *static_cast<const int32_t*>(p);
+        case 1:
+            return *static_cast<const int8_t*>(p);
+        case 2:
+            return *static_cast<const int16_t*>(p);
+        case 8:
+            return *static_cast<const int64_t*>(p);
+        default:
+            return *static_cast<const int32_t*>(p);
     }
 }
 
 void writeInt(void* p, size_t size, int64_t v) {
     switch (size) {
-        case 1: *static_cast<int8_t*>(p) = static_cast<int8_t>(v); break;
-        case 2: *static_cast<int16_t*>(p) = static_cast<int16_t>(v); break;
-        case 8: *static_cast<int64_t*>(p) = v; break;
-        default: *static_cast<int32_t*>(p) = static_cast<int32_t>(v); break;
+        case 1:
+            *static_cast<int8_t*>(p) = static_cast<int8_t>(v);
+            break;
+        case 2:
+            *static_cast<int16_t*>(p) = static_cast<int16_t>(v);
+            break;
+        case 8:
+            *static_cast<int64_t*>(p) = v;
+            break;
+        default:
+            *static_cast<int32_t*>(p) = static_cast<int32_t>(v);
+            break;
     }
 }
 
@@ -41,22 +53,44 @@ double readFloat(const void* p, size_t size) {
                                   : static_cast<double>(*static_cast<const float*>(p));
 }
 
-const char* boolText(bool b) { return b ? "true" : "false"; }
+const char* boolText(bool b) {
+    return b ? "true" : "false";
+}
 
 SceneObject* componentOwner(SceneObject* obj, CompKind k) {
     if (!obj) return nullptr;
     bool has = false;
     switch (k) {
-        case CompKind::Button: has = obj->button != nullptr; break;
-        case CompKind::Image: has = obj->image != nullptr; break;
-        case CompKind::Text: has = obj->text != nullptr; break;
-        case CompKind::Sound: has = obj->sound != nullptr; break;
-        case CompKind::Body: has = obj->body != nullptr; break;
-        case CompKind::Vehicle: has = obj->vehicle != nullptr; break;
-        case CompKind::Collider: has = obj->collider() != nullptr; break;
-        case CompKind::Animator: has = obj->animator != nullptr; break;
-        case CompKind::Particles: has = obj->particles != nullptr; break;
-        case CompKind::Camera: has = obj->camera != nullptr; break;
+        case CompKind::Button:
+            has = obj->button != nullptr;
+            break;
+        case CompKind::Image:
+            has = obj->image != nullptr;
+            break;
+        case CompKind::Text:
+            has = obj->text != nullptr;
+            break;
+        case CompKind::Sound:
+            has = obj->sound != nullptr;
+            break;
+        case CompKind::Body:
+            has = obj->body != nullptr;
+            break;
+        case CompKind::Vehicle:
+            has = obj->vehicle != nullptr;
+            break;
+        case CompKind::Collider:
+            has = obj->collider() != nullptr;
+            break;
+        case CompKind::Animator:
+            has = obj->animator != nullptr;
+            break;
+        case CompKind::Particles:
+            has = obj->particles != nullptr;
+            break;
+        case CompKind::Camera:
+            has = obj->camera != nullptr;
+            break;
     }
     return has ? obj : nullptr;
 }
@@ -65,19 +99,22 @@ std::string componentState(const SceneObject& o, CompKind k) {
     std::string s = objectState(&o);
     char buf[256];
     switch (k) {
-        case CompKind::Text: return s + " " + quote(o.text->text);
+        case CompKind::Text:
+            return s + " " + quote(o.text->text);
         case CompKind::Image:
             std::snprintf(buf, sizeof buf, " fill=%s alpha=%s enabled=%s sprite=",
-                          formatNumber(o.image->fill).c_str(),
-                          formatNumber(o.image->alpha).c_str(), boolText(o.image->enabled));
+                          formatNumber(o.image->fill).c_str(), formatNumber(o.image->alpha).c_str(),
+                          boolText(o.image->enabled));
             return s + buf + o.image->sprite.name;
-        case CompKind::Button: return s + " interactable=" + boolText(o.button->interactable);
+        case CompKind::Button:
+            return s + " interactable=" + boolText(o.button->interactable);
         case CompKind::Sound:
             std::snprintf(buf, sizeof buf, " playing=%s volume=%s loop=%s ignore-pause=%s",
                           boolText(o.sound->playing), formatNumber(o.sound->volume).c_str(),
                           boolText(o.sound->loop), boolText(o.sound->ignorePause));
             return s + buf;
-        case CompKind::Body: return s + " kinematic=" + boolText(o.body->kinematic);
+        case CompKind::Body:
+            return s + " kinematic=" + boolText(o.body->kinematic);
         case CompKind::Vehicle:
             return s + " enabled=" + boolText(o.vehicle->enabled) +
                    " engine=" + (o.vehicle->engineRunning ? "running" : "killed");
@@ -86,18 +123,24 @@ std::string componentState(const SceneObject& o, CompKind k) {
                    " trigger=" + boolText(o.collider()->trigger);
         case CompKind::Animator:
             return s + " enabled=" + boolText(o.animator->enabled) + " state=" + o.animator->state;
-        case CompKind::Particles: return s + " playing=" + boolText(o.particles->playing);
-        case CompKind::Camera: return s + " field-of-view=" + formatNumber(o.camera->fieldOfView);
+        case CompKind::Particles:
+            return s + " playing=" + boolText(o.particles->playing);
+        case CompKind::Camera:
+            return s + " field-of-view=" + formatNumber(o.camera->fieldOfView);
     }
     return s;
 }
 
 std::string fieldValue(const FieldInfo& f, const void* p) {
     switch (f.kind) {
-        case FieldKind::Int: return std::to_string(readInt(p, f.size));
-        case FieldKind::Float: return formatNumber(readFloat(p, f.size));
-        case FieldKind::Bool: return boolText(*static_cast<const bool*>(p));
-        case FieldKind::String: return quote(*static_cast<const std::string*>(p));
+        case FieldKind::Int:
+            return std::to_string(readInt(p, f.size));
+        case FieldKind::Float:
+            return formatNumber(readFloat(p, f.size));
+        case FieldKind::Bool:
+            return boolText(*static_cast<const bool*>(p));
+        case FieldKind::String:
+            return quote(*static_cast<const std::string*>(p));
         case FieldKind::Enum: {
             int64_t v = readInt(p, f.size);
             const char* name = f.enumInfo ? f.enumInfo->nameOf(static_cast<int>(v)) : nullptr;
@@ -107,15 +150,18 @@ std::string fieldValue(const FieldInfo& f, const void* p) {
             auto& v = *static_cast<const Vec2*>(p);
             return "(" + formatNumber(v.x) + ", " + formatNumber(v.y) + ")";
         }
-        case FieldKind::Vec3: return formatVector(*static_cast<const Vec3*>(p));
-        case FieldKind::Sprite: return static_cast<const Sprite*>(p)->name;
+        case FieldKind::Vec3:
+            return formatVector(*static_cast<const Vec3*>(p));
+        case FieldKind::Sprite:
+            return static_cast<const Sprite*>(p)->name;
         case FieldKind::ClipArray: {
             std::string s = "[";
             for (const Clip& c : *static_cast<const std::vector<Clip>*>(p))
                 s += (s.size() > 1 ? ", " : "") + c.name;
             return s + "]";
         }
-        default: return "?";
+        default:
+            return "?";
     }
 }
 
@@ -136,33 +182,9 @@ Behaviour* liveBehaviour(const Engine& engine, const ClassInfo& cls) {
 }
 
 std::vector<SceneObject*> sceneObjects(const Engine& engine) {
-    // The engine offers no walk over all objects: gather the roots of every object that holds
-    // a behaviour and of every active object (through each known tag), then walk their trees.
-    std::vector<SceneObject*> roots;
-    auto addRoot = [&](SceneObject* o) {
-        if (!o || o->destroyed) return;
-        while (o->parent()) o = o->parent();
-        roots.push_back(o);
-    };
-    engine.forEachBehaviour([&](Behaviour& b) { addRoot(&b.object()); });
-    std::vector<SceneObject*> tagged;
-    for (uint32_t id = 0; id <= std::numeric_limits<uint16_t>::max(); ++id) {
-        Tag tag{static_cast<uint16_t>(id)};
-        if (id > 0 && tag.text() == "Untagged") break;  // past the last tag there is
-        engine.findWithTag(tag, tagged);
-        for (SceneObject* o : tagged) addRoot(o);
-    }
-    std::sort(roots.begin(), roots.end(),
-              [](const SceneObject* a, const SceneObject* b) { return a->id.index < b->id.index; });
-    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
-    std::vector<SceneObject*> out;
-    auto walk = [&](SceneObject* o, auto& self) -> void {
-        if (o->destroyed) return;
-        out.push_back(o);
-        for (SceneObject* c : o->children()) self(c, self);
-    };
-    for (SceneObject* r : roots) walk(r, walk);
-    return out;
+    std::vector<SceneObject*> all;
+    engine.forEachObject([&](SceneObject& o) { all.push_back(&o); });
+    return all;
 }
 
 Target resolve(const Engine& engine, const Path& path) {
@@ -184,7 +206,9 @@ Target resolve(const Engine& engine, const Path& path) {
             }
             void* addr = f.address(f.isStatic ? nullptr : live);
             switch (f.kind) {
-                case FieldKind::Object: obj = static_cast<ObjRef*>(addr)->get(); break;
+                case FieldKind::Object:
+                    obj = static_cast<ObjRef*>(addr)->get();
+                    break;
                 case FieldKind::ObjectArray:
                     if (path.index < 0) {
                         t.kind = Target::List;
@@ -194,7 +218,9 @@ Target resolve(const Engine& engine, const Path& path) {
                     }
                     obj = static_cast<ObjArray*>(addr)->get(static_cast<size_t>(path.index));
                     break;
-                case FieldKind::Component: obj = f.objectOf(addr); break;
+                case FieldKind::Component:
+                    obj = f.objectOf(addr);
+                    break;
                 case FieldKind::BehaviourRef:
                     if (Behaviour* b = engine.get(refId(addr))) obj = &b->object();
                     break;
@@ -277,15 +303,21 @@ std::string objectState(const SceneObject* obj) {
 
 std::string showValue(const Target& t) {
     switch (t.kind) {
-        case Target::Missing: return "none";
-        case Target::Object: return objectState(t.obj);
-        case Target::Component: return componentState(*t.obj, t.comp);
-        case Target::Vector: return formatVector(t.vec);
-        case Target::Value: return fieldValue(*t.field, t.addr);
+        case Target::Missing:
+            return "none";
+        case Target::Object:
+            return objectState(t.obj);
+        case Target::Component:
+            return componentState(*t.obj, t.comp);
+        case Target::Vector:
+            return formatVector(t.vec);
+        case Target::Value:
+            return fieldValue(*t.field, t.addr);
         case Target::List: {
             std::string s = "[";
             const ObjArray& a = *static_cast<const ObjArray*>(t.addr);
-            for (size_t i = 0; i < a.size(); ++i) s += (i ? ", " : "") + objectState(a.get(i));
+            for (size_t i = 0; i < a.size(); ++i)
+                s += (i ? ", " : "") + objectState(a.get(i));
             return s + "]";
         }
     }
@@ -300,13 +332,21 @@ bool writeField(const Engine& engine, const Path& path, const Literal& v, std::s
     }
     const FieldInfo& f = *t.field;
     switch (f.kind) {
-        case FieldKind::Int: writeInt(t.addr, f.size, v.i); break;
-        case FieldKind::Float:
-            if (f.size == sizeof(double)) *static_cast<double*>(t.addr) = v.f;
-            else *static_cast<float*>(t.addr) = static_cast<float>(v.f);
+        case FieldKind::Int:
+            writeInt(t.addr, f.size, v.i);
             break;
-        case FieldKind::Bool: *static_cast<bool*>(t.addr) = v.b; break;
-        case FieldKind::String: *static_cast<std::string*>(t.addr) = v.s; break;
+        case FieldKind::Float:
+            if (f.size == sizeof(double))
+                *static_cast<double*>(t.addr) = v.f;
+            else
+                *static_cast<float*>(t.addr) = static_cast<float>(v.f);
+            break;
+        case FieldKind::Bool:
+            *static_cast<bool*>(t.addr) = v.b;
+            break;
+        case FieldKind::String:
+            *static_cast<std::string*>(t.addr) = v.s;
+            break;
         case FieldKind::Enum: {
             int64_t value = v.i;
             if (v.kind == Literal::Word && f.enumInfo)
@@ -315,7 +355,9 @@ bool writeField(const Engine& engine, const Path& path, const Literal& v, std::s
             writeInt(t.addr, f.size, value);
             break;
         }
-        default: why = path.text + " cannot be set"; return false;
+        default:
+            why = path.text + " cannot be set";
+            return false;
     }
     return true;
 }

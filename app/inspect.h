@@ -15,8 +15,8 @@ namespace coal::app {
 Behaviour* liveBehaviour(const Engine& engine, const ClassInfo& cls);
 
 // The scene objects of the loaded scenes, each tree in depth-first order, trees by slot.
-// It finds every tree that holds a behaviour or an active object; a tree of inactive objects
-// without any behaviour is out of its reach.
+// It finds every tree that holds a behaviour, an active object or an object that a field refers
+// to; a tree of inactive objects that nothing refers to is out of its reach.
 std::vector<SceneObject*> sceneObjects(const Engine& engine);
 
 // What a path names right now.

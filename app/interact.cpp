@@ -16,7 +16,9 @@ constexpr float kLookDistance = 2.0f;  // where the ray should hit
 constexpr float kLookCheck = 5.0f;     // how far the verifying ray looks
 const Vec3 kFarAway{0, -10000, 0};
 
-bool live(const Collider& c) { return c.enabled && c.shape && c.owner->activeInHierarchy(); }
+bool live(const Collider& c) {
+    return c.enabled && c.shape && c.owner->activeInHierarchy();
+}
 
 Collider* activeCollider(SceneObject& o, bool trigger) {
     for (auto& c : o.colliders)
@@ -126,7 +128,8 @@ void aim(Engine& engine, const Eye& eye, Vec3 camPos, Vec3 dir) {
         return;
     }
     SceneObject& w = *eye.walker;
-    Vec3 offset = w.worldRotation().conjugate().rotate(eye.cam->worldPosition() - w.worldPosition());
+    Vec3 offset =
+        w.worldRotation().conjugate().rotate(eye.cam->worldPosition() - w.worldPosition());
     Quat qy = Quat::axisAngle({0, 1, 0}, yaw / kDeg);
     w.setWorldPose(camPos - qy.rotate(offset), qy);
     w.walker->yaw = yaw;
@@ -143,14 +146,16 @@ void turn(Engine& engine, const Eye& eye, float yaw, float pitch) {
         return;
     }
     SceneObject& w = *eye.walker;
-    Vec3 offset = w.worldRotation().conjugate().rotate(eye.cam->worldPosition() - w.worldPosition());
+    Vec3 offset =
+        w.worldRotation().conjugate().rotate(eye.cam->worldPosition() - w.worldPosition());
     Quat qy = Quat::axisAngle({0, 1, 0}, yaw / kDeg);
     aim(engine, eye, w.worldPosition() + qy.rotate(offset), dir);
 }
 
 float heading(const Eye& eye) {
     Vec3 f = eye.cam->forward();
-    if (std::fabs(f.x) < 1e-5f && std::fabs(f.z) < 1e-5f) return eye.walker ? eye.walker->walker->yaw : 0;
+    if (std::fabs(f.x) < 1e-5f && std::fabs(f.z) < 1e-5f)
+        return eye.walker ? eye.walker->walker->yaw : 0;
     return std::atan2(f.x, f.z) * kDeg;
 }
 
@@ -211,7 +216,9 @@ std::string aimAt(Engine& engine, const Eye& eye, SceneObject& target, Collider&
     return {};
 }
 
-std::string noCamera() { return "there is no active camera in the loaded scenes"; }
+std::string noCamera() {
+    return "there is no active camera in the loaded scenes";
+}
 
 }  // namespace
 
@@ -257,8 +264,9 @@ std::string Probes::leave(Engine& engine, const ProbeKey& key) {
         any = true;
     }
     if (any) return {};
-    return "there is no probe " + (key.tag.empty() ? std::string("untagged") : "tagged " + key.tag) +
-           " and named " + quote(key.name);
+    return "there is no probe " +
+           (key.tag.empty() ? std::string("untagged") : "tagged " + key.tag) + " and named " +
+           quote(key.name);
 }
 
 std::string Probes::collide(Engine& engine, SceneObject& target, const ProbeKey& key) {
@@ -345,8 +353,10 @@ std::string lookAtGround(Engine& engine) {
         g = 1.0f;
     }
     float pitch = std::asin(g / kLookDistance) * kDeg;
-    if (eye.walker) turn(engine, eye, heading(eye), pitch);
-    else aim(engine, eye, pos, direction(heading(eye), pitch));
+    if (eye.walker)
+        turn(engine, eye, heading(eye), pitch);
+    else
+        aim(engine, eye, pos, direction(heading(eye), pitch));
     SceneObject* hit = sight(engine, eye);
     if (!hit || hit->tag.id != 0) {
         std::string why = "the camera's ray towards the ground hits " + describeSight(engine, eye);
@@ -363,7 +373,8 @@ std::string lookAtNothing(Engine& engine) {
     float yaw = heading(eye);
     std::vector<std::pair<float, float>> tries{{yaw, -89.0f}};
     for (float pitch : {0.0f, -45.0f})
-        for (int k = 0; k < 8; ++k) tries.emplace_back(yaw + 45.0f * static_cast<float>(k), pitch);
+        for (int k = 0; k < 8; ++k)
+            tries.emplace_back(yaw + 45.0f * static_cast<float>(k), pitch);
     for (auto [y, p] : tries) {
         turn(engine, eye, y, p);
         bool any = true;

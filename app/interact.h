@@ -16,7 +16,7 @@ namespace coal::app {
 // die with their engine (a restart starts without any). One trigger probe and one body probe
 // per tag and name.
 class Probes {
-public:
+  public:
     // Moves the trigger probe into the middle of the target's first active trigger collider;
     // physics then reports enter, stay and exit as for any collider.
     std::string enter(Engine& engine, SceneObject& target, const ProbeKey& key);
@@ -27,7 +27,7 @@ public:
     std::string collide(Engine& engine, SceneObject& target, const ProbeKey& key);
     void forget();  // the engine they lived in is gone
 
-private:
+  private:
     SceneObject* find(Engine& engine, std::map<ProbeKey, ObjectId>& probes, const ProbeKey& key);
     std::map<ProbeKey, ObjectId> triggers_, bodies_;
 };
@@ -38,7 +38,7 @@ private:
 // On refusal the camera is left as it was.
 std::string lookAt(Engine& engine, SceneObject& target, std::string_view path);
 std::string lookAtTag(Engine& engine, std::string_view tag);
-std::string lookAtGround(Engine& engine);  // an untagged collider, 2 units ahead
+std::string lookAtGround(Engine& engine);   // an untagged collider, 2 units ahead
 std::string lookAtNothing(Engine& engine);  // no collider within 5 units
 
 }  // namespace coal::app

@@ -19,25 +19,30 @@ struct DriveInput {
 
 // Aims the vehicle at a target: steer in proportion to the heading error, throttle when far,
 // brake when close and fast. When the vehicle makes no headway (stands still for 2 s, or gets
-// no closer for long) it backs up with the wheels turned the other way and tries again.
+// no closer for long) it backs up with the wheels turned the other way, drives off to that
+// side for a few seconds to get round what stopped it, and aims again.
 class Driver {
-public:
+  public:
     // `now` is game time; `speed` m/s along the vehicle's forward axis.
     DriveInput update(Vec3 position, Vec3 forward, float speed, Vec3 target, double now);
     void reset() { *this = Driver{}; }
     bool reversing() const { return reverseUntil_ > lastNow_; }
     int manoeuvres() const { return manoeuvres_; }
 
-    static constexpr float kCruise = 12;      // m/s on a straight
-    static constexpr float kTurnSpeed = 5;    // m/s while the heading error is large
+    static constexpr float kCruise = 12;       // m/s on a straight
+    static constexpr float kTurnSpeed = 5;     // m/s while the heading error is large
     static constexpr float kSteerGain = 2.2f;  // steer per radian of heading error
 
-private:
+  private:
     double stillSince_ = -1;
     double bestSince_ = -1;
     float best_ = 1e30f;
     double reverseUntil_ = -1;
     float reverseSteer_ = 0;
+    double detourUntil_ = -1, lastStuck_ = -1e9;
+    Vec3 detourDir_;
+    bool detourSet_ = false;
+    int detourSide_ = 1, streak_ = 0;
     double lastNow_ = 0;
     int manoeuvres_ = 0;
 };
@@ -59,16 +64,66 @@ Aim aimFrom(Vec3 eye, Vec3 target);
 // it has none): where the bot looks to hit it with the pointer's ray.
 Vec3 colliderCentre(const SceneObject& obj);
 
+// -- buttons ----------------------------------------------------------------------------------
+
+// The buttons of the loaded scenes, found by the operation they are bound to. A button counts
+// as on screen only while it is active in the hierarchy and interactable.
+class Buttons {
+  public:
+    explicit Buttons(Engine& engine) : e_(engine) {}
+
+    // Finds every button of the loaded scenes; call it when a scene has loaded.
+    void index();
+    // Forgets the presses of buttons that have left the screen; call it once a frame.
+    void refresh();
+
+    // The button on screen whose binding (0 click, 1 press, 2 release) runs `op` (with `arg`
+    // when it is 0 or more), or null.
+    SceneObject* ready(const char* op, int which = 0, int arg = -1) const;
+    // Presses that binding once the button has been on screen for `delay` real seconds, and
+    // once per appearance: it must leave the screen before it is pressed again.
+    bool pressOnce(const char* op, double delay, int arg = -1, int which = 0);
+    // Lets the button be pressed again while it stays on screen.
+    void rearm(const char* op);
+
+  private:
+    struct Bound {
+        ObjectId object;
+        const OpInfo* op;
+        int which;
+    };
+    struct Readiness {
+        const char* op;
+        int which, arg;
+        uint64_t since;
+        bool pressed;
+    };
+    Engine& e_;
+    std::vector<Bound> bound_;
+    std::vector<Readiness> ready_;
+};
+
 // -- the player -------------------------------------------------------------------------------
 
 // What the bot is busy with; the progress line and a stuck report say it in words.
 enum class Doing : uint8_t {
-    Waiting, Menu, Selecting, Walking, Looking, Driving, Mining, Dressing, Digging, Laboratory,
-    ClosingAd, PopUp, Done,
+    Waiting,
+    Menu,
+    Selecting,
+    Walking,
+    Looking,
+    Driving,
+    Mining,
+    Dressing,
+    Digging,
+    Laboratory,
+    ClosingAd,
+    PopUp,
+    Done,
 };
 
 class Player {
-public:
+  public:
     Player(Engine& engine, const PlayOptions& options);
 
     // Reads the screen and acts: presses buttons, sets the walker's and the vehicle's inputs.
@@ -82,25 +137,8 @@ public:
     std::string activity() const;
     std::vector<std::string>& notes() { return notes_; }
 
-private:
-    struct ButtonRef {
-        ObjectId object;
-        const OpInfo* op;
-        int which;  // 0 click, 1 press, 2 release
-    };
-    struct Readiness {
-        const char* op;
-        uint64_t since;
-        bool pressed;
-    };
-
+  private:
     void sceneChanged();
-    void indexButtons();
-    SceneObject* readyButton(const char* op, int which = 0, int arg = -1);
-    // Presses the button bound to `op` once it has been on screen for `delay` real seconds;
-    // once per appearance: it must leave the screen before it is pressed again.
-    bool pressOnce(const char* op, double delay, int arg = -1);
-    void rearm(const char* op);
     bool handleAd();
     void inLevel();
     void walk(SceneObject& walkerObj);
@@ -108,9 +146,9 @@ private:
     void dress(SceneObject& walkerObj);
     void laboratory();
     SceneObject* levelRoot() const;
-    SceneObject* activeCheckpoint(int& number, int& count) const;
+    SceneObject* activeCheckpoint(int& number, int& count);
     SceneObject* findInLevel(const char* name) const;
-    SceneObject* nearestTagged(const char* tag, Vec3 from) const;
+    SceneObject* nearestTagged(const char* tag, Vec3 from);
     // Turns the walker towards `target` and walks there; true when within `reach` metres.
     bool stepTowards(SceneObject& walkerObj, Vec3 target, float reach);
     // Looks at `target` with the walker's camera; true when the camera's ray hits `want`.
@@ -125,8 +163,7 @@ private:
     bool popUpShown_ = false;
     bool levelsDone_ = false;  // the last level's pop-up has been left
     Doing doing_ = Doing::Waiting;
-    std::vector<ButtonRef> buttons_;
-    std::vector<Readiness> ready_;
+    Buttons buttons_;
     std::vector<ObjectId> walkers_, vehicles_;
 
     // Full-screen ads.
@@ -144,6 +181,8 @@ private:
     // Driving.
     Driver driver_;
     ObjectId driving_;
+    BehaviourId courseOwner_;
+    std::vector<SceneObject*> found_;
     int checkpoint_ = -1, checkpoints_ = 0;
     float targetDistance_ = 0, speed_ = 0;
     // The laboratory: how often the rewarded ad was asked for without one to show.

@@ -23,7 +23,7 @@ namespace {
 // The engine calls it from the main thread or from the ad network's thread while the main
 // thread waits, so the lock only orders, it never contends.
 class Sink : public TraceSink {
-public:
+  public:
     Sink(std::ostream& out, const std::set<std::string, std::less<>>& quiet)
         : out_(out), quiet_(quiet) {}
 
@@ -58,7 +58,7 @@ public:
         muteStore_ = on;
     }
 
-private:
+  private:
     std::ostream& out_;
     const std::set<std::string, std::less<>>& quiet_;
     std::mutex mutex_;
@@ -69,7 +69,7 @@ private:
 // A fresh folder for one file's store, removed with everything in it (the store's -wal and
 // -shm files, and any file it moved aside).
 class TempStore {
-public:
+  public:
     bool make(std::string& why) {
         std::error_code ec;
         std::filesystem::path base = std::filesystem::temp_directory_path(ec);
@@ -90,12 +90,12 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
 class Runner {
-public:
+  public:
     Runner(const std::vector<SceneDef>& scenes, const RunOptions& options, std::ostream& out)
         : scenes_(scenes), options_(options), sink_(out, options.quiet) {}
 
@@ -112,16 +112,19 @@ public:
             bool ok;
             try {
                 ok = execute(c);
+            } catch (const ConfigFault& f) {
+                // Faults are caught where operations are dispatched; one that gets here came
+                // from outside any operation, and the run cannot be trusted after it.
+                ok = fail(c, std::string("the engine stopped: ") + f.what());
             } catch (const std::exception& e) {
-                fail(c, std::string("the engine stopped: ") + e.what());
-                ok = false;
+                ok = fail(c, std::string("the engine stopped: ") + e.what());
             }
             if (!ok) return 1;
         }
         return 0;
     }
 
-private:
+  private:
     uint64_t frame() const { return engine_ ? engine_->frame() : config_.firstFrame; }
     void say(std::string_view kind, const std::string& text) { sink_.line(frame(), kind, text); }
     void refuse(const Command& c, const std::string& why) { say("refused", c.text + ": " + why); }
@@ -131,7 +134,8 @@ private:
     }
 
     void frames(uint64_t n) {
-        for (uint64_t i = 0; i < n; ++i) engine_->runFrame();
+        for (uint64_t i = 0; i < n; ++i)
+            engine_->runFrame();
     }
     uint64_t framesFor(double seconds) const {
         return static_cast<uint64_t>(std::llround(seconds * config_.fps));
@@ -145,7 +149,8 @@ private:
     bool execute(const Command& c) {
         switch (c.cmd) {
             case Cmd::Store:
-            case Cmd::StoreClear: return store(c);
+            case Cmd::StoreClear:
+                return store(c);
             case Cmd::Ads:
                 for (const AdsSetting& s : c.ads) {
                     apply(config_.ads, s);
@@ -161,7 +166,9 @@ private:
                 config_.traceActive = true;
                 if (engine_) engine_->setTraceActive(true);
                 return true;
-            case Cmd::Start: launch(); return true;
+            case Cmd::Start:
+                launch();
+                return true;
             case Cmd::Restart: {
                 uint64_t next = engine_->frame() + 1;
                 engine_.reset();  // the store closes; nothing stays in memory
@@ -170,10 +177,17 @@ private:
                 launch();
                 return true;
             }
-            case Cmd::Frames: frames(c.frames); return true;
-            case Cmd::Wait: frames(framesFor(c.seconds)); return true;
-            case Cmd::Until: return until(c);
-            case Cmd::Press: press(c); return true;
+            case Cmd::Frames:
+                frames(c.frames);
+                return true;
+            case Cmd::Wait:
+                frames(framesFor(c.seconds));
+                return true;
+            case Cmd::Until:
+                return until(c);
+            case Cmd::Press:
+                press(c);
+                return true;
             case Cmd::Call: {
                 Behaviour* b = liveBehaviour(*engine_, *c.cls);
                 if (!b) return fail(c, std::string("no ") + c.cls->name + " in the loaded scenes");
@@ -184,7 +198,7 @@ private:
             case Cmd::Collide: {
                 Target t = resolve(*engine_, c.path);
                 SceneObject* obj = objectOf(t);
-                std::string why = !obj                    ? t.missing
+                std::string why = !obj                  ? t.missing
                                   : c.cmd == Cmd::Enter ? probes_.enter(*engine_, *obj, c.probe)
                                                         : probes_.collide(*engine_, *obj, c.probe);
                 if (!why.empty()) refuse(c, why);
@@ -195,7 +209,9 @@ private:
                 if (!why.empty()) refuse(c, why);
                 return true;
             }
-            case Cmd::Look: look(c); return true;
+            case Cmd::Look:
+                look(c);
+                return true;
             case Cmd::AdReward:
                 if (!engine_->ads().grantReward())
                     refuse(c, "no rewarded ad that can still grant its reward is on screen");
@@ -203,23 +219,35 @@ private:
             case Cmd::AdClose:
                 if (!engine_->ads().closeFullScreen()) refuse(c, "no full-screen ad is on screen");
                 return true;
-            case Cmd::Show: say("show", c.target + " = " + show(c)); return true;
+            case Cmd::Show:
+                say("show", c.target + " = " + show(c));
+                return true;
             case Cmd::Set: {
                 std::string why;
                 if (!writeField(*engine_, c.path, c.value, why)) return fail(c, why);
                 return true;
             }
-            case Cmd::Load: engine_->requestScene(c.scene); return true;
+            case Cmd::Load:
+                engine_->requestScene(c.scene);
+                return true;
         }
         return true;
     }
 
     static void apply(ads::Config& config, const AdsSetting& s) {
         switch (s.key) {
-            case AdsSetting::Fill: config.fill[static_cast<int>(s.kind)] = s.fill; break;
-            case AdsSetting::Latency: config.latency = s.seconds; break;
-            case AdsSetting::Init: config.initLatency = s.seconds; break;
-            case AdsSetting::Thread: config.sdkThread = s.sdkThread; break;
+            case AdsSetting::Fill:
+                config.fill[static_cast<int>(s.kind)] = s.fill;
+                break;
+            case AdsSetting::Latency:
+                config.latency = s.seconds;
+                break;
+            case AdsSetting::Init:
+                config.initLatency = s.seconds;
+                break;
+            case AdsSetting::Thread:
+                config.sdkThread = s.sdkThread;
+                break;
         }
     }
 
@@ -240,8 +268,8 @@ private:
         std::string why;
         if (!engine_) {
             // Before the launch: straight into the file the game will open.
-            auto s = SettingsStore::open(config_.storePath,
-                                         [this](std::string_view w) { say("warning", std::string(w)); });
+            auto s = SettingsStore::open(
+                config_.storePath, [this](std::string_view w) { say("warning", std::string(w)); });
             if (!s)
                 return fail(c, "the store file " + config_.storePath.string() +
                                    " cannot be opened (see the warning)");
@@ -337,9 +365,15 @@ private:
                 why = obj ? lookAt(*engine_, *obj, c.path.text) : t.missing;
                 break;
             }
-            case LookAt::Tag: why = lookAtTag(*engine_, c.tag); break;
-            case LookAt::Ground: why = lookAtGround(*engine_); break;
-            case LookAt::Nothing: why = lookAtNothing(*engine_); break;
+            case LookAt::Tag:
+                why = lookAtTag(*engine_, c.tag);
+                break;
+            case LookAt::Ground:
+                why = lookAtGround(*engine_);
+                break;
+            case LookAt::Nothing:
+                why = lookAtNothing(*engine_);
+                break;
         }
         if (!why.empty()) refuse(c, why);
     }
@@ -347,16 +381,20 @@ private:
     std::string show(const Command& c) {
         Engine& e = *engine_;
         switch (c.show) {
-            case ShowWhat::Path: return showValue(resolve(e, c.path));
+            case ShowWhat::Path:
+                return showValue(resolve(e, c.path));
             case ShowWhat::Store: {
                 const StoredValue* v = e.store() ? e.store()->find(c.key) : nullptr;
                 return v ? SettingsStore::format(*v) : "absent";
             }
-            case ShowWhat::TimeScale: return formatNumber(e.timeScale());
+            case ShowWhat::TimeScale:
+                return formatNumber(e.timeScale());
             case ShowWhat::Scene:
                 return std::to_string(e.activeSceneIndex()) + " " + quote(e.activeSceneName());
-            case ShowWhat::AudioPause: return e.audioPaused() ? "on" : "off";
-            case ShowWhat::MultiTouch: return e.multiTouch() ? "on" : "off";
+            case ShowWhat::AudioPause:
+                return e.audioPaused() ? "on" : "off";
+            case ShowWhat::MultiTouch:
+                return e.multiTouch() ? "on" : "off";
         }
         return {};
     }
@@ -373,9 +411,9 @@ private:
 
 const std::vector<std::string>& traceKinds() {
     static const std::vector<std::string> kinds{
-        "log",   "warning", "error",      "fault",  "scene", "store",   "timescale", "audio-pause",
-        "sound", "ad",      "url",        "haptic", "multitouch", "active", "show", "refused",
-        "fail",
+        "log",        "warning",     "error", "fault",   "scene", "store",
+        "timescale",  "audio-pause", "sound", "ad",      "url",   "haptic",
+        "multitouch", "active",      "show",  "refused", "fail",
     };
     return kinds;
 }
@@ -405,7 +443,8 @@ int runScenario(std::string_view fileName, std::string_view script,
     return runner.run(commands, store);
 }
 
-bool readScenario(const std::string& file, std::string& text, std::string& name, std::ostream& err) {
+bool readScenario(const std::string& file, std::string& text, std::string& name,
+                  std::ostream& err) {
     if (file == "-") {
         name = "<stdin>";
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());

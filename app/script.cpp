@@ -9,14 +9,18 @@ namespace coal::app {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Thrown inside the parser for the line at hand; caught per line.
 struct Bad {
     std::string message;
 };
 
-[[noreturn]] void bad(std::string message) { throw Bad{std::move(message)}; }
+[[noreturn]] void bad(std::string message) {
+    throw Bad{std::move(message)};
+}
 
 // Splits a line into raw words: quotes and escapes are kept, so that `KEY="a b"` stays one
 // word and a later step can tell quoted text from bare words.
@@ -24,7 +28,8 @@ std::vector<std::string> splitWords(std::string_view line) {
     std::vector<std::string> words;
     size_t i = 0, n = line.size();
     while (i < n) {
-        while (i < n && blank(line[i])) ++i;
+        while (i < n && blank(line[i]))
+            ++i;
         if (i >= n || line[i] == '#') break;
         std::string w;
         bool comment = false;
@@ -64,7 +69,9 @@ std::vector<std::string> splitWords(std::string_view line) {
     return words;
 }
 
-bool hasQuote(std::string_view s) { return s.find('"') != std::string_view::npos; }
+bool hasQuote(std::string_view s) {
+    return s.find('"') != std::string_view::npos;
+}
 
 // A whole word in quotes: its text.
 bool quotedWord(std::string_view raw, std::string& out) {
@@ -113,8 +120,8 @@ int64_t needInt(std::string_view s, const char* what, int64_t lo, int64_t hi) {
 double needSeconds(std::string_view s, const char* what) {
     double v;
     if (!parseNumber(s, v) || v < 0)
-        bad(std::string(what) + " must be a number of seconds (0 or more), not `" +
-            std::string(s) + "`");
+        bad(std::string(what) + " must be a number of seconds (0 or more), not `" + std::string(s) +
+            "`");
     return v;
 }
 
@@ -131,21 +138,27 @@ std::string wordOrQuoted(std::string_view raw, const char* what) {
 
 const char* kindName(FieldKind k) {
     switch (k) {
-        case FieldKind::Int: return "a whole number";
-        case FieldKind::Float: return "a number";
-        case FieldKind::Bool: return "true or false";
-        case FieldKind::String: return "text in double quotes";
-        case FieldKind::Enum: return "one of its names";
-        default: return "a value";
+        case FieldKind::Int:
+            return "a whole number";
+        case FieldKind::Float:
+            return "a number";
+        case FieldKind::Bool:
+            return "true or false";
+        case FieldKind::String:
+            return "text in double quotes";
+        case FieldKind::Enum:
+            return "one of its names";
+        default:
+            return "a value";
     }
 }
 
 std::optional<CompKind> componentWord(std::string_view w) {
     static const std::pair<const char*, CompKind> words[] = {
-        {"button", CompKind::Button},     {"image", CompKind::Image},
-        {"text", CompKind::Text},         {"sound", CompKind::Sound},
-        {"body", CompKind::Body},         {"vehicle", CompKind::Vehicle},
-        {"collider", CompKind::Collider}, {"animator", CompKind::Animator},
+        {"button", CompKind::Button},       {"image", CompKind::Image},
+        {"text", CompKind::Text},           {"sound", CompKind::Sound},
+        {"body", CompKind::Body},           {"vehicle", CompKind::Vehicle},
+        {"collider", CompKind::Collider},   {"animator", CompKind::Animator},
         {"particles", CompKind::Particles}, {"camera", CompKind::Camera},
     };
     for (auto& [name, kind] : words)
@@ -177,11 +190,13 @@ std::vector<Segment> segments(std::string_view s, const std::string& whole) {
     std::vector<Segment> out;
     size_t i = 0;
     while (i < s.size()) {
-        if (s[i] != '.') bad("`" + whole + "` is not a path: expected `.` before `" +
-                             std::string(s.substr(i)) + "`");
+        if (s[i] != '.')
+            bad("`" + whole + "` is not a path: expected `.` before `" + std::string(s.substr(i)) +
+                "`");
         ++i;
         size_t start = i;
-        while (i < s.size() && s[i] != '.' && s[i] != '[') ++i;
+        while (i < s.size() && s[i] != '.' && s[i] != '[')
+            ++i;
         Segment seg{std::string(s.substr(start, i - start))};
         if (seg.name.empty()) bad("`" + whole + "` has an empty name between dots");
         if (i < s.size() && s[i] == '[') {
@@ -201,15 +216,18 @@ std::vector<Segment> segments(std::string_view s, const std::string& whole) {
 PathEnd fieldEnd(const FieldInfo& f, bool indexed, CompKind& comp) {
     switch (f.kind) {
         case FieldKind::Object:
-        case FieldKind::BehaviourRef: return PathEnd::Object;
-        case FieldKind::ObjectArray: return indexed ? PathEnd::Object : PathEnd::List;
+        case FieldKind::BehaviourRef:
+            return PathEnd::Object;
+        case FieldKind::ObjectArray:
+            return indexed ? PathEnd::Object : PathEnd::List;
         case FieldKind::Component:
             if (auto c = componentOfField(f)) {
                 comp = *c;
                 return PathEnd::Component;
             }
             return PathEnd::Object;
-        default: return PathEnd::Value;
+        default:
+            return PathEnd::Value;
     }
 }
 
@@ -295,7 +313,9 @@ Path parsePath(const std::vector<std::string>& w, size_t& i) {
     return p;
 }
 
-bool objectLike(const Path& p) { return p.end == PathEnd::Object || p.end == PathEnd::Component; }
+bool objectLike(const Path& p) {
+    return p.end == PathEnd::Object || p.end == PathEnd::Component;
+}
 
 Path parseObjectPath(const std::vector<std::string>& w, size_t& i, const char* cmd) {
     Path p = parsePath(w, i);
@@ -374,15 +394,24 @@ void checkAssignable(const Path& p, const Literal& v) {
     const FieldInfo& f = *p.field;
     bool ok = false;
     switch (f.kind) {
-        case FieldKind::Int: ok = v.kind == Literal::Int; break;
-        case FieldKind::Float: ok = v.kind == Literal::Int || v.kind == Literal::Float; break;
-        case FieldKind::Bool: ok = v.kind == Literal::Bool; break;
-        case FieldKind::String: ok = v.kind == Literal::String; break;
+        case FieldKind::Int:
+            ok = v.kind == Literal::Int;
+            break;
+        case FieldKind::Float:
+            ok = v.kind == Literal::Int || v.kind == Literal::Float;
+            break;
+        case FieldKind::Bool:
+            ok = v.kind == Literal::Bool;
+            break;
+        case FieldKind::String:
+            ok = v.kind == Literal::String;
+            break;
         case FieldKind::Enum:
             if (v.kind == Literal::Int) ok = true;
             if (v.kind == Literal::Word) {
                 if (!f.enumInfo) bad(p.text + " has no names for its values: write a number");
-                for (auto& [k, n] : f.enumInfo->values) ok = ok || v.s == n;
+                for (auto& [k, n] : f.enumInfo->values)
+                    ok = ok || v.s == n;
                 if (!ok) {
                     std::string names;
                     for (auto& [k, n] : f.enumInfo->values)
@@ -513,8 +542,10 @@ bool needsGame(Cmd c) {
         case Cmd::Online:
         case Cmd::Offline:
         case Cmd::TraceActive:
-        case Cmd::Start: return false;
-        default: return true;
+        case Cmd::Start:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -527,12 +558,15 @@ Command parseCommand(const std::vector<std::string>& w) {
         } else {
             if (w.size() < 2) bad("usage: store KEY=VALUE ... or store clear");
             c.cmd = Cmd::Store;
-            for (size_t i = 1; i < w.size(); ++i) c.store.push_back(parseStoreItem(w[i]));
+            for (size_t i = 1; i < w.size(); ++i)
+                c.store.push_back(parseStoreItem(w[i]));
         }
     } else if (name == "ads") {
-        if (w.size() < 2) bad("usage: ads KIND=fill|fail ..., ads latency=S init=S, ads thread=main|sdk");
+        if (w.size() < 2)
+            bad("usage: ads KIND=fill|fail ..., ads latency=S init=S, ads thread=main|sdk");
         c.cmd = Cmd::Ads;
-        for (size_t i = 1; i < w.size(); ++i) c.ads.push_back(parseAdsSetting(w[i]));
+        for (size_t i = 1; i < w.size(); ++i)
+            c.ads.push_back(parseAdsSetting(w[i]));
     } else if (name == "online" || name == "offline") {
         needArgs(w, 0, 0, name == "online" ? "online" : "offline");
         c.cmd = name == "online" ? Cmd::Online : Cmd::Offline;
@@ -545,7 +579,7 @@ Command parseCommand(const std::vector<std::string>& w) {
     } else if (name == "frames") {
         needArgs(w, 1, 1, "frames N");
         c.cmd = Cmd::Frames;
-        c.frames = static_cast<uint64_t>(needInt(w[1], "N", 0, 100000000));
+        c.frames = static_cast<uint64_t>(needInt(w[1], "the number of frames", 0, 100000000));
     } else if (name == "wait") {
         needArgs(w, 1, 1, "wait SECONDS");
         c.cmd = Cmd::Wait;
@@ -593,7 +627,8 @@ Command parseCommand(const std::vector<std::string>& w) {
         }
         if (i < w.size()) bad("unexpected `" + w[i] + "` after the look target");
     } else if (name == "ad") {
-        if (w.size() != 2 || (w[1] != "reward" && w[1] != "close")) bad("usage: ad reward or ad close");
+        if (w.size() != 2 || (w[1] != "reward" && w[1] != "close"))
+            bad("usage: ad reward or ad close");
         c.cmd = w[1] == "reward" ? Cmd::AdReward : Cmd::AdClose;
     } else if (name == "show") {
         c.cmd = Cmd::Show;
@@ -689,7 +724,8 @@ std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>
             if (words.empty()) continue;
             Command c = parseCommand(words);
             c.line = lineNo;
-            for (const std::string& w : words) c.text += (c.text.empty() ? "" : " ") + w;
+            for (const std::string& w : words)
+                c.text += (c.text.empty() ? "" : " ") + w;
             if (c.cmd == Cmd::Start && started)
                 bad("the game is already running: use restart to launch it again");
             if (needsGame(c.cmd) && !started)

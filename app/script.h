@@ -20,12 +20,21 @@ namespace coal::app {
 
 // The components a path can name after an object.
 enum class CompKind : uint8_t {
-    Button, Image, Text, Sound, Body, Vehicle, Collider, Animator, Particles, Camera,
+    Button,
+    Image,
+    Text,
+    Sound,
+    Body,
+    Vehicle,
+    Collider,
+    Animator,
+    Particles,
+    Camera,
 };
 
 struct PathStep {
     enum Kind : uint8_t { Child, Position, Rotation, Scale, Component } kind = Child;
-    size_t index = 0;            // Child
+    size_t index = 0;                // Child
     CompKind comp = CompKind::Text;  // Component
 };
 
@@ -59,8 +68,14 @@ struct Literal {
 };
 
 struct Condition {
-    enum Kind : uint8_t { SceneIndex, SceneName, Active, Inactive, TimeScale, Log } kind =
-        SceneIndex;
+    enum Kind : uint8_t {
+        SceneIndex,
+        SceneName,
+        Active,
+        Inactive,
+        TimeScale,
+        Log
+    } kind = SceneIndex;
     int index = 0;
     std::string text;  // scene name or log prefix
     double value = 0;  // time scale
@@ -87,9 +102,28 @@ struct ProbeKey {
 };
 
 enum class Cmd : uint8_t {
-    Store, StoreClear, Ads, Online, Offline, TraceActive,
-    Start, Restart, Frames, Wait, Until, Press, Call, Enter, Leave, Collide, Look,
-    AdReward, AdClose, Show, Set, Load,
+    Store,
+    StoreClear,
+    Ads,
+    Online,
+    Offline,
+    TraceActive,
+    Start,
+    Restart,
+    Frames,
+    Wait,
+    Until,
+    Press,
+    Call,
+    Enter,
+    Leave,
+    Collide,
+    Look,
+    AdReward,
+    AdClose,
+    Show,
+    Set,
+    Load,
 };
 
 enum class LookAt : uint8_t { Path, Tag, Ground, Nothing };
@@ -102,21 +136,21 @@ struct Command {
 
     std::vector<StoreItem> store;
     std::vector<AdsSetting> ads;
-    uint64_t frames = 0;     // frames
-    double seconds = 0;      // wait; until's limit
-    Condition cond;          // until
+    uint64_t frames = 0;  // frames
+    double seconds = 0;   // wait; until's limit
+    Condition cond;       // until
     const ClassInfo* cls = nullptr;
     const OpInfo* op = nullptr;  // press, call
     std::optional<int> arg;
-    Path path;               // enter, collide, look, show, set
-    ProbeKey probe;          // enter, leave, collide
+    Path path;       // enter, collide, look, show, set
+    ProbeKey probe;  // enter, leave, collide
     LookAt look = LookAt::Path;
-    std::string tag;         // look tag=TAG
+    std::string tag;  // look tag=TAG
     ShowWhat show = ShowWhat::Path;
-    std::string key;         // show store KEY
-    std::string target;      // show: the target as written
-    Literal value;           // set
-    int scene = 0;           // load
+    std::string key;     // show store KEY
+    std::string target;  // show: the target as written
+    Literal value;       // set
+    int scene = 0;       // load
 };
 
 struct ScriptError {

@@ -63,9 +63,9 @@ void Level12TimerManager::Skip() {
 // The report comes once: the first reward ends a running countdown, and a later reward (the
 // countdown's time over, or a second ad) changes nothing, so the level completes once.
 void Level12TimerManager::RewardGranted() {
-    if (false) return;
+    if (reportGranted) return;
     reportGranted = true;
-    (void)0;
+    if (TimeCount* countdown = TimeCount::instance.get()) countdown->timerIsRunning = false;
     report->setActive(true);
     invoke("LevelCompelte", 5);
 }

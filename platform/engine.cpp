@@ -203,8 +203,8 @@ void Engine::requestScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) {
         char buf[160];
         std::snprintf(buf, sizeof buf,
-                      "scene %d is not in the scene table (0 to %zu); the load was ignored",
-                      buildIndex, scenes_.size() - 1);
+                      "scene %d is not in the scene table (%zu scenes); the load was ignored",
+                      buildIndex, scenes_.size());
         error(buf);
         return;
     }
@@ -262,6 +262,7 @@ SceneObject* Engine::create(std::string_view name, SceneObject* parent, std::str
     obj->scene = sceneSlot_;
     SceneObject* raw = obj.get();
     objects_[index] = std::move(obj);
+    objectOrder_.push_back(raw);
     if (parent) {
         raw->setParent(parent);
         raw->scene = parent->scene;
@@ -307,10 +308,8 @@ Behaviour* Engine::get(BehaviourId id) const {
 }
 
 SceneObject* Engine::findByName(std::string_view name) const {
-    for (size_t i = 1; i < objects_.size(); ++i) {
-        SceneObject* o = objects_[i].get();
-        if (o && !o->destroyed && o->name == name) return o;
-    }
+    for (SceneObject* o : objectOrder_)
+        if (!o->destroyed && o->name == name) return o;
     return nullptr;
 }
 
@@ -477,9 +476,11 @@ void Engine::purge() {
             s.erase(std::remove(s.begin(), s.end(), o), s.end());
         }
     }
-    physicsObjects_.erase(std::remove_if(physicsObjects_.begin(), physicsObjects_.end(),
-                                         [](SceneObject* o) { return o->destroyed; }),
+    auto isDead = [](SceneObject* o) { return o->destroyed; };
+    physicsObjects_.erase(std::remove_if(physicsObjects_.begin(), physicsObjects_.end(), isDead),
                           physicsObjects_.end());
+    objectOrder_.erase(std::remove_if(objectOrder_.begin(), objectOrder_.end(), isDead),
+                       objectOrder_.end());
     for (SceneObject* o : dead) {
         uint32_t idx = o->id.index;
         ++objectGen_[idx];
@@ -867,6 +868,7 @@ phys::ShapeDesc shapeOf(const Collider& c, const SceneObject& bodyObj) {
     Vec3 rel = inv.rotate(c.owner->worldPosition() - bodyObj.worldPosition());
     Quat relRot = inv * c.owner->worldRotation();
     d.center = rel + relRot.rotate(c.center);
+    d.rotation = relRot;
     return d;
 }
 }  // namespace
@@ -894,7 +896,10 @@ void Engine::buildPhysics(SceneObject& obj) {
     phys::Motion motion = !obj.body            ? phys::Motion::Static
                           : obj.body->kinematic ? phys::Motion::Kinematic
                                                 : phys::Motion::Dynamic;
-    phys::BodyId body = physics_->addBody(motion, poseOf(obj), obj.body ? obj.body->mass : 0.0f);
+    // Wheels attach to a moving body only; a vehicle that starts held still is built dynamic
+    // and held once its wheels are on.
+    phys::Motion built = obj.vehicle ? phys::Motion::Dynamic : motion;
+    phys::BodyId body = physics_->addBody(built, poseOf(obj), obj.body ? obj.body->mass : 0.0f);
     obj.physBody = body;
     if (obj.body) obj.body->body = body;
     auto addShapes = [&](SceneObject& o, auto& self) -> void {
@@ -912,6 +917,7 @@ void Engine::buildPhysics(SceneObject& obj) {
     };
     addShapes(obj, addShapes);
     if (obj.vehicle) obj.vehicle->vehicle = physics_->addVehicle(body, obj.vehicle->desc);
+    if (built != motion) physics_->setMotion(body, motion);
     if (!obj.activeInHierarchy()) physics_->setBodyActive(body, false);
     physicsObjects_.push_back(&obj);
 }

@@ -100,6 +100,12 @@ public:
     SceneObject* findByName(std::string_view name) const;  // active or not, in loaded scenes
     // Active objects with that tag, by the tag index (no string compares). Reuses `out`.
     void findWithTag(Tag tag, std::vector<SceneObject*>& out) const;
+    // Scene objects in creation order (destroyed ones skipped), active or not.
+    template <class F>
+    void forEachObject(F&& f) const {
+        for (SceneObject* o : objectOrder_)
+            if (!o->destroyed) f(*o);
+    }
     // Behaviours in creation order (destroyed ones skipped).
     template <class F>
     void forEachBehaviour(F&& f) const {
@@ -257,6 +263,7 @@ private:
     std::vector<uint32_t> behaviourGen_;
     std::vector<uint32_t> freeBehaviours_;
     std::vector<Behaviour*> behaviourOrder_;  // creation order
+    std::vector<SceneObject*> objectOrder_;    // creation order (slots are reused, so not theirs)
     uint32_t nextOrder_ = 0;
     std::vector<std::vector<SceneObject*>> byTag_;
     std::vector<SceneObject*> graveyard_;

@@ -74,8 +74,8 @@ struct VehicleDesc {
     std::vector<Vec3> wheels;
     float wheelRadius = 0.45f;
     float suspensionRest = 0.35f;
-    float maxEngineForce = 4000;    // at throttle 1
-    float maxBrakeForce = 120;      // at brake 1
+    float maxEngineForce = 4000;    // at throttle 1, shared by all wheels
+    float maxBrakeForce = 120;      // at brake 1, on each wheel (an impulse cap per step)
     float maxSteerRadians = 0.55f;  // at steer ±1
 };
 

@@ -49,15 +49,33 @@ void FxDirector::Choose(int n) {
     level = n;
     eng::log("chose " + std::to_string(n));
 }
-void FxDirector::Later() { invoke("Ring", 1.0); }
-void FxDirector::Ring() { eng::log("ring"); }
-void FxDirector::Next() { eng::loadScene(1); }
-void FxDirector::Save() { eng::storeInt("Saved", count); }
-void FxDirector::Slow() { eng::setTimeScale(0.5f); }
-void FxDirector::HidePanel() { panel->setActive(false); }
-void FxDirector::HideCrate() { eng::findObject("Crate")->setActive(false); }
-void FxDirector::HideSign() { eng::findObject("Sign")->setActive(false); }
-void FxDirector::Honk() { eng::findObject("Horn")->needSound().play(); }
+void FxDirector::Later() {
+    invoke("Ring", 1.0);
+}
+void FxDirector::Ring() {
+    eng::log("ring");
+}
+void FxDirector::Next() {
+    eng::loadScene(1);
+}
+void FxDirector::Save() {
+    eng::storeInt("Saved", count);
+}
+void FxDirector::Slow() {
+    eng::setTimeScale(0.5f);
+}
+void FxDirector::HidePanel() {
+    panel->setActive(false);
+}
+void FxDirector::HideCrate() {
+    eng::findObject("Crate")->setActive(false);
+}
+void FxDirector::HideSign() {
+    eng::findObject("Sign")->setActive(false);
+}
+void FxDirector::Honk() {
+    eng::findObject("Horn")->needSound().play();
+}
 
 namespace {
 std::string who(const Collider& other) {
@@ -65,9 +83,15 @@ std::string who(const Collider& other) {
 }
 }  // namespace
 
-void FxGate::onTriggerEnter(Collider& other) { eng::log(object().name + " enter " + who(other)); }
-void FxGate::onTriggerStay(Collider&) { ++stays; }
-void FxGate::onTriggerExit(Collider& other) { eng::log(object().name + " exit " + who(other)); }
+void FxGate::onTriggerEnter(Collider& other) {
+    eng::log(object().name + " enter " + who(other));
+}
+void FxGate::onTriggerStay(Collider&) {
+    ++stays;
+}
+void FxGate::onTriggerExit(Collider& other) {
+    eng::log(object().name + " exit " + who(other));
+}
 void FxGate::onCollisionBegin(Collider& other) {
     eng::log(object().name + " hit by " + who(other));
 }
@@ -154,6 +178,8 @@ void buildDepot(Engine& e) {
 
 }  // namespace
 
-std::vector<SceneDef> scenes() { return {{"Yard", &buildYard}, {"Depot", &buildDepot}}; }
+std::vector<SceneDef> scenes() {
+    return {{"Yard", &buildYard}, {"Depot", &buildDepot}};
+}
 
 }  // namespace coal::fixture

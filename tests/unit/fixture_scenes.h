@@ -18,7 +18,7 @@ inline const EnumInfo kMood{{{0, "Calm"}, {3, "Busy"}}};
 // before it, is the live one until then.
 class FxDirector : public Behaviour {
     COAL_BEHAVIOUR(FxDirector)
-public:
+  public:
     static inline Ref<FxDirector> instance;
     static inline int32_t level = 0;
     bool lead = false;
@@ -38,19 +38,19 @@ public:
     void Choose(int n);
     void Later();  // rings 1 s of game time later
     void Ring();
-    void Next();   // loads the depot
-    void Save();   // stores its count
-    void Slow();   // half speed
+    void Next();  // loads the depot
+    void Save();  // stores its count
+    void Slow();  // half speed
     void HidePanel();
     void HideCrate();
     void HideSign();  // an object that no field refers to
-    void Honk();   // a sound that no field refers to
+    void Honk();      // a sound that no field refers to
 };
 
 // A trigger gate and a crate: they log what reaches them.
 class FxGate : public Behaviour {
     COAL_BEHAVIOUR(FxGate)
-public:
+  public:
     int32_t stays = 0;
     void onTriggerEnter(Collider& other) override;
     void onTriggerStay(Collider& other) override;
@@ -61,7 +61,7 @@ public:
 // What the player's camera sees, by ray, after each frame.
 class FxEye : public Behaviour {
     COAL_BEHAVIOUR(FxEye)
-public:
+  public:
     std::string seen;
     void onFrame() override;
 };

@@ -112,16 +112,17 @@ class CollisionEventTest : public ::testing::TestWithParam<GroundCase> {};
 TEST_P(CollisionEventTest, ReportedOnceNamingTheTouchingChildren) {
     World w;
     BodyId ground = w.addBody(Motion::Static, at(0, 0, 0));
-    ShapeId decoy, floor;
+    // The first child of each body is one that never touches.
+    ShapeId floor;
     if (GetParam().mesh) {
-        decoy = w.addShape(ground, quad(30, 30, 40, 40, 0));
+        w.addShape(ground, quad(30, 30, 40, 40, 0));
         floor = w.addShape(ground, quad(-10, -10, 10, 10, 0));
     } else {
-        decoy = w.addShape(ground, box({10, 1, 10}, {35, -0.5f, 35}));
+        w.addShape(ground, box({10, 1, 10}, {35, -0.5f, 35}));
         floor = w.addShape(ground, box({20, 1, 20}, {0, -0.5f, 0}));
     }
     BodyId crate = w.addBody(Motion::Dynamic, at(0, 2, 0), 5);
-    ShapeId top = w.addShape(crate, box({1, 1, 1}, {0, 1, 0}));
+    w.addShape(crate, box({1, 1, 1}, {0, 1, 0}));
     ShapeId bottom = w.addShape(crate, box({1, 1, 1}));
     std::vector<CollisionEvent> seen;
     for (int i = 0; i < 150; ++i) {
@@ -133,8 +134,6 @@ TEST_P(CollisionEventTest, ReportedOnceNamingTheTouchingChildren) {
     EXPECT_EQ(seen[0].a, std::min(bottom, floor));
     EXPECT_EQ(seen[0].b, std::max(bottom, floor));
     EXPECT_NEAR(w.pose(crate).position.y, 0.5f, 0.03f);
-    (void)top;
-    (void)decoy;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ground, CollisionEventTest,
@@ -194,7 +193,7 @@ TEST(PhysicsBody, MotionSwitchesAtRunTime) {
     }
 }
 
-TEST(PhysicsBody, NonDynamicBodiesReportExactlyThePoseGiven) {
+TEST(PhysicsBody, SetPoseIsExactAndImmediate) {
     // The engine re-sends a pose only when it differs from what it reads back.
     World w;
     const Pose turned = at(1.25f, 2, -3, Quat::fromEuler({10, 30, 0}));
@@ -208,6 +207,9 @@ TEST(PhysicsBody, NonDynamicBodiesReportExactlyThePoseGiven) {
         EXPECT_EQ(w.pose(b).position, turned.position);
         EXPECT_EQ(w.pose(b).rotation, turned.rotation);
     }
+    w.setPose(gate, at(40, 0, 0));
+    auto hit = w.rayCast({40, 10, 0}, {0, -1, 0}, 20);
+    EXPECT_TRUE(hit.has_value()) << "a teleported body must be hit at its new place at once";
 }
 
 TEST(PhysicsBody, KinematicBodyPushesDynamicBody) {
@@ -299,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"TriggerBodyRemoved", true, Leave::Remove}),
     CaseName());
 
-// Bounding boxes overlap in every case; only the real shapes decide.
+// The broadphase bounds (which Bullet pads) overlap in every case; only the shapes decide.
 struct ExactCase {
     const char* name;
     Pose probe;

@@ -36,22 +36,24 @@ struct Played {
     }
     // Lines of this trace kind.
     int kind(const std::string& k) const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            size_t sp = l.find(' ');
-            return sp != std::string::npos && l.compare(sp + 1, k.size() + 1, k + " ") == 0;
-        }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                size_t sp = l.find(' ');
+                return sp != std::string::npos && l.compare(sp + 1, k.size() + 1, k + " ") == 0;
+            }));
     }
     int count(const std::string& needle) const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(needle) != std::string::npos;
-        }));
+        return static_cast<int>(std::count_if(
+            lines.begin(), lines.end(),
+            [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
     }
 };
 
 std::vector<std::string> split(const std::string& s) {
     std::vector<std::string> lines;
     std::istringstream in(s);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     return lines;
 }
 
@@ -94,7 +96,7 @@ TEST(RunnerSyntax, ErrorsNameFileAndLineAndNothingRuns) {
         {"call FxDirector.Fly", "FxDirector has no operation named `Fly`"},
         {"call FxDirector.Choose", "takes a whole-number argument"},
         {"press FxDirector.Play 3", "FxDirector.Play takes no argument"},
-        {"frames -1", "N must be a whole number"},
+        {"frames -1", "the number of frames must be a whole number"},
         {"wait soon", "wait must be a number of seconds"},
         {"set FxDirector.count \"ten\"", "FxDirector.count takes a whole number"},
         {"set FxDirector.ready 1", "FxDirector.ready takes true or false"},
@@ -129,12 +131,11 @@ TEST(RunnerSyntax, GameCommandsBeforeStartAndEveryErrorAreReported) {
     Played p = play("show scene\nstore A=1\nrestart\nstart\nbogus\n");
     EXPECT_EQ(p.status, 2);
     EXPECT_EQ(p.out, "");
-    EXPECT_EQ(split(p.err),
-              (std::vector<std::string>{
-                  "t.scn:1: `show` needs the running game: put `start` before it",
-                  "t.scn:3: `restart` needs the running game: put `start` before it",
-                  "t.scn:5: unknown command `bogus`",
-              }));
+    EXPECT_EQ(split(p.err), (std::vector<std::string>{
+                                "t.scn:1: `show` needs the running game: put `start` before it",
+                                "t.scn:3: `restart` needs the running game: put `start` before it",
+                                "t.scn:5: unknown command `bogus`",
+                            }));
 }
 
 TEST(RunnerSyntax, QuotesKeepBlanksHashesAndEscapes) {
@@ -189,13 +190,14 @@ TEST(RunnerShow, EveryFormat) {
         {"store Missing", "absent"},
     };
     std::string script = "start\nframes 1\n";
-    for (auto& [target, value] : cases) script += "show " + target + "\n";
+    for (auto& [target, value] : cases)
+        script += "show " + target + "\n";
     Played p = play(script);
     ASSERT_EQ(p.status, 0) << p.err;
     for (auto& [target, value] : cases)
         EXPECT_TRUE(p.has("1 show " + target + " = " + value))
-            << "want: 1 show " << target << " = " << value << "\ngot: "
-            << p.starting("1 show " + target + " =");
+            << "want: 1 show " << target << " = " << value
+            << "\ngot: " << p.starting("1 show " + target + " =");
 }
 
 TEST(RunnerShow, LiveBehaviourIsTheInstanceOnceSetElseTheFirstOfItsClass) {
@@ -218,16 +220,11 @@ show FxDirector.panel
 
 TEST(RunnerSet, WrittenValuesReadBack) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"FxDirector.count 7", "7"},
-        {"FxDirector.count -2", "-2"},
-        {"FxDirector.speed 2", "2"},
-        {"FxDirector.speed 0.25", "0.25"},
-        {"FxDirector.ready true", "true"},
-        {R"(FxDirector.title "a \"b\"")", R"("a \"b\"")"},
-        {"FxDirector.mood Busy", "Busy"},
-        {"FxDirector.mood 0", "Calm"},
-        {"FxDirector.mood 5", "5"},
-        {"FxDirector.level 4", "4"},
+        {"FxDirector.count 7", "7"},       {"FxDirector.count -2", "-2"},
+        {"FxDirector.speed 2", "2"},       {"FxDirector.speed 0.25", "0.25"},
+        {"FxDirector.ready true", "true"}, {R"(FxDirector.title "a \"b\"")", R"("a \"b\"")"},
+        {"FxDirector.mood Busy", "Busy"},  {"FxDirector.mood 0", "Calm"},
+        {"FxDirector.mood 5", "5"},        {"FxDirector.level 4", "4"},
     };
     for (auto& [assignment, shown] : cases) {
         SCOPED_TRACE(assignment);
@@ -301,8 +298,9 @@ until log "ring" within 0.5
 show scene
 )");
     EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.lines.back(),
-              R"(31 fail until log "ring" within 0.5: not reached within 0.5 s; no such line was written)");
+    EXPECT_EQ(
+        p.lines.back(),
+        R"(31 fail until log "ring" within 0.5: not reached within 0.5 s; no such line was written)");
     EXPECT_EQ(p.count("show"), 0);
 }
 
@@ -363,9 +361,11 @@ TEST(RunnerNaming, ActiveChangesAreTracedOnlyAfterTraceActive) {
 TEST(RunnerQuiet, LeavesTheNamedKindsOut) {
     RunOptions quiet;
     quiet.quiet = {"log", "sound"};
-    Played p = play("start\ncall FxDirector.Choose 1\ncall FxDirector.Play\nshow scene\n", quiet);
+    Played p = play("start\nframes 1\ncall FxDirector.Choose 1\ncall FxDirector.Play\nshow scene\n",
+                    quiet);
     ASSERT_EQ(p.status, 0);
-    EXPECT_EQ(p.lines, (std::vector<std::string>{"0 scene 0 \"Yard\"", "0 show scene = 0 \"Yard\""}));
+    EXPECT_EQ(p.lines,
+              (std::vector<std::string>{"0 scene 0 \"Yard\"", "1 show scene = 0 \"Yard\""}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,6 +383,8 @@ show FxDirector.level
 show FxDirector.count
 frames 1
 show FxDirector.title
+enter FxGate name=Second
+leave tag=Truck
 enter FxGate tag=Truck
 frames 3
 )");
@@ -393,7 +395,12 @@ frames 3
     EXPECT_TRUE(p.has("11 show FxDirector.count = 0"));
     EXPECT_TRUE(p.has(R"(12 show FxDirector.title = "Pit \"A\"")"));
     // The probe went with the old run; the new one gets its own.
+    EXPECT_TRUE(
+        p.has("12 refused leave tag=Truck: there is no probe tagged Truck and named "
+              "\"Probe\""))
+        << p.out;
     EXPECT_EQ(p.count("log Gate enter Probe Truck"), 1) << p.out;
+    EXPECT_EQ(p.count("log Gate enter Second"), 1) << p.out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,6 +408,7 @@ frames 3
 TEST(RunnerStore, ScriptWritesAreSilentAndGameWritesAreTraced) {
     Played p = play(R"(store Saved=3 Title="x y" Ratio=0.5
 start
+frames 1
 show store Saved
 show store Title
 show store Ratio
@@ -414,14 +422,14 @@ restart
 show store Extra
 )");
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_TRUE(p.has("0 show store Saved = 3"));
-    EXPECT_TRUE(p.has("0 show store Title = \"x y\""));
-    EXPECT_TRUE(p.has("0 show store Ratio = 0.5"));
-    EXPECT_TRUE(p.has("0 show store Extra = 4"));
-    EXPECT_TRUE(p.has("0 show store Saved = absent"));
-    EXPECT_TRUE(p.has("1 show store Extra = absent"));
+    EXPECT_TRUE(p.has("1 show store Saved = 3"));
+    EXPECT_TRUE(p.has("1 show store Title = \"x y\""));
+    EXPECT_TRUE(p.has("1 show store Ratio = 0.5"));
+    EXPECT_TRUE(p.has("1 show store Extra = 4"));
+    EXPECT_TRUE(p.has("1 show store Saved = absent"));
+    EXPECT_TRUE(p.has("2 show store Extra = absent"));
     EXPECT_EQ(p.kind("store"), 1) << p.out;
-    EXPECT_TRUE(p.has("0 store Saved=1")) << p.out;
+    EXPECT_TRUE(p.has("1 store Saved=1")) << p.out;
 }
 
 TEST(RunnerStore, EachFileGetsAFreshStoreUnlessOneIsGiven) {
@@ -429,8 +437,8 @@ TEST(RunnerStore, EachFileGetsAFreshStoreUnlessOneIsGiven) {
     Played fresh = play("start\nshow store Kept\n");
     EXPECT_TRUE(fresh.has("0 show store Kept = absent")) << fresh.out;
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("coal-runner-test-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("coal-runner-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     RunOptions given;
     given.storePath = dir / "settings.db";
@@ -474,12 +482,15 @@ TEST(RunnerProbes, CollideBeginsACollision) {
 
 TEST(RunnerProbes, RefusedWithoutTheRightCollider) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"enter object \"Crate\"", "0 refused enter object \"Crate\": FxDirector.gates[2] has no "
-                                   "active trigger collider"},
+        {"enter object \"Crate\"",
+         "0 refused enter object \"Crate\": FxDirector.gates[2] has no "
+         "active trigger collider"},
         {"enter object \"Nowhere\"",
          "0 refused enter object \"Nowhere\": no scene object is named \"Nowhere\""},
-        {"collide FxGate", "0 refused collide FxGate: FxDirector.gates[0] has no active solid collider"},
-        {"leave tag=Truck", "0 refused leave tag=Truck: there is no probe tagged Truck and named \"Probe\""},
+        {"collide FxGate",
+         "0 refused collide FxGate: FxDirector.gates[0] has no active solid collider"},
+        {"leave tag=Truck",
+         "0 refused leave tag=Truck: there is no probe tagged Truck and named \"Probe\""},
     };
     for (auto& [command, line] : cases) {
         SCOPED_TRACE(command);
@@ -509,14 +520,17 @@ TEST(RunnerLook, AimsThePlayersCameraAndStaysAimed) {
 
 TEST(RunnerLook, RefusedWhenTheRayCannotHitIt) {
     Played p = play("start\nlook object \"Gate\"\nlook FxDirector\nlook tag=Truck\n");
-    EXPECT_TRUE(p.has("0 refused look object \"Gate\": object \"Gate\" has no active solid "
-                      "collider for the ray to hit"))
+    EXPECT_TRUE(
+        p.has("0 refused look object \"Gate\": object \"Gate\" has no active solid "
+              "collider for the ray to hit"))
         << p.out;
-    EXPECT_TRUE(p.has("0 refused look FxDirector: FxDirector has no active solid collider for "
-                      "the ray to hit"))
+    EXPECT_TRUE(
+        p.has("0 refused look FxDirector: FxDirector has no active solid collider for "
+              "the ray to hit"))
         << p.out;
-    EXPECT_TRUE(p.has("0 refused look tag=Truck: no active object tagged Truck has a solid "
-                      "collider to look at"))
+    EXPECT_TRUE(
+        p.has("0 refused look tag=Truck: no active object tagged Truck has a solid "
+              "collider to look at"))
         << p.out;
 }
 
@@ -553,8 +567,8 @@ TEST(RunnerCheck, AFailureShowsTheTraceWhereTheSearchStopped) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(RunnerCli, EveryFileRunsAndTheWorstStatusWins) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("coal-runner-cli-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("coal-runner-cli-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto write = [&](const char* name, const char* text) {
         std::ofstream(dir / name) << text;
@@ -565,7 +579,8 @@ TEST(RunnerCli, EveryFileRunsAndTheWorstStatusWins) {
     std::string broken = write("broken.scn", "start\nfly\n");
     auto cli = [&](std::vector<std::string> args, std::string& out, std::string& err) {
         std::vector<const char*> argv{"coalhaul"};
-        for (auto& a : args) argv.push_back(a.c_str());
+        for (auto& a : args)
+            argv.push_back(a.c_str());
         std::ostringstream o, e;
         int status = runCli(static_cast<int>(argv.size()), argv.data(), fixture::scenes(), o, e);
         out = o.str();
@@ -586,8 +601,7 @@ TEST(RunnerCli, EveryFileRunsAndTheWorstStatusWins) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(cli({"scenario", "--quiet", "chatter", ok}, out, err), 2);
     EXPECT_EQ(cli({"scenario", (dir / "missing.scn").string()}, out, err), 2);
-    EXPECT_EQ(cli({"play"}, out, err), 1);
-    EXPECT_NE(err.find("autoplay is not built yet"), std::string::npos);
+    EXPECT_EQ(cli({"play", "--fps", "0"}, out, err), 2);
     std::filesystem::remove_all(dir);
 }
 

@@ -614,7 +614,7 @@ TEST(StoreDefaultPath, UsesXdgDataHomeThenHome) {
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(SettingsStore::defaultPath(),
               fs::path("/home/miner/.local/share/coalhaul/settings.db"));
-    // The XDG spec: a relative path there is invalid and ignored.
+    // XDG base directories must be absolute: a relative one is ignored.
     ::setenv("XDG_DATA_HOME", "relative/dir", 1);
     EXPECT_EQ(SettingsStore::defaultPath(),
               fs::path("/home/miner/.local/share/coalhaul/settings.db"));

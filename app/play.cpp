@@ -1,0 +1,256 @@
+#include "app/play.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <ostream>
+
+#include "app/play_bot.h"
+#include "levelflow/game_manager.h"
+#include "scenes/scenes.h"
+
+namespace coal::app {
+
+namespace {
+
+// Counts the faults and, when asked, writes every line. The ad network may call it from its
+// own thread while the main thread waits, so the lock only orders.
+class PlaySink : public TraceSink {
+  public:
+    explicit PlaySink(std::ostream* out) : out_(out) {}
+
+    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        if (kind == "fault") {
+            ++faults_;
+            if (firstFaults_.size() < 20)
+                firstFaults_.push_back(std::to_string(frame) + " " + std::string(text));
+        }
+        if (out_) *out_ << frame << ' ' << kind << ' ' << text << '\n';
+    }
+
+    uint64_t faults() {
+        std::lock_guard lock(mutex_);
+        return faults_;
+    }
+    // Faults not yet handed out, oldest first.
+    std::vector<std::string> takeFaults() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out = std::move(firstFaults_);
+        firstFaults_.clear();
+        return out;
+    }
+
+  private:
+    std::ostream* out_;
+    std::mutex mutex_;
+    uint64_t faults_ = 0;
+    std::vector<std::string> firstFaults_;
+};
+
+// A fresh folder for the store of one play, removed with everything in it.
+class TempStore {
+  public:
+    bool make(std::string& why) {
+        // The store is thrown away at the end, so it may as well live in memory: every write is
+        // synced to its file, which costs a real disk far more than the whole rest of a level.
+        std::error_code ec;
+        std::filesystem::path base = "/dev/shm";
+        if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) {
+            base = std::filesystem::temp_directory_path(ec);
+            if (ec) base = "/tmp";
+        }
+        std::string pattern = (base / "coalhaul-play-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            why = "cannot create a temporary folder for the store in " + base.string() + ": " +
+                  std::strerror(errno) + "; pass --store PATH";
+            return false;
+        }
+        dir_ = pattern;
+        return true;
+    }
+    std::filesystem::path file() const { return dir_ / "settings.db"; }
+    ~TempStore() {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+std::string fixed(double v, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+bool levelScene(int index) {
+    return index == 4 || index == 5;
+}
+
+}  // namespace
+
+PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostream* report) {
+    PlayResult result;
+    const auto wallStart = std::chrono::steady_clock::now();
+    auto wall = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    };
+
+    TempStore temp;
+    std::filesystem::path store = options.storePath;
+    if (store.empty()) {
+        std::string why;
+        if (!temp.make(why)) {
+            result.stuck = why;
+            if (report) *report << "coalhaul play: " << why << '\n';
+            return result;
+        }
+        store = temp.file();
+    }
+
+    bool progress = false;
+    if (report) {
+        if (options.progress == PlayOptions::Progress::On)
+            progress = true;
+        else if (options.progress == PlayOptions::Progress::Auto)
+            progress = report == &std::cout && ::isatty(STDOUT_FILENO);
+    }
+
+    PlaySink sink(trace);
+    EngineConfig config;
+    config.fps = options.fps > 0 ? options.fps : 60;
+    config.storePath = store;
+    config.trace = &sink;
+    const double fps = config.fps;
+    const auto levelLimit = static_cast<uint64_t>(options.levelLimitSeconds * fps);
+    const auto frontLimit = static_cast<uint64_t>(options.frontEndLimitSeconds * fps);
+
+    try {
+        Engine engine(game::sceneTable(), config);
+        engine.launch();
+        bot::Player player(engine, options);
+
+        BehaviourId levelDirector;  // the director of the level scene being played
+        int level = -1;
+        double levelStartGame = 0;
+        uint64_t levelStartFrame = 0, milestone = 0;
+        bool levelDone = false;
+        size_t notesShown = 0;
+        uint64_t nextProgress = 0;
+        bool progressShown = false;
+        auto clearProgress = [&] {
+            if (progressShown) *report << "\r\033[K";
+            progressShown = false;
+        };
+        auto say = [&](const std::string& line) {
+            if (!report) return;
+            clearProgress();
+            *report << line << '\n';
+        };
+
+        for (;;) {
+            player.act();
+            if (player.finished()) {
+                result.backAtMenu = true;
+                break;
+            }
+            engine.runFrame();
+            const uint64_t frame = engine.frame();
+
+            for (const std::string& f : sink.takeFaults())
+                say("fault at frame " + f);
+            auto& notes = player.notes();
+            for (; notesShown < notes.size(); ++notesShown)
+                say("note: " + notes[notesShown]);
+
+            game::GameManager* gm = game::GameManager::instance.get();
+            if (levelScene(engine.activeSceneIndex()) && gm && !(gm->id() == levelDirector)) {
+                levelDirector = gm->id();
+                level = game::GameManager::levelNumber;
+                levelStartGame = engine.gameTime();
+                levelStartFrame = frame;
+                levelDone = false;
+            }
+            const bool inLevel = levelScene(engine.activeSceneIndex()) && gm && level >= 0;
+            if (inLevel && !levelDone && player.popUpShown()) {
+                levelDone = true;
+                milestone = frame;
+                LevelResult r{level, engine.gameTime() - levelStartGame, frame - levelStartFrame};
+                result.levels.push_back(r);
+                const char* objective = game::levelObjective(level);
+                say("level " + std::string(level < 10 ? " " : "") + std::to_string(level) + "  " +
+                    (objective ? objective : "?") + "  " + fixed(r.gameSeconds, 1) +
+                    " s game time, " + std::to_string(r.frames) + " frames");
+                if (report) report->flush();
+            }
+
+            const bool playing = inLevel && !levelDone;
+            const uint64_t since = playing ? frame - levelStartFrame : frame - milestone;
+            if (since > (playing ? levelLimit : frontLimit)) {
+                const double limit =
+                    playing ? options.levelLimitSeconds : options.frontEndLimitSeconds;
+                if (playing) {
+                    const char* objective = game::levelObjective(level);
+                    result.stuck = "level " + std::to_string(level) + " (" +
+                                   (objective ? objective : "?") + ") did not complete within " +
+                                   fixed(limit, 0) + " s; the bot was " + player.activity();
+                } else {
+                    result.stuck =
+                        "the game did not reach the next level within " + fixed(limit, 0) +
+                        " s in scene " + std::to_string(engine.activeSceneIndex()) + " \"" +
+                        engine.activeSceneName() + "\"; the bot was " + player.activity();
+                }
+                say("stuck: " + result.stuck);
+                break;
+            }
+
+            if (progress && frame >= nextProgress) {
+                nextProgress = frame + 512;
+                clearProgress();
+                *report << "  " << (playing ? "level " + std::to_string(level) + ": " : "")
+                        << player.activity() << "  [" << fixed(engine.gameTime(), 0) << " s game, "
+                        << fixed(wall(), 1) << " s wall]" << std::flush;
+                progressShown = true;
+            }
+        }
+        clearProgress();
+        result.frames = engine.frame();
+        result.gameSeconds = engine.gameTime();
+        result.notes = player.notes();
+    } catch (const std::exception& ex) {
+        result.stuck = std::string("the engine stopped: ") + ex.what();
+        if (report) *report << "stuck: " << result.stuck << '\n';
+    }
+    result.faults = sink.faults();
+    result.wallSeconds = wall();
+    if (trace) trace->flush();
+
+    if (report) {
+        const double speed = result.wallSeconds > 0 ? result.gameSeconds / result.wallSeconds : 0;
+        *report << result.levels.size() << " of 13 levels completed"
+                << (result.backAtMenu ? ", back in the main menu" : "") << "; game time "
+                << fixed(result.gameSeconds, 1) << " s, wall time " << fixed(result.wallSeconds, 2)
+                << " s, " << fixed(speed, 0) << "x real time; " << result.faults
+                << (result.faults == 1 ? " fault" : " faults") << '\n';
+        report->flush();
+    }
+    return result;
+}
+
+int runPlay(const PlayOptions& options, std::ostream& out) {
+    PlayResult r =
+        options.trace ? playGame(options, &out, nullptr) : playGame(options, nullptr, &out);
+    return r.ok() ? 0 : 1;
+}
+
+}  // namespace coal::app

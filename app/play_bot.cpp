@@ -1,0 +1,657 @@
+#include "app/play_bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "app/inspect.h"
+#include "levelflow/game_manager.h"
+#include "levels/level12_timer_manager.h"
+#include "levels/pointer_hit.h"
+#include "levels/rotator_collision.h"
+
+namespace coal::app::bot {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDeg = 180.0f / kPi;
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+// How long a player takes to react to something new on screen, in real seconds.
+constexpr double kReact = 0.5;
+// How long the bot lets a pop-up or a menu sit before it presses on.
+constexpr double kLinger = 1.5;
+// The pointer's ray reaches 5 m; the bot looks from a little nearer to be sure.
+constexpr float kLookReach = 4.5f;
+// Full-screen ads: closed after this many real seconds; a rewarded one is watched longer.
+constexpr double kAdClose = 3;
+constexpr double kRewardAfter = 5;
+
+float clampf(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+float flatDistance(Vec3 a, Vec3 b) {
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// The vehicle the player boards, by the tag that the pointer reacts to in that level.
+const char* boardingTag(int level) {
+    switch (level) {
+        case 0:
+            return "Truck";
+        case 4:
+        case 6:
+            return "DumperTruck";
+        case 5:
+            return "MinerMachine";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+// -- steering ----------------------------------------------------------------------------------
+
+float headingError(Vec3 position, Vec3 forward, Vec3 target) {
+    Vec3 to = target - position;
+    float cross = forward.z * to.x - forward.x * to.z;
+    float dot = forward.x * to.x + forward.z * to.z;
+    return std::atan2(cross, dot);
+}
+
+DriveInput Driver::update(Vec3 position, Vec3 forward, float speed, Vec3 target, double now) {
+    lastNow_ = now;
+    if (reverseUntil_ > now) return {-1, 0, reverseSteer_};
+    if (detourUntil_ > now) {
+        // Round whatever blocked the way: head off to one side for a while.
+        if (!detourSet_) {
+            detourSet_ = true;
+            const float a = 1.2f * static_cast<float>(detourSide_);
+            detourDir_ = {forward.x * std::cos(a) + forward.z * std::sin(a), 0,
+                          forward.z * std::cos(a) - forward.x * std::sin(a)};
+        }
+        target = position + detourDir_ * 30;
+    }
+    const float dist = flatDistance(position, target);
+    const float err = headingError(position, forward, target);
+    if (bestSince_ < 0 || dist < best_ - 1) {
+        best_ = std::min(best_, dist);
+        bestSince_ = now;
+    }
+
+    if (std::fabs(speed) < 0.3f) {
+        if (stillSince_ < 0) stillSince_ = now;
+    } else {
+        stillSince_ = -1;
+    }
+    const bool stuck = stillSince_ >= 0 && now - stillSince_ > 2;
+    const bool noHeadway = detourUntil_ <= now && now - bestSince_ > 12;
+    if (stuck || noHeadway) {
+        // Back up with the wheels turned away from the target, so that the nose swings
+        // towards it, then go round on that side. Stuck again soon after: try the other side,
+        // and further out.
+        const bool again = now - lastStuck_ < 20;
+        detourSide_ = again ? -detourSide_ : (err >= 0 ? 1 : -1);
+        streak_ = again ? streak_ + 1 : 0;
+        lastStuck_ = now;
+        reverseUntil_ = now + 4;
+        reverseSteer_ = -static_cast<float>(detourSide_);
+        detourUntil_ = reverseUntil_ + 4.0 * (1 + streak_);
+        detourSet_ = false;
+        stillSince_ = -1;
+        best_ = 1e30f;
+        bestSince_ = -1;
+        ++manoeuvres_;
+        return {-1, 0, reverseSteer_};
+    }
+
+    DriveInput in;
+    in.steer = clampf(kSteerGain * err, -1, 1);
+    float want = std::fabs(err) > 0.35f ? kTurnSpeed : kCruise;
+    if (dist < 25) want = std::min(want, 4 + 0.35f * dist);
+    if (speed < want - 0.5f)
+        in.throttle = clampf(0.5f * (want - speed), 0.35f, 1);
+    else if (speed > want + 1.5f)
+        in.brake = clampf(0.3f * (speed - want), 0.2f, 1);
+    return in;
+}
+
+// -- on foot -----------------------------------------------------------------------------------
+
+Aim aimFrom(Vec3 eye, Vec3 target) {
+    Vec3 d = (target - eye).normalized();
+    Aim a;
+    a.yaw = std::atan2(d.x, d.z) * kDeg;
+    a.pitch = -std::asin(clampf(d.y, -1, 1)) * kDeg;
+    return a;
+}
+
+Vec3 colliderCentre(const SceneObject& obj) {
+    for (const auto& c : obj.colliders)
+        if (c->enabled) return obj.worldPosition() + obj.worldRotation().rotate(c->center);
+    return obj.worldPosition();
+}
+
+// -- the player --------------------------------------------------------------------------------
+
+Player::Player(Engine& engine, const PlayOptions& options)
+    : e_(engine), options_(options), buttons_(engine) {}
+
+void Player::note(std::string text) {
+    if (std::find(notes_.begin(), notes_.end(), text) == notes_.end())
+        notes_.push_back(std::move(text));
+}
+
+void Player::sceneChanged() {
+    sceneFrame_ = e_.frame();
+    level_ = -1;
+    popUpShown_ = false;
+    trail_.clear();
+    trailAt_ = 0;
+    trailChecked_ = false;
+    walkStill_ = sidestepUntil_ = -1;
+    driver_.reset();
+    driving_ = {};
+    courseOwner_ = {};
+    checkpoint_ = -1;
+    checkpoints_ = 0;
+    adTries_ = 0;
+    networkErrorSeen_ = false;
+    watchingReward_ = false;
+    miningFill_ = 0;
+    buttons_.index();
+    walkers_.clear();
+    vehicles_.clear();
+    for (SceneObject* o : sceneObjects(e_)) {
+        if (o->walker) walkers_.push_back(o->id);
+        if (o->vehicle) vehicles_.push_back(o->id);
+    }
+}
+
+void Buttons::index() {
+    bound_.clear();
+    ready_.clear();
+    for (SceneObject* o : sceneObjects(e_)) {
+        if (!o->button) continue;
+        const Binding* bs[3] = {&o->button->click, &o->button->press, &o->button->release};
+        for (int i = 0; i < 3; ++i)
+            if (*bs[i]) bound_.push_back({o->id, bs[i]->op, i});
+    }
+}
+
+void Buttons::refresh() {
+    for (Readiness& r : ready_)
+        if (r.since != kNever && !ready(r.op, r.which, r.arg)) {
+            r.since = kNever;
+            r.pressed = false;
+        }
+}
+
+SceneObject* Buttons::ready(const char* op, int which, int arg) const {
+    for (const Bound& b : bound_) {
+        if (b.which != which || std::strcmp(b.op->name, op) != 0) continue;
+        SceneObject* o = e_.get(b.object);
+        if (!o || !o->button || !o->activeInHierarchy() || !o->button->interactable) continue;
+        const Binding& bind = which == 0   ? o->button->click
+                              : which == 1 ? o->button->press
+                                           : o->button->release;
+        if (arg >= 0 && !(bind.hasArg && bind.arg == arg)) continue;
+        return o;
+    }
+    return nullptr;
+}
+
+bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
+    Readiness* r = nullptr;
+    for (Readiness& x : ready_)
+        if (x.which == which && x.arg == arg && std::strcmp(x.op, op) == 0) r = &x;
+    SceneObject* b = ready(op, which, arg);
+    if (!b) {
+        if (r) {
+            r->since = kNever;
+            r->pressed = false;
+        }
+        return false;
+    }
+    if (!r) {
+        ready_.push_back({op, which, arg, kNever, false});
+        r = &ready_.back();
+    }
+    if (r->since == kNever) r->since = e_.frame();
+    if (r->pressed) return false;
+    if (static_cast<double>(e_.frame() - r->since) < delay * e_.fps()) return false;
+    r->pressed = true;
+    e_.callBinding(which == 0   ? b->button->click
+                   : which == 1 ? b->button->press
+                                : b->button->release);
+    return true;
+}
+
+void Buttons::rearm(const char* op) {
+    for (Readiness& x : ready_)
+        if (std::strcmp(x.op, op) == 0) x.pressed = false;
+}
+
+bool Player::handleAd() {
+    ads::Network& net = e_.ads();
+    const ads::AdId ad = net.onScreen();
+    if (!ad) {
+        adSeen_ = 0;
+        return false;
+    }
+    if (ad != adSeen_) {
+        adSeen_ = ad;
+        adSince_ = e_.realTime();
+        rewardGranted_ = false;
+    }
+    doing_ = Doing::ClosingAd;
+    const double shown = e_.realTime() - adSince_;
+    if (watchingReward_ && !rewardGranted_) {
+        if (shown >= kRewardAfter) {
+            rewardGranted_ = true;
+            if (!net.grantReward()) note("the laboratory's rewarded ad could not grant a reward");
+        }
+        return true;
+    }
+    if (shown >= (watchingReward_ ? kRewardAfter + 1 : kAdClose)) {
+        net.closeFullScreen();
+        watchingReward_ = false;
+    }
+    return true;
+}
+
+void Player::act() {
+    const int scene = e_.activeSceneIndex();
+    if (scene != scene_ || e_.frame() < sceneFrame_) {
+        scene_ = scene;
+        sceneChanged();
+    }
+    // A button that has left the screen may be pressed again when it comes back, whichever
+    // step of the play was watching it.
+    buttons_.refresh();
+    if (handleAd()) return;
+    switch (scene) {
+        case 1:
+            if (levelsDone_) {
+                doing_ = Doing::Done;
+                return;
+            }
+            doing_ = Doing::Menu;
+            // The consent panel covers the menu on a first launch: accept it first.
+            if (buttons_.ready("OnDisablePolicy")) {
+                buttons_.pressOnce("OnDisablePolicy", kLinger);
+                return;
+            }
+            buttons_.pressOnce("OnClick_PlayBtn", kLinger);
+            return;
+        case 3:
+            doing_ = Doing::Selecting;
+            buttons_.pressOnce("levelSelected", kLinger, 0);
+            return;
+        case 4:
+        case 5:
+            inLevel();
+            return;
+        default:
+            doing_ = Doing::Waiting;
+            return;
+    }
+}
+
+SceneObject* Player::levelRoot() const {
+    game::GameManager* gm = game::GameManager::instance.get();
+    if (!gm || level_ < 0) return nullptr;
+    return gm->Levels.get(static_cast<size_t>(level_));
+}
+
+SceneObject* Player::findInLevel(const char* name) const {
+    SceneObject* root = levelRoot();
+    if (!root) return nullptr;
+    std::vector<SceneObject*> stack{root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->name == name && o->activeInHierarchy()) return o;
+        for (SceneObject* c : o->children())
+            stack.push_back(c);
+    }
+    return nullptr;
+}
+
+SceneObject* Player::nearestTagged(const char* tag, Vec3 from) {
+    e_.findWithTag(Tag::of(tag), found_);
+    SceneObject* best = nullptr;
+    float bestD = 1e30f;
+    for (SceneObject* o : found_) {
+        if (o->colliders.empty()) continue;
+        float d = (colliderCentre(*o) - from).length();
+        if (d < bestD) {
+            bestD = d;
+            best = o;
+        }
+    }
+    return best;
+}
+
+SceneObject* Player::activeCheckpoint(int& number, int& count) {
+    // The course belongs to the level manager that is running: the active behaviour with a
+    // `checkpoints` array. The one checkpoint on show is the one to reach.
+    Behaviour* owner = e_.get(courseOwner_);
+    if (!owner || !owner->activeAndEnabled()) {
+        owner = nullptr;
+        e_.forEachBehaviour([&](Behaviour& b) {
+            if (owner || !b.activeAndEnabled()) return;
+            const FieldInfo* f = b.classInfo().field("checkpoints");
+            if (f && f->kind == FieldKind::ObjectArray) owner = &b;
+        });
+        if (!owner) return nullptr;
+        courseOwner_ = owner->id();
+    }
+    const FieldInfo* f = owner->classInfo().field("checkpoints");
+    const auto* cps = static_cast<const ObjArray*>(f->address(owner));
+    count = static_cast<int>(cps->size());
+    for (size_t i = 0; i < cps->size(); ++i) {
+        SceneObject* cp = cps->get(i);
+        if (cp && cp->activeInHierarchy()) {
+            number = static_cast<int>(i);
+            return cp;
+        }
+    }
+    return nullptr;
+}
+
+void Player::inLevel() {
+    game::GameManager* gm = game::GameManager::instance.get();
+    if (!gm) {
+        doing_ = Doing::Waiting;
+        return;
+    }
+    level_ = game::GameManager::levelNumber;
+    SceneObject* pop = gm->levelCompletePopUp.get();
+    SceneObject* last = gm->lastLevelCompletePopUp.get();
+    if ((pop && pop->activeInHierarchy()) || (last && last->activeInHierarchy())) {
+        popUpShown_ = true;
+        doing_ = Doing::PopUp;
+        if (last && last->activeInHierarchy()) {
+            if (buttons_.pressOnce("OnClick_MainMenu", kLinger)) levelsDone_ = true;
+        } else {
+            buttons_.pressOnce("OnClick_NextSceneBtn", kLinger);
+        }
+        return;
+    }
+    doing_ = Doing::Waiting;
+
+    if (level_ == 9) {
+        if (buttons_.pressOnce("OnClick_DigInButton", kReact) ||
+            buttons_.pressOnce("OnClick_DigOutButton", kReact) ||
+            buttons_.pressOnce("OnClick_ReverseButton", kReact) ||
+            buttons_.ready("OnClick_DigInButton") || buttons_.ready("OnClick_DigOutButton") ||
+            buttons_.ready("OnClick_ReverseButton"))
+            doing_ = Doing::Digging;
+    }
+    if (level_ == 11) laboratory();
+
+    for (ObjectId id : walkers_) {
+        SceneObject* w = e_.get(id);
+        if (!w || !w->activeInHierarchy() || !w->walker) continue;
+        if (level_ == 2)
+            dress(*w);
+        else
+            walk(*w);
+        return;
+    }
+    for (ObjectId id : vehicles_) {
+        SceneObject* v = e_.get(id);
+        if (!v || !v->activeInHierarchy() || !v->vehicle || !v->vehicle->enabled) continue;
+        drive(*v);
+        return;
+    }
+}
+
+bool Player::stepTowards(SceneObject& walkerObj, Vec3 target, float reach) {
+    FirstPersonController& w = *walkerObj.walker;
+    const Vec3 at = walkerObj.worldPosition();
+    const double now = e_.gameTime();
+    if (flatDistance(at, target) <= reach) {
+        w.walkInput = {0, 0};
+        walkStill_ = -1;
+        return true;
+    }
+    w.yaw = std::atan2(target.x - at.x, target.z - at.z) * kDeg;
+    w.pitch = 0;
+    // Blocked by something (a door volume, a wheel): sidestep for a moment.
+    if (flatDistance(at, lastWalkPos_) > 0.05f) {
+        lastWalkPos_ = at;
+        walkStill_ = now;
+    } else if (walkStill_ < 0) {
+        walkStill_ = now;
+    } else if (now - walkStill_ > 1.0 && sidestepUntil_ < now) {
+        sidestepUntil_ = now + 0.8;
+        walkStill_ = now + 0.8;
+    }
+    w.walkInput = sidestepUntil_ > now ? Vec2{1, 0} : Vec2{0, 1};
+    return false;
+}
+
+bool Player::lookAt(SceneObject& walkerObj, SceneObject& want) {
+    FirstPersonController& w = *walkerObj.walker;
+    w.walkInput = {0, 0};
+    if (!w.camera) return false;
+    const Vec3 eye = w.camera->worldPosition();
+    const Aim a = aimFrom(eye, colliderCentre(want));
+    w.yaw = a.yaw;
+    w.pitch = a.pitch;
+    SceneObject* hit = nullptr;
+    return e_.rayCast(eye, w.camera->forward(), kLookReach + 0.5f, &hit) && hit == &want;
+}
+
+void Player::walk(SceneObject& walkerObj) {
+    const char* tag = boardingTag(level_);
+    if (!tag) {
+        note("level " + std::to_string(level_) + " has a player on foot but nothing to board");
+        walkerObj.walker->walkInput = {0, 0};
+        return;
+    }
+    if (trail_.empty() && !trailChecked_) {
+        if (SceneObject* steps = findInLevel("Footsteps"))
+            for (SceneObject* s : steps->children())
+                trail_.push_back(s->worldPosition());
+    }
+    const Vec3 at = walkerObj.worldPosition();
+    while (trailAt_ < trail_.size() && flatDistance(at, trail_[trailAt_]) < 0.9f)
+        ++trailAt_;
+    if (trailAt_ < trail_.size()) {
+        doing_ = Doing::Walking;
+        stepTowards(walkerObj, trail_[trailAt_], 0);
+        return;
+    }
+
+    SceneObject* target = walkerObj.walker->camera
+                              ? nearestTagged(tag, walkerObj.walker->camera->worldPosition())
+                              : nullptr;
+    if (!target) {
+        note("level " + std::to_string(level_) + ": nothing tagged \"" + tag + "\" to board");
+        walkerObj.walker->walkInput = {0, 0};
+        return;
+    }
+    if (!trailChecked_) {
+        trailChecked_ = true;
+        if (trail_.empty())
+            note("level " + std::to_string(level_) + ": no footstep trail to follow");
+        else if (float d = flatDistance(trail_.back(), colliderCentre(*target)); d > 5)
+            note("level " + std::to_string(level_) + ": the footstep trail ends " +
+                 std::to_string(static_cast<int>(d)) + " m from the vehicle");
+    }
+    const Vec3 eye = walkerObj.walker->camera->worldPosition();
+    const Vec3 aim = colliderCentre(*target);
+    SceneObject* hit = nullptr;
+    const bool inReach = e_.rayCast(eye, (aim - eye).normalized(), kLookReach, &hit) && hit &&
+                         hit->tag == target->tag;
+    if (!inReach) {
+        doing_ = Doing::Walking;
+        stepTowards(walkerObj, aim, 0);
+        return;
+    }
+    doing_ = Doing::Looking;
+    lookAt(walkerObj, *hit);
+    buttons_.pressOnce("OnClick_TapButton", kReact) || buttons_.pressOnce("OnClick_Tap", kReact) ||
+        buttons_.pressOnce("OnClick_tapButton", kReact);
+}
+
+void Player::dress(SceneObject& walkerObj) {
+    doing_ = Doing::Dressing;
+    // The helmet first, then a vest: the level hands over once both are worn.
+    SceneObject* cam = walkerObj.walker->camera;
+    if (!cam) return;
+    SceneObject* gear = nearestTagged("Helmet", cam->worldPosition());
+    if (!gear) gear = nearestTagged("Jacket", cam->worldPosition());
+    if (!gear) {
+        walkerObj.walker->walkInput = {0, 0};
+        return;
+    }
+    if (!stepTowards(walkerObj, colliderCentre(*gear), kLookReach - 1)) return;
+    if (lookAt(walkerObj, *gear) && game::PointerHit::itemName == gear->name)
+        buttons_.pressOnce("WearBtnClick", kReact);
+}
+
+void Player::laboratory() {
+    if (!buttons_.ready("Skip") && !buttons_.ready("OnClick_WatchAd")) return;
+    doing_ = Doing::Laboratory;
+    if (options_.watchAds && adTries_ < 3) {
+        game::Level12TimerManager* tm = game::Level12TimerManager::instance.get();
+        SceneObject* err = tm ? tm->networkErrorPopUp.get() : nullptr;
+        if (err && err->activeInHierarchy()) {
+            // No ad to show: wait for the error to go, then ask again.
+            networkErrorSeen_ = true;
+            watchingReward_ = false;
+            return;
+        }
+        if (networkErrorSeen_) {
+            networkErrorSeen_ = false;
+            buttons_.rearm("OnClick_WatchAd");
+        }
+        if (buttons_.pressOnce("OnClick_WatchAd", kLinger)) {
+            ++adTries_;
+            watchingReward_ = true;
+        }
+        return;
+    }
+    if (options_.watchAds && adTries_ >= 3)
+        note("the laboratory never had a rewarded ad to show; the bot skipped it");
+    buttons_.pressOnce("Skip", kLinger);
+}
+
+void Player::drive(SceneObject& vehicleObj) {
+    VehicleController& v = *vehicleObj.vehicle;
+    if (!(driving_ == vehicleObj.id)) {
+        driving_ = vehicleObj.id;
+        driver_.reset();
+    }
+    speed_ = v.speed();
+    Vec3 target;
+    bool haveTarget = false;
+    doing_ = Doing::Driving;
+    if (level_ == 5) {
+        // The mining machine: into the coal face until the rotate button shows, then hold it.
+        if (SceneObject* rotate = buttons_.ready("OnPressRotatorBtn", 1)) {
+            doing_ = Doing::Mining;
+            v.throttle = 0;
+            v.steer = 0;
+            v.brake = 1;
+            if (auto* rot = rotate->button->press ? dynamic_cast<game::RotatorCollision*>(
+                                                        e_.get(rotate->button->press.target))
+                                                  : nullptr)
+                if (Image* fill = rot->sliderFiller.get()) miningFill_ = fill->fill;
+            // Held from the press on, until the button goes.
+            buttons_.pressOnce("OnPressRotatorBtn", kReact, -1, 1);
+            return;
+        }
+        if (SceneObject* coal = nearestTagged("CoalRocks", vehicleObj.worldPosition())) {
+            target = colliderCentre(*coal);
+            haveTarget = true;
+        }
+    } else if (level_ == 9) {
+        // The excavator: to the digging point's trigger.
+        e_.forEachBehaviour([&](Behaviour& b) {
+            if (!haveTarget && b.activeAndEnabled() &&
+                std::strcmp(b.classInfo().name, "ExcavatorStopPointCheck") == 0) {
+                target = colliderCentre(b.object());
+                haveTarget = true;
+            }
+        });
+    } else if (SceneObject* cp = activeCheckpoint(checkpoint_, checkpoints_)) {
+        target = colliderCentre(*cp);
+        haveTarget = true;
+    }
+    if (!haveTarget) {
+        // Nothing left to reach: stand on the brake.
+        v.throttle = 0;
+        v.steer = 0;
+        v.brake = 1;
+        doing_ = Doing::Waiting;
+        return;
+    }
+    targetDistance_ = flatDistance(vehicleObj.worldPosition(), target);
+    DriveInput in = driver_.update(vehicleObj.worldPosition(), vehicleObj.forward(), speed_, target,
+                                   e_.gameTime());
+    v.throttle = in.throttle;
+    v.brake = in.brake;
+    v.steer = in.steer;
+}
+
+std::string Player::activity() const {
+    char buf[160];
+    switch (doing_) {
+        case Doing::Waiting:
+            return "waiting for the game";
+        case Doing::Menu:
+            return "in the main menu";
+        case Doing::Selecting:
+            return "choosing the first level";
+        case Doing::Walking:
+            if (trailAt_ < trail_.size()) {
+                std::snprintf(buf, sizeof buf, "walking the footstep trail, step %zu of %zu",
+                              trailAt_ + 1, trail_.size());
+                return buf;
+            }
+            return "walking up to the vehicle";
+        case Doing::Looking:
+            return "looking at the vehicle, waiting for the enter button";
+        case Doing::Driving:
+            if (level_ == 5)
+                std::snprintf(buf, sizeof buf, "driving to the coal face, %.0f m, %.1f m/s",
+                              targetDistance_, speed_);
+            else if (level_ == 9)
+                std::snprintf(buf, sizeof buf, "driving to the digging point, %.0f m, %.1f m/s",
+                              targetDistance_, speed_);
+            else
+                std::snprintf(buf, sizeof buf, "driving to checkpoint %d of %d, %.0f m, %.1f m/s%s",
+                              checkpoint_ + 1, checkpoints_, targetDistance_, speed_,
+                              driver_.reversing() ? ", backing up" : "");
+            return buf;
+        case Doing::Mining:
+            std::snprintf(buf, sizeof buf, "mining, bar at %.0f%%", miningFill_ * 100);
+            return buf;
+        case Doing::Dressing:
+            return "wearing the safety gear";
+        case Doing::Digging:
+            return "digging with the excavator";
+        case Doing::Laboratory:
+            return "waiting for the laboratory's report";
+        case Doing::ClosingAd:
+            return "watching a full-screen ad";
+        case Doing::PopUp:
+            return "on the level-complete pop-up";
+        case Doing::Done:
+            return "back in the main menu";
+    }
+    return {};
+}
+
+}  // namespace coal::app::bot
