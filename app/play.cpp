@@ -188,9 +188,11 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
                 LevelResult r{level, engine.gameTime() - levelStartGame, frame - levelStartFrame};
                 result.levels.push_back(r);
                 const char* objective = game::levelObjective(level);
-                say("level " + std::string(level < 10 ? " " : "") + std::to_string(level) + "  " +
-                    (objective ? objective : "?") + "  " + fixed(r.gameSeconds, 1) +
-                    " s game time, " + std::to_string(r.frames) + " frames");
+                char line[160];
+                std::snprintf(line, sizeof line, "level %2d  %-52s %6.1f s game time, %5llu frames",
+                              level, objective ? objective : "?", r.gameSeconds,
+                              static_cast<unsigned long long>(r.frames));
+                say(line);
                 if (report) report->flush();
             }
 
@@ -211,6 +213,8 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
                         engine.activeSceneName() + "\"; the bot was " + player.activity();
                 }
                 say("stuck: " + result.stuck);
+                // In the trace, where the play ends and why.
+                if (trace) sink.line(frame, "fail", result.stuck);
                 break;
             }
 

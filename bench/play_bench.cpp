@@ -18,7 +18,6 @@ void BM_PlayWholeGame(benchmark::State& state) {
             return;
         }
         game += r.gameSeconds;
-        fprintf(stderr, "game %f levels %zu\n", r.gameSeconds, r.levels.size());
         wall += r.wallSeconds;
     }
     state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;

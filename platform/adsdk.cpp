@@ -132,7 +132,7 @@ void Network::onBannerLoaded(BannerId view, Action handler) {
 void Network::loadBanner(BannerId view, const Request& /*request*/) {
     Banner* banner = liveBanner(view);
     if (!banner) return;
-    const bool fill = config_.fill[static_cast<int>(banner->kind)];
+    const bool fill = config_.online && config_.fill[static_cast<int>(banner->kind)];
     char line[32];
     std::snprintf(line, sizeof line, "%s load", bannerWord(view));
     trace(line);
@@ -185,9 +185,10 @@ void Network::load(Kind kind, std::string_view /*adUnit*/, LoadDone done) {
     // A failed load is numbered too, so the trace can tell the attempts apart.
     ads_.emplace_back().kind = kind;
     const AdId ad = static_cast<AdId>(ads_.size());
-    const bool fill = config_.fill[static_cast<int>(kind)];
+    const bool fill = config_.online && config_.fill[static_cast<int>(kind)];
+    const bool online = config_.online;
     traceAd(ad, "load");
-    schedule(config_.latency, [this, ad, fill, done = std::move(done)] {
+    schedule(config_.latency, [this, ad, fill, online, done = std::move(done)] {
         FullScreen* target = liveAd(ad);
         if (!target) return;  // destroyed before its result came in
         if (fill) {
@@ -197,7 +198,7 @@ void Network::load(Kind kind, std::string_view /*adUnit*/, LoadDone done) {
         } else {
             // Stays unloaded, so it can never be shown; its owner only ever saw ad 0.
             traceAd(ad, "failed");
-            const LoadError error{"No fill."};
+            const LoadError error{online ? "No fill." : "Network error: the device is offline."};
             if (done) done(0, &error);
         }
     });

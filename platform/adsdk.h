@@ -49,6 +49,7 @@ struct Config {
     double latency = 0.5;                     // real seconds from a load request to its result
     double initLatency = 0.5;                 // real seconds from start-up to its completion
     bool sdkThread = false;                   // raise notifications on the network's own thread
+    bool online = true;                       // the device's reachability: offline, loads fail
 };
 
 class Network {

@@ -14,60 +14,10 @@ Engine* gEngine = nullptr;
 // 3 s even when the sum lands a hair below it.
 constexpr double kTimeEpsilon = 1e-7;
 
-const char* onOff(bool b) { return b ? "on" : "off"; }
+const char* onOff(bool b) {
+    return b ? "on" : "off";
+}
 
-// Delayed calls wait in a 4-ary min-heap on (due, order): half the levels of a binary heap,
-// and the four children of a node share a cache line or two, so a call that fires at once
-// costs about as much as one binary-heap push and pop.
-template <class T>
-bool earlier(const T& a, const T& b) {
-    return a.due < b.due || (a.due == b.due && a.order < b.order);
-}
-template <class T>
-void siftUp(std::vector<T>& h, size_t i) {
-    T v = h[i];
-    while (i > 0) {
-        size_t parent = (i - 1) / 4;
-        if (!earlier(v, h[parent])) break;
-        h[i] = h[parent];
-        i = parent;
-    }
-    h[i] = v;
-}
-template <class T>
-void siftDown(std::vector<T>& h, size_t i) {
-    const size_t n = h.size();
-    T v = h[i];
-    for (;;) {
-        size_t first = 4 * i + 1;
-        if (first >= n) break;
-        size_t best = first, last = std::min(first + 4, n);
-        for (size_t c = first + 1; c < last; ++c)
-            if (earlier(h[c], h[best])) best = c;
-        if (!earlier(h[best], v)) break;
-        h[i] = h[best];
-        i = best;
-    }
-    h[i] = v;
-}
-template <class T>
-void heapPush(std::vector<T>& h, const T& v) {
-    h.push_back(v);
-    siftUp(h, h.size() - 1);
-}
-template <class T>
-T heapPop(std::vector<T>& h) {
-    T top = h.front();
-    h.front() = h.back();
-    h.pop_back();
-    if (!h.empty()) siftDown(h, 0);
-    return top;
-}
-template <class T>
-void heapify(std::vector<T>& h) {
-    for (size_t i = h.size() / 4 + 1; i-- > 0;)
-        if (i < h.size()) siftDown(h, i);
-}
 }  // namespace
 
 Engine& Engine::current() {
@@ -75,7 +25,9 @@ Engine& Engine::current() {
     return *gEngine;
 }
 
-bool Engine::running() { return gEngine != nullptr; }
+bool Engine::running() {
+    return gEngine != nullptr;
+}
 
 Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
     : scenes_(std::move(scenes)), config_(std::move(config)) {
@@ -96,10 +48,12 @@ Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
 }
 
 Engine::~Engine() {
-    for (Running& r : sequences_) r.handle.destroy();
+    for (Running& r : sequences_)
+        r.handle.destroy();
     sequences_.clear();
     // Behaviours go first: their destructors may still look at objects.
-    for (auto& b : behaviours_) b.reset();
+    for (auto& b : behaviours_)
+        b.reset();
     objects_.clear();
     ads_.reset();
     physics_.reset();
@@ -116,6 +70,7 @@ void Engine::launch() {
     ads_ = std::make_unique<ads::Network>([this](std::string_view t) { trace("ad", t); },
                                           [this](std::function<void()> a) { post(std::move(a)); });
     ads_->config() = config_.ads;
+    ads_->config().online = config_.online;
     std::filesystem::path path =
         config_.storePath.empty() ? SettingsStore::defaultPath() : config_.storePath;
     store_ = SettingsStore::open(path, [this](std::string_view w) { warning(w); });
@@ -185,7 +140,8 @@ void Engine::runFrame() {
         std::lock_guard lock(postMutex_);
         postedRun_.swap(posted_);
     }
-    for (auto& action : postedRun_) dispatch(nullptr, "posted", action);
+    for (auto& action : postedRun_)
+        dispatch(nullptr, "posted", action);
     postedRun_.clear();
 
     if (pendingScene_ >= 0) {
@@ -229,7 +185,8 @@ void Engine::loadScene(int index) {
     built_.clear();
     scenes_[static_cast<size_t>(index)].build(*this);
     building_ = false;
-    for (SceneObject* o : built_) buildPhysics(*o);
+    for (SceneObject* o : built_)
+        buildPhysics(*o);
     // Hooks run once the whole scene stands, so every field is filled when they run.
     std::vector<SceneObject*> roots;
     for (SceneObject* o : built_)
@@ -238,7 +195,8 @@ void Engine::loadScene(int index) {
     for (SceneObject* o : roots)
         if (!o->destroyed) awaken(*o);
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%d \"%s\"", index, scenes_[static_cast<size_t>(index)].name.c_str());
+    std::snprintf(buf, sizeof buf, "%d \"%s\"", index,
+                  scenes_[static_cast<size_t>(index)].name.c_str());
     trace("scene", buf);
 }
 
@@ -322,8 +280,10 @@ void Engine::findWithTag(Tag tag, std::vector<SceneObject*>& out) const {
 
 void Engine::awaken(SceneObject& obj) {
     if (!obj.activeInHierarchy()) return;
-    for (size_t i = 0; i < obj.behaviours_.size(); ++i) activateBehaviour(*obj.behaviours_[i]);
-    for (size_t i = 0; i < obj.children_.size(); ++i) awaken(*obj.children_[i]);
+    for (size_t i = 0; i < obj.behaviours_.size(); ++i)
+        activateBehaviour(*obj.behaviours_[i]);
+    for (size_t i = 0; i < obj.children_.size(); ++i)
+        awaken(*obj.children_[i]);
 }
 
 void Engine::activateBehaviour(Behaviour& b) {
@@ -367,8 +327,10 @@ void Engine::hierarchyChanged(SceneObject& obj, bool wasActive) {
                                o.parent_->physBody != o.physBody))
                 e.physics_->setBodyActive(o.physBody, o.activeInHierarchy_);
             for (auto& c : o.colliders)
-                if (c->shape) e.physics_->setShapeEnabled(c->shape, c->enabled && o.activeInHierarchy_);
-            for (SceneObject* ch : o.children_) physics(e, *ch);
+                if (c->shape)
+                    e.physics_->setShapeEnabled(c->shape, c->enabled && o.activeInHierarchy_);
+            for (SceneObject* ch : o.children_)
+                physics(e, *ch);
         }
     };
     if (!building_) Walk::physics(*this, obj);
@@ -403,7 +365,8 @@ void Engine::setEnabled(Behaviour& b, bool enabled) {
 
 void Engine::destroy(SceneObject& obj) {
     if (obj.destroyed) return;
-    for (SceneObject* c : obj.children_) destroy(*c);
+    for (SceneObject* c : obj.children_)
+        destroy(*c);
     obj.destroyed = true;
     for (Behaviour* b : obj.behaviours_) {
         b->destroyed_ = true;
@@ -425,11 +388,13 @@ void Engine::destroy(SceneObject& obj) {
 
 void Engine::keepAlive(SceneObject& obj) {
     SceneObject* root = &obj;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     struct Mark {
         static void run(SceneObject& o) {
             o.scene = -1;
-            for (SceneObject* c : o.children()) run(*c);
+            for (SceneObject* c : o.children())
+                run(*c);
         }
     };
     Mark::run(*root);
@@ -450,7 +415,7 @@ void Engine::purge() {
     auto deadCall = [this](const Delayed& d) { return get(d.owner) == nullptr; };
     if (std::any_of(delayed_.begin(), delayed_.end(), deadCall)) {
         delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), deadCall), delayed_.end());
-        heapify(delayed_);
+        detail::quadHeapify(delayed_);
     }
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                  [this](const Tween& t) { return get(t.target) == nullptr; }),
@@ -523,7 +488,6 @@ void Engine::setTimeScale(float s) {
     trace("timescale", buf);
 }
 
-
 void Engine::invoke(Behaviour& b, std::string_view op, double seconds) {
     const OpInfo* info = b.classInfo().op(op);
     if (!info || !info->call)
@@ -532,15 +496,11 @@ void Engine::invoke(Behaviour& b, std::string_view op, double seconds) {
     invoke(b, *info, seconds);
 }
 
-void Engine::invoke(Behaviour& b, const OpInfo& op, double seconds) {
-    heapPush(delayed_, Delayed{gameTime_ + seconds, delayedOrder_++, b.id_, &op});
-}
-
 void Engine::runDelayed() {
     const uint64_t limit = delayedOrder_;  // calls scheduled while firing wait for the next frame
     const double now = gameTime_ + kTimeEpsilon;
     while (!delayed_.empty() && delayed_.front().due <= now && delayed_.front().order < limit) {
-        Delayed d = heapPop(delayed_);
+        Delayed d = detail::quadHeapPop(delayed_);
         Behaviour* b = get(d.owner);
         if (!b) continue;
         Context saved = context_;
@@ -604,7 +564,9 @@ void Engine::post(std::function<void()> action) {
 // Tweens
 
 namespace {
-float outQuad(float t) { return 1 - (1 - t) * (1 - t); }
+float outQuad(float t) {
+    return 1 - (1 - t) * (1 - t);
+}
 }  // namespace
 
 void Engine::addTween(Tween t, Behaviour* owner, const char* done) {
@@ -678,9 +640,15 @@ void Engine::runTweens() {
         bool finished = raw + kTimeEpsilon >= 1.0;
         float k = finished ? 1.0f : outQuad(static_cast<float>(raw < 0 ? 0 : raw));
         switch (t.kind) {
-            case Tween::Move: o->position = t.from + (t.to - t.from) * k; break;
-            case Tween::Rotate: o->rotation = finished ? t.qto : Quat::slerp(t.qfrom, t.qto, k); break;
-            case Tween::ScaleY: o->scale.y = t.from.y + (t.to.y - t.from.y) * k; break;
+            case Tween::Move:
+                o->position = t.from + (t.to - t.from) * k;
+                break;
+            case Tween::Rotate:
+                o->rotation = finished ? t.qto : Quat::slerp(t.qfrom, t.qto, k);
+                break;
+            case Tween::ScaleY:
+                o->scale.y = t.from.y + (t.to.y - t.from.y) * k;
+                break;
             case Tween::Fade:
                 if (o->image) o->image->alpha = t.from.x + (t.to.x - t.from.x) * k;
                 break;
@@ -701,9 +669,12 @@ void Engine::runTweens() {
 
 void Engine::call(Behaviour& b, const OpInfo& op, const int* arg) {
     dispatch(&b, op.name, [&] {
-        if (op.call) op.call(&b);
-        else if (op.callInt) op.callInt(&b, arg ? *arg : 0);
-        else if (op.sequence) startSequence(b, op.name);
+        if (op.call)
+            op.call(&b);
+        else if (op.callInt)
+            op.callInt(&b, arg ? *arg : 0);
+        else if (op.sequence)
+            startSequence(b, op.name);
     });
 }
 
@@ -771,9 +742,15 @@ void Engine::trace(std::string_view kind, std::string_view text) {
     config_.trace->line(frame_, kind, text);
 }
 
-void Engine::log(std::string_view text) { trace("log", text); }
-void Engine::warning(std::string_view text) { trace("warning", text); }
-void Engine::error(std::string_view text) { trace("error", text); }
+void Engine::log(std::string_view text) {
+    trace("log", text);
+}
+void Engine::warning(std::string_view text) {
+    trace("warning", text);
+}
+void Engine::error(std::string_view text) {
+    trace("error", text);
+}
 
 std::string Engine::nameOf(const SceneObject& obj) const {
     for (Behaviour* b : behaviourOrder_) {
@@ -826,8 +803,12 @@ void Engine::setMultiTouch(bool on) {
     trace("multitouch", onOff(on));
 }
 
-void Engine::openUrl(std::string_view url) { trace("url", url); }
-void Engine::hapticSuccess() { trace("haptic", "success"); }
+void Engine::openUrl(std::string_view url) {
+    trace("url", url);
+}
+void Engine::hapticSuccess() {
+    trace("haptic", "success");
+}
 
 namespace eng {
 int32_t storedInt(std::string_view key, int32_t fallback) {
@@ -854,7 +835,9 @@ void storeFloat(std::string_view key, float v) {
 // Physics: scene objects onto bodies and shapes
 
 namespace {
-phys::Pose poseOf(const SceneObject& o) { return {o.worldPosition(), o.worldRotation()}; }
+phys::Pose poseOf(const SceneObject& o) {
+    return {o.worldPosition(), o.worldRotation()};
+}
 
 phys::ShapeDesc shapeOf(const Collider& c, const SceneObject& bodyObj) {
     phys::ShapeDesc d;
@@ -893,7 +876,7 @@ void Engine::buildPhysics(SceneObject& obj) {
         physicsObjects_.push_back(&obj);
         if (!obj.body && obj.colliders.empty()) return;
     }
-    phys::Motion motion = !obj.body            ? phys::Motion::Static
+    phys::Motion motion = !obj.body             ? phys::Motion::Static
                           : obj.body->kinematic ? phys::Motion::Kinematic
                                                 : phys::Motion::Dynamic;
     // Wheels attach to a moving body only; a vehicle that starts held still is built dynamic
@@ -905,7 +888,8 @@ void Engine::buildPhysics(SceneObject& obj) {
     auto addShapes = [&](SceneObject& o, auto& self) -> void {
         for (auto& c : o.colliders) {
             c->shape = physics_->addShape(body, shapeOf(*c, obj));
-            if (shapeOwners_.size() <= c->shape) shapeOwners_.resize(c->shape + 1u, {nullptr, nullptr});
+            if (shapeOwners_.size() <= c->shape)
+                shapeOwners_.resize(c->shape + 1u, {nullptr, nullptr});
             shapeOwners_[c->shape] = {&o, c.get()};
         }
         if (!o.body || &o == &obj)
@@ -924,8 +908,8 @@ void Engine::buildPhysics(SceneObject& obj) {
 
 void Engine::bodyChanged(SceneObject& obj) {
     if (!obj.body || !obj.body->body) return;
-    physics_->setMotion(obj.body->body, obj.body->kinematic ? phys::Motion::Kinematic
-                                                            : phys::Motion::Dynamic);
+    physics_->setMotion(obj.body->body,
+                        obj.body->kinematic ? phys::Motion::Kinematic : phys::Motion::Dynamic);
 }
 
 void Engine::colliderChanged(Collider& c) {
@@ -1011,9 +995,12 @@ void Engine::deliverContacts() {
                                                                  : "trigger-exit";
         auto fire = [&](Behaviour* b, Collider& with) {
             dispatch(b, name, [&] {
-                if (ev.kind == phys::TriggerEvent::Enter) b->onTriggerEnter(with);
-                else if (ev.kind == phys::TriggerEvent::Stay) b->onTriggerStay(with);
-                else b->onTriggerExit(with);
+                if (ev.kind == phys::TriggerEvent::Enter)
+                    b->onTriggerEnter(with);
+                else if (ev.kind == phys::TriggerEvent::Stay)
+                    b->onTriggerStay(with);
+                else
+                    b->onTriggerExit(with);
             });
         };
         each(trig->owner, [&](Behaviour* b) { fire(b, *other); });
@@ -1023,8 +1010,10 @@ void Engine::deliverContacts() {
         Collider* a = colliderOfShape(ev.a);
         Collider* b = colliderOfShape(ev.b);
         if (!a || !b) continue;
-        each(a->owner, [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*b); }); });
-        each(b->owner, [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*a); }); });
+        each(a->owner,
+             [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*b); }); });
+        each(b->owner,
+             [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*a); }); });
     }
 }
 

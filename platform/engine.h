@@ -30,6 +30,7 @@
 #include "platform/behaviour.h"
 #include "platform/object.h"
 #include "platform/physics.h"
+#include "platform/quad_heap.h"
 #include "platform/store.h"
 
 namespace coal {
@@ -37,7 +38,7 @@ namespace coal {
 // Where the trace goes: one line per event. Called from the main thread, or from the ad
 // network's thread while the main thread waits for it.
 class TraceSink {
-public:
+  public:
     virtual ~TraceSink() = default;
     virtual void line(uint64_t frame, std::string_view kind, std::string_view text) = 0;
 };
@@ -63,7 +64,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     Engine(std::vector<SceneDef> scenes, EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -126,7 +127,9 @@ public:
     int frameRateTarget() const { return frameRateTarget_; }
 
     void invoke(Behaviour& b, std::string_view op, double seconds);
-    void invoke(Behaviour& b, const OpInfo& op, double seconds);
+    void invoke(Behaviour& b, const OpInfo& op, double seconds) {
+        detail::quadHeapPush(delayed_, Delayed{gameTime_ + seconds, delayedOrder_++, b.id(), &op});
+    }
     void startSequence(Behaviour& b, std::string_view name);
     void post(std::function<void()> action);  // any thread; runs on the main thread this frame
     // The delayed-call phase on its own (benchmarks measure it apart from the frame).
@@ -180,7 +183,10 @@ public:
     bool multiTouch() const { return multiTouch_; }
     void setMultiTouch(bool on);
     bool internetReachable() const { return config_.online; }
-    void setOnline(bool on) { config_.online = on; }
+    void setOnline(bool on) {
+        config_.online = on;
+        if (ads_) ads_->config().online = on;
+    }
     void openUrl(std::string_view url);
     const std::string& packageId() const { return config_.packageId; }
     void hapticSuccess();
@@ -204,7 +210,7 @@ public:
     void bodyChanged(SceneObject& obj);
     void colliderChanged(Collider& c);
 
-private:
+  private:
     struct Context {
         const ClassInfo* cls = nullptr;
         const char* op = nullptr;
@@ -263,7 +269,7 @@ private:
     std::vector<uint32_t> behaviourGen_;
     std::vector<uint32_t> freeBehaviours_;
     std::vector<Behaviour*> behaviourOrder_;  // creation order
-    std::vector<SceneObject*> objectOrder_;    // creation order (slots are reused, so not theirs)
+    std::vector<SceneObject*> objectOrder_;   // creation order (slots are reused, so not theirs)
     uint32_t nextOrder_ = 0;
     std::vector<std::vector<SceneObject*>> byTag_;
     std::vector<SceneObject*> graveyard_;
@@ -302,29 +308,75 @@ private:
 // ---------------------------------------------------------------------------------------------
 // What game code calls: the running engine's services in plain words.
 namespace eng {
-inline Engine& e() { return Engine::current(); }
-inline void log(std::string_view t) { e().log(t); }
-inline void warning(std::string_view t) { e().warning(t); }
-inline void error(std::string_view t) { e().error(t); }
-inline float timeScale() { return e().timeScale(); }
-inline void setTimeScale(float s) { e().setTimeScale(s); }
-inline float deltaTime() { return e().deltaTime(); }
-inline void setFrameRateTarget(int f) { e().setFrameRateTarget(f); }
-inline void loadScene(int index) { e().requestScene(index); }
-inline const std::string& activeSceneName() { return e().activeSceneName(); }
-inline void setAudioPause(bool p) { e().setAudioPause(p); }
-inline bool audioPaused() { return e().audioPaused(); }
-inline void setMultiTouch(bool on) { e().setMultiTouch(on); }
-inline bool internetReachable() { return e().internetReachable(); }
-inline void openUrl(std::string_view url) { e().openUrl(url); }
-inline const std::string& packageId() { return e().packageId(); }
-inline void hapticSuccess() { e().hapticSuccess(); }
-inline Vec2 screenSize() { return e().screenSize(); }
-inline SceneObject* findObject(std::string_view name) { return e().findByName(name); }
-inline void findWithTag(Tag t, std::vector<SceneObject*>& out) { e().findWithTag(t, out); }
-inline void keepAlive(SceneObject& o) { e().keepAlive(o); }
-inline void destroy(SceneObject& o) { e().destroy(o); }
-inline ads::Network& ads() { return e().ads(); }
+inline Engine& e() {
+    return Engine::current();
+}
+inline void log(std::string_view t) {
+    e().log(t);
+}
+inline void warning(std::string_view t) {
+    e().warning(t);
+}
+inline void error(std::string_view t) {
+    e().error(t);
+}
+inline float timeScale() {
+    return e().timeScale();
+}
+inline void setTimeScale(float s) {
+    e().setTimeScale(s);
+}
+inline float deltaTime() {
+    return e().deltaTime();
+}
+inline void setFrameRateTarget(int f) {
+    e().setFrameRateTarget(f);
+}
+inline void loadScene(int index) {
+    e().requestScene(index);
+}
+inline const std::string& activeSceneName() {
+    return e().activeSceneName();
+}
+inline void setAudioPause(bool p) {
+    e().setAudioPause(p);
+}
+inline bool audioPaused() {
+    return e().audioPaused();
+}
+inline void setMultiTouch(bool on) {
+    e().setMultiTouch(on);
+}
+inline bool internetReachable() {
+    return e().internetReachable();
+}
+inline void openUrl(std::string_view url) {
+    e().openUrl(url);
+}
+inline const std::string& packageId() {
+    return e().packageId();
+}
+inline void hapticSuccess() {
+    e().hapticSuccess();
+}
+inline Vec2 screenSize() {
+    return e().screenSize();
+}
+inline SceneObject* findObject(std::string_view name) {
+    return e().findByName(name);
+}
+inline void findWithTag(Tag t, std::vector<SceneObject*>& out) {
+    e().findWithTag(t, out);
+}
+inline void keepAlive(SceneObject& o) {
+    e().keepAlive(o);
+}
+inline void destroy(SceneObject& o) {
+    e().destroy(o);
+}
+inline ads::Network& ads() {
+    return e().ads();
+}
 // The stored settings; when no store could be opened, reads give defaults and writes are lost
 // (the warning at start-up said so).
 int32_t storedInt(std::string_view key, int32_t fallback = 0);

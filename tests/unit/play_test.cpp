@@ -387,5 +387,32 @@ TEST(PlayGameTest, ReportsALevelThatDoesNotCompleteInTimeAsStuck) {
     EXPECT_EQ(linesOf(out.str(), "0 of 13 levels completed").size(), 1u) << out.str();
 }
 
+TEST(PlayGameTest, ShowsProgressWhileALevelRunsAndClearsItForEachLine) {
+    PlayOptions o = quiet();
+    o.progress = PlayOptions::Progress::On;
+    o.levelLimitSeconds = 20;
+    std::ostringstream out;
+    playGame(o, nullptr, &out);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("  level 0: "), std::string::npos) << "no progress line in the level";
+    const size_t stuck = text.find("stuck: ");
+    ASSERT_NE(stuck, std::string::npos);
+    EXPECT_EQ(text.rfind("\r\033[K", stuck), stuck - 4) << "the progress line was not cleared";
+}
+
+TEST(PlayGameTest, EndsTheTraceWithAFailLineWhenStuck) {
+    PlayOptions o = quiet();
+    o.trace = true;
+    o.levelLimitSeconds = 20;
+    std::ostringstream out;
+    EXPECT_EQ(runPlay(o, out), 1);
+    std::vector<std::string> lines = linesOf(out.str(), "");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(" fail level 0 (FOLLOW THE FOOTSTEPS TO LOCATE TRUCK) did not "
+                                "complete within 20 s"),
+              std::string::npos)
+        << lines.back();
+}
+
 }  // namespace
 }  // namespace coal::app
