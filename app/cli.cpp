@@ -46,8 +46,9 @@ RunOptions optionsOf(const Shared& s, std::ostream& err) {
 
 int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scenes,
            std::ostream& out, std::ostream& err) {
-    CLI::App app{"Coalhaul: a mining and haulage game, played headless by a bot or from scenario scripts.",
-                 "coalhaul"};
+    CLI::App app{
+        "Coalhaul: a mining and haulage game, played headless by a bot or from scenario scripts.",
+        "coalhaul"};
     app.set_version_flag("--version", std::string("coalhaul ") + kVersion);
     app.require_subcommand(1);
 

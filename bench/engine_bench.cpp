@@ -33,11 +33,21 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT
     throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new[](size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace coal {
 namespace {
@@ -45,15 +55,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Four behaviour classes with the same small per-frame work.
-#define COAL_BENCH_CLASS(Name)                                                         \
-    class Name : public Behaviour {                                                    \
-        COAL_BEHAVIOUR(Name)                                                           \
-    public:                                                                            \
-        int32_t ticks = 0;                                                             \
-        void onFrame() override { ++ticks; }                                           \
-        void Tick() { ++ticks; }                                                       \
-    };                                                                                 \
-    COAL_DESCRIBE(Name, (std::vector<FieldInfo>{field<&Name::ticks>("ticks")}),        \
+#define COAL_BENCH_CLASS(Name)                                                  \
+    class Name : public Behaviour {                                             \
+        COAL_BEHAVIOUR(Name)                                                    \
+      public:                                                                   \
+        int32_t ticks = 0;                                                      \
+        void onFrame() override { ++ticks; }                                    \
+        void Tick() { ++ticks; }                                                \
+    };                                                                          \
+    COAL_DESCRIBE(Name, (std::vector<FieldInfo>{field<&Name::ticks>("ticks")}), \
                   (std::vector<OpInfo>{op<&Name::Tick>("Tick")}))
 COAL_BENCH_CLASS(BenchA);
 COAL_BENCH_CLASS(BenchB);
@@ -84,7 +94,7 @@ struct BareD : Bare {
 // settings read on every frame.
 class Busy : public Behaviour {
     COAL_BEHAVIOUR(Busy)
-public:
+  public:
     int32_t found = 0;
     std::vector<SceneObject*> hits;
     void onStart() override {
@@ -99,7 +109,8 @@ public:
     }
     void Again() { invoke("Again", 0.1); }
     Sequence Loop() {
-        for (;;) co_await waitSeconds(0.2);
+        for (;;)
+            co_await waitSeconds(0.2);
     }
 };
 COAL_DESCRIBE(Busy, (std::vector<FieldInfo>{field<&Busy::found>("found")}),
@@ -110,16 +121,25 @@ void buildMixed(Engine& e) {
     for (int i = 0; i < gCount; ++i) {
         SceneObject* o = e.create("o", nullptr, i % 1000 == 0 ? "CheckPoints" : "");
         switch (i % 4) {
-            case 0: e.add<BenchA>(*o); break;
-            case 1: e.add<BenchB>(*o); break;
-            case 2: e.add<BenchC>(*o); break;
-            default: e.add<BenchD>(*o); break;
+            case 0:
+                e.add<BenchA>(*o);
+                break;
+            case 1:
+                e.add<BenchB>(*o);
+                break;
+            case 2:
+                e.add<BenchC>(*o);
+                break;
+            default:
+                e.add<BenchD>(*o);
+                break;
         }
     }
 }
 void buildBusy(Engine& e) {
     buildMixed(e);
-    for (int i = 0; i < 8; ++i) e.add<Busy>(*e.create("busy"));
+    for (int i = 0; i < 8; ++i)
+        e.add<Busy>(*e.create("busy"));
 }
 
 struct Fixture {
@@ -132,11 +152,13 @@ struct Fixture {
         c.storePath = store;
         engine = std::make_unique<Engine>(std::vector<SceneDef>{{"bench", build}}, c);
         engine->launch();
-        for (int i = 0; i < 120; ++i) engine->runFrame();  // warm-up: starts, first timers
+        for (int i = 0; i < 120; ++i)
+            engine->runFrame();  // warm-up: starts, first timers
     }
     ~Fixture() {
         engine.reset();
-        for (auto s : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + s);
+        for (auto s : {"", "-wal", "-shm"})
+            std::filesystem::remove(store.string() + s);
     }
 };
 
@@ -146,10 +168,18 @@ void BM_FrameDispatch(benchmark::State& state) {
     std::vector<Bare*> bareList;
     for (int i = 0; i < gCount; ++i) {
         switch (i % 4) {
-            case 0: bare.push_back(std::make_unique<BareA>()); break;
-            case 1: bare.push_back(std::make_unique<BareB>()); break;
-            case 2: bare.push_back(std::make_unique<BareC>()); break;
-            default: bare.push_back(std::make_unique<BareD>()); break;
+            case 0:
+                bare.push_back(std::make_unique<BareA>());
+                break;
+            case 1:
+                bare.push_back(std::make_unique<BareB>());
+                break;
+            case 2:
+                bare.push_back(std::make_unique<BareC>());
+                break;
+            default:
+                bare.push_back(std::make_unique<BareD>());
+                break;
         }
         bareList.push_back(bare.back().get());
     }
@@ -158,7 +188,8 @@ void BM_FrameDispatch(benchmark::State& state) {
         auto t0 = Clock::now();
         f.engine->runFrame();
         auto t1 = Clock::now();
-        for (Bare* b : bareList) b->tick();
+        for (Bare* b : bareList)
+            b->tick();
         benchmark::ClobberMemory();
         auto t2 = Clock::now();
         engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
@@ -179,7 +210,8 @@ void BM_DelayedCallFire(benchmark::State& state) {
     Behaviour* b = nullptr;
     e.forEachBehaviour([&](Behaviour& x) { b = &x; });
     const OpInfo& tick = *b->classInfo().op("Tick");
-    for (int i = 0; i < queue; ++i) e.invoke(*b, tick, 1e9 + i);  // pending, far away
+    for (int i = 0; i < queue; ++i)
+        e.invoke(*b, tick, 1e9 + i);  // pending, far away
 
     struct Entry {
         double due;
@@ -263,7 +295,8 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
     for (auto _ : state) {
         gAllocations = 0;
         gCounting = true;
-        for (int i = 0; i < 10000; ++i) f.engine->runFrame();
+        for (int i = 0; i < 10000; ++i)
+            f.engine->runFrame();
         gCounting = false;
         total += gAllocations.load();
     }

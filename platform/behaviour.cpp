@@ -18,7 +18,9 @@ std::vector<const ClassInfo*>& registry() {
 }
 }  // namespace
 
-const std::vector<const ClassInfo*>& allClasses() { return registry(); }
+const std::vector<const ClassInfo*>& allClasses() {
+    return registry();
+}
 
 const ClassInfo* findClass(std::string_view name) {
     for (const ClassInfo* c : registry())
@@ -30,7 +32,8 @@ bool registerClass(ClassInfo& info) {
     for (const ClassInfo* c : registry())
         if (c == &info) return true;
     info.order = static_cast<int>(registry().size());
-    for (OpInfo& o : info.ops) o.owner = &info;
+    for (OpInfo& o : info.ops)
+        o.owner = &info;
     registry().push_back(&info);
     return true;
 }
@@ -57,7 +60,9 @@ void Behaviour::startSequence(std::string_view sequence) {
     Engine::current().startSequence(*this, sequence);
 }
 
-void Behaviour::setEnabled(bool e) { Engine::current().setEnabled(*this, e); }
+void Behaviour::setEnabled(bool e) {
+    Engine::current().setEnabled(*this, e);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sequence frames come from size-class free lists, so a sequence started in a running game
@@ -90,7 +95,7 @@ void* Sequence::promise_type::operator new(size_t size) {
         freeFrames[cls] = n->next;
         return n;
     }
-    return ::operator new(cls * kGrain);
+    return ::operator new(cls* kGrain);
 }
 
 void Sequence::promise_type::operator delete(void* p, size_t size) {

@@ -32,7 +32,7 @@ Behaviour* resolve(BehaviourId id);
 
 // A scene object field. `->` faults when empty or destroyed.
 class ObjRef {
-public:
+  public:
     ObjRef() = default;
     ObjRef(SceneObject* o) : id_(o ? o->id : ObjectId{}) {}
     SceneObject* get() const { return resolve(id_); }
@@ -45,16 +45,17 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     ObjectId id() const { return id_; }
 
-private:
+  private:
     ObjectId id_;
 };
 
 // An array of scene object fields. `[i]` faults when i is out of range or the entry is empty.
 class ObjArray {
-public:
+  public:
     ObjArray() = default;
     ObjArray(std::initializer_list<SceneObject*> l) {
-        for (SceneObject* o : l) items_.emplace_back(o);
+        for (SceneObject* o : l)
+            items_.emplace_back(o);
     }
     SceneObject& operator[](long i) const {
         if (i < 0 || i >= static_cast<long>(items_.size()))
@@ -69,7 +70,7 @@ public:
     SceneObject* get(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
     const std::vector<ObjRef>& items() const { return items_; }
 
-private:
+  private:
     std::vector<ObjRef> items_;
 };
 
@@ -77,7 +78,7 @@ private:
 // or lacks the component.
 template <class C, std::unique_ptr<C> SceneObject::*Member>
 class CompRef {
-public:
+  public:
     CompRef() = default;
     CompRef(SceneObject* o) : obj_(o) {}
     CompRef(C& c) : obj_(c.owner) {}
@@ -101,7 +102,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     ObjectId id() const { return obj_.id(); }
 
-private:
+  private:
     ObjRef obj_;
 };
 
@@ -119,7 +120,7 @@ using BodyRef = CompRef<RigidBody, &SceneObject::body>;
 // the behaviour is gone with its scene.
 template <class T>
 class Ref {
-public:
+  public:
     constexpr Ref() = default;
     Ref(T* b);
     T* get() const { return static_cast<T*>(resolve(id_)); }
@@ -131,7 +132,7 @@ public:
     bool operator==(const T* b) const { return get() == b; }
     BehaviourId id() const { return id_; }
 
-private:
+  private:
     BehaviourId id_;
 };
 
@@ -139,9 +140,20 @@ private:
 // Descriptors.
 
 enum class FieldKind : uint8_t {
-    Int, Float, Bool, String, Enum, Vec2, Vec3,
-    Object, ObjectArray, Component, BehaviourRef,
-    Sprite, ClipArray, Other,
+    Int,
+    Float,
+    Bool,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Object,
+    ObjectArray,
+    Component,
+    BehaviourRef,
+    Sprite,
+    ClipArray,
+    Other,
 };
 
 struct EnumInfo {
@@ -174,7 +186,11 @@ struct OpInfo {
 };
 
 enum Hook : uint32_t {
-    kHookFrame = 1, kHookPhysics = 2, kHookIk = 4, kHookTrigger = 8, kHookCollision = 16,
+    kHookFrame = 1,
+    kHookPhysics = 2,
+    kHookIk = 4,
+    kHookTrigger = 8,
+    kHookCollision = 16,
 };
 
 struct ClassInfo {
@@ -205,7 +221,7 @@ void resetStatics();  // every class's statics back to their initial values
 // ---------------------------------------------------------------------------------------------
 
 class Behaviour {
-public:
+  public:
     Behaviour() = default;
     virtual ~Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
@@ -238,7 +254,7 @@ public:
     // Starts one of this behaviour's sequences by name; its first steps run at once.
     void startSequence(std::string_view sequence);
 
-private:
+  private:
     friend class Engine;
     SceneObject* object_ = nullptr;
     BehaviourId id_;
@@ -263,7 +279,7 @@ T* SceneObject::find() const {
 // Sequences: coroutines that wait in game time or real time.
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         double wake = 0;
         bool realTime = false;
@@ -291,7 +307,7 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Sequence(Handle h) : h_(h) {}
     Handle h_;
 };
@@ -303,8 +319,12 @@ struct Wait {
     void await_suspend(Sequence::Handle h) const noexcept;
     void await_resume() const noexcept {}
 };
-inline Wait waitSeconds(double s) { return {s, false}; }      // game time
-inline Wait waitRealSeconds(double s) { return {s, true}; }  // ignores the time scale
+inline Wait waitSeconds(double s) {
+    return {s, false};
+}  // game time
+inline Wait waitRealSeconds(double s) {
+    return {s, true};
+}  // ignores the time scale
 
 // ---------------------------------------------------------------------------------------------
 // Descriptor building: `describe<T>("T", {field<&T::a>("a"), op<&T::Run>("Run"), ...})`.
@@ -320,20 +340,34 @@ struct MemberOf<V C::*> {
 
 template <class V>
 constexpr FieldKind kindOf() {
-    if constexpr (std::is_same_v<V, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_enum_v<V>) return FieldKind::Enum;
-    else if constexpr (std::is_integral_v<V>) return FieldKind::Int;
-    else if constexpr (std::is_floating_point_v<V>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<V, std::string>) return FieldKind::String;
-    else if constexpr (std::is_same_v<V, Vec2>) return FieldKind::Vec2;
-    else if constexpr (std::is_same_v<V, Vec3>) return FieldKind::Vec3;
-    else if constexpr (std::is_same_v<V, ObjRef>) return FieldKind::Object;
-    else if constexpr (std::is_same_v<V, ObjArray>) return FieldKind::ObjectArray;
-    else if constexpr (std::is_same_v<V, Sprite>) return FieldKind::Sprite;
-    else if constexpr (std::is_same_v<V, std::vector<Clip>>) return FieldKind::ClipArray;
-    else if constexpr (requires(const V& v) { v.object(); }) return FieldKind::Component;
-    else if constexpr (requires(const V& v) { v.id(); }) return FieldKind::BehaviourRef;
-    else return FieldKind::Other;
+    if constexpr (std::is_same_v<V, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_enum_v<V>)
+        return FieldKind::Enum;
+    else if constexpr (std::is_integral_v<V>)
+        return FieldKind::Int;
+    else if constexpr (std::is_floating_point_v<V>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<V, Vec2>)
+        return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<V, Vec3>)
+        return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<V, ObjRef>)
+        return FieldKind::Object;
+    else if constexpr (std::is_same_v<V, ObjArray>)
+        return FieldKind::ObjectArray;
+    else if constexpr (std::is_same_v<V, Sprite>)
+        return FieldKind::Sprite;
+    else if constexpr (std::is_same_v<V, std::vector<Clip>>)
+        return FieldKind::ClipArray;
+    else if constexpr (requires(const V& v) { v.object(); })
+        return FieldKind::Component;
+    else if constexpr (requires(const V& v) { v.id(); })
+        return FieldKind::BehaviourRef;
+    else
+        return FieldKind::Other;
 }
 template <class V>
 SceneObject* objectOf(const void* p) {
@@ -348,16 +382,15 @@ template <auto M>
 FieldInfo field(const char* name, const EnumInfo* e = nullptr) {
     using Info = detail::MemberOf<decltype(M)>;
     using V = typename Info::Value;
-    return FieldInfo{name,
-                     detail::kindOf<V>(),
-                     false,
-                     [](Behaviour* b) -> void* {
-                         return &(static_cast<typename Info::Class*>(b)->*M);
-                     },
-                     nullptr,
-                     e,
-                     &detail::objectOf<V>,
-                     sizeof(V)};
+    return FieldInfo{
+        name,
+        detail::kindOf<V>(),
+        false,
+        [](Behaviour* b) -> void* { return &(static_cast<typename Info::Class*>(b)->*M); },
+        nullptr,
+        e,
+        &detail::objectOf<V>,
+        sizeof(V)};
 }
 
 template <auto P>
@@ -380,7 +413,7 @@ template <auto M>
 OpInfo op(const char* name) {
     using F = decltype(M);
     OpInfo info{name};
-    if constexpr (requires(typename detail::MemberOf<F>::Class* c) { (c->*M)(); }) {
+    if constexpr (requires(typename detail::MemberOf<F>::Class * c) { (c->*M)(); }) {
         using R = decltype((std::declval<typename detail::MemberOf<F>::Class*>()->*M)());
         if constexpr (std::is_same_v<R, Sequence>)
             info.sequence = [](Behaviour* b) {
@@ -415,17 +448,19 @@ ClassInfo describe(const char* name, std::vector<FieldInfo> fields, std::vector<
 
 // In a class: `COAL_BEHAVIOUR(Name)` declares the descriptor; in its source file
 // `COAL_DESCRIBE(Name, {fields...}, {ops...})` defines and registers it.
-#define COAL_BEHAVIOUR(T)                                        \
-public:                                                          \
-    static const ::coal::ClassInfo& info();                      \
-    const ::coal::ClassInfo& classInfo() const override { return info(); }
+#define COAL_BEHAVIOUR(T)                                 \
+  public:                                                 \
+    static const ::coal::ClassInfo& info();               \
+    const ::coal::ClassInfo& classInfo() const override { \
+        return info();                                    \
+    }
 
-#define COAL_DESCRIBE(T, FIELDS, OPS)                                       \
-    const ::coal::ClassInfo& T::info() {                                    \
-        static ::coal::ClassInfo c = ::coal::describe<T>(#T, FIELDS, OPS);  \
-        return c;                                                           \
-    }                                                                       \
-    [[maybe_unused]] static const bool coalRegistered_##T = ::coal::registerClass(      \
-        const_cast<::coal::ClassInfo&>(T::info()))
+#define COAL_DESCRIBE(T, FIELDS, OPS)                                      \
+    const ::coal::ClassInfo& T::info() {                                   \
+        static ::coal::ClassInfo c = ::coal::describe<T>(#T, FIELDS, OPS); \
+        return c;                                                          \
+    }                                                                      \
+    [[maybe_unused]] static const bool coalRegistered_##T =                \
+        ::coal::registerClass(const_cast<::coal::ClassInfo&>(T::info()))
 
 }  // namespace coal

@@ -9,7 +9,7 @@
 namespace coal {
 
 class ConfigFault {
-public:
+  public:
     // `where` is the address of the field or static that was missing, when there is one: the
     // dispatcher turns it into the field's name. `index` >= 0 marks an array entry.
     ConfigFault(const void* where, int index, const char* what) : where_(where), index_(index) {
@@ -25,7 +25,7 @@ public:
     int index() const { return index_; }
     const char* what() const { return what_; }
 
-private:
+  private:
     const void* where_;
     int index_;
     char what_[200];

@@ -45,8 +45,12 @@ std::string_view Tag::text() const {
 // ---------------------------------------------------------------------------------------------
 // Components
 
-void AudioSource::play() { Engine::current().playSound(*this); }
-void AudioSource::stop() { Engine::current().stopSound(*this); }
+void AudioSource::play() {
+    Engine::current().playSound(*this);
+}
+void AudioSource::stop() {
+    Engine::current().stopSound(*this);
+}
 
 void RigidBody::setKinematic(bool k) {
     if (owner) Engine::current().requireMainThread(*owner);
@@ -76,11 +80,14 @@ float VehicleController::speed() const {
 // ---------------------------------------------------------------------------------------------
 // Scene objects
 
-void SceneObject::setActive(bool active) { Engine::current().setActive(*this, active); }
+void SceneObject::setActive(bool active) {
+    Engine::current().setActive(*this, active);
+}
 
 void SceneObject::refreshHierarchy(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
-    for (SceneObject* c : children_) c->refreshHierarchy(activeInHierarchy_);
+    for (SceneObject* c : children_)
+        c->refreshHierarchy(activeInHierarchy_);
 }
 
 Vec3 SceneObject::worldPosition() const {
@@ -119,9 +126,9 @@ void SceneObject::setParent(SceneObject* p) {
     refreshHierarchy(p ? p->activeInHierarchy_ : true);
 }
 
-#define COAL_NEED(Type, member, word)                                                 \
-    Type& SceneObject::need##word() {                                                 \
-        if (member) return *member;                                                   \
+#define COAL_NEED(Type, member, word)                                                   \
+    Type& SceneObject::need##word() {                                                   \
+        if (member) return *member;                                                     \
         throw ConfigFault::format("\"%s\" has no %s component", name.c_str(), #member); \
     }
 COAL_NEED(Text, text, Text)
@@ -160,7 +167,9 @@ Image& SceneObject::addImage(std::string_view sprite) {
     c.sprite.name.assign(sprite);
     return c;
 }
-Button& SceneObject::addButton() { return make(button, this); }
+Button& SceneObject::addButton() {
+    return make(button, this);
+}
 RectTransform& SceneObject::addRect(Vec2 anchored) {
     RectTransform& c = make(rect, this);
     c.anchoredPosition = anchored;
@@ -211,9 +220,15 @@ VehicleController& SceneObject::addVehicle(const phys::VehicleDesc& desc) {
     c.desc = desc;
     return c;
 }
-Animator& SceneObject::addAnimator() { return make(animator, this); }
-ParticleEffect& SceneObject::addParticles() { return make(particles, this); }
-Camera& SceneObject::addCamera() { return make(camera, this); }
+Animator& SceneObject::addAnimator() {
+    return make(animator, this);
+}
+ParticleEffect& SceneObject::addParticles() {
+    return make(particles, this);
+}
+Camera& SceneObject::addCamera() {
+    return make(camera, this);
+}
 FirstPersonController& SceneObject::addWalker(SceneObject* cameraObject) {
     FirstPersonController& c = make(walker, this);
     c.camera = cameraObject;

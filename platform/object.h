@@ -156,7 +156,7 @@ struct Camera : Component {
 // (the camera object, a child).
 struct FirstPersonController : Component {
     float walkSpeed = 4.0f;
-    Vec2 walkInput;   // x strafe, y forward, each -1..1; applied every physics step
+    Vec2 walkInput;            // x strafe, y forward, each -1..1; applied every physics step
     float yaw = 0, pitch = 0;  // degrees
     SceneObject* camera = nullptr;
     phys::CharacterId character = 0;
@@ -165,7 +165,7 @@ struct FirstPersonController : Component {
 // ---------------------------------------------------------------------------------------------
 
 class SceneObject {
-public:
+  public:
     ObjectId id;
     std::string name;
     Tag tag;
@@ -240,7 +240,7 @@ public:
     bool destroyed = false;
     phys::BodyId physBody = 0;  // the body that carries this object's colliders (own or static)
 
-private:
+  private:
     friend class Engine;
     void refreshHierarchy(bool parentActive);
     bool activeSelf_ = true;

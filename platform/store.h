@@ -16,7 +16,7 @@ namespace coal {
 using StoredValue = std::variant<int32_t, float, std::string>;
 
 class SettingsStore {
-public:
+  public:
     using Warn = std::function<void(std::string_view)>;
     // Called after a write is durable, with the key and the value as text ("2", "0.5", "\"x\"").
     using WriteObserver = std::function<void(std::string_view key, std::string_view value)>;
@@ -47,12 +47,13 @@ public:
 
     void setObserver(WriteObserver o) { observer_ = std::move(o); }
     const std::filesystem::path& path() const { return path_; }
-    // The default file: $XDG_DATA_HOME/coalhaul/settings.db, else ~/.local/share/coalhaul/settings.db.
+    // The default file: $XDG_DATA_HOME/coalhaul/settings.db, else
+    // ~/.local/share/coalhaul/settings.db.
     static std::filesystem::path defaultPath();
     // How a value is written in the trace: integers plainly, floats by %.6g, strings quoted.
     static std::string format(const StoredValue& v);
 
-private:
+  private:
     SettingsStore() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;

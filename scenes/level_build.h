@@ -12,11 +12,11 @@ class GameController;
 
 struct LevelBuild {
     Engine& engine;
-    int index;                    // the level index 0..12
-    SceneObject* levelRoot;       // becomes GameManager.Levels[index]; inactive until played
-    SceneObject* instruction;     // becomes GameManager.LevelInstruction[index]; inactive
-    SceneObject* controls;        // becomes GameManager.LevelUI[index]; inactive
-    SceneObject* world;           // the scene's always-active root (ground lives here)
+    int index;                 // the level index 0..12
+    SceneObject* levelRoot;    // becomes GameManager.Levels[index]; inactive until played
+    SceneObject* instruction;  // becomes GameManager.LevelInstruction[index]; inactive
+    SceneObject* controls;     // becomes GameManager.LevelUI[index]; inactive
+    SceneObject* world;        // the scene's always-active root (ground lives here)
     GameManager* director;
     GameController* controller;
     // Each level plays in its own square of flat drivable ground (y = 0), 400 m wide, centred

@@ -4,12 +4,9 @@ namespace coal::game {
 
 std::vector<SceneDef> sceneTable() {
     return {
-        {"Splash", &buildSplashScene},
-        {"Main menu", &buildMainMenuScene},
-        {"Loading", &buildLoadingScene},
-        {"Level selection", &buildLevelSelectionScene},
-        {"Outer scene", &buildOuterScene},
-        {"Cave Scene", &buildCaveScene},
+        {"Splash", &buildSplashScene},     {"Main menu", &buildMainMenuScene},
+        {"Loading", &buildLoadingScene},   {"Level selection", &buildLevelSelectionScene},
+        {"Outer scene", &buildOuterScene}, {"Cave Scene", &buildCaveScene},
     };
 }
 

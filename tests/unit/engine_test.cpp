@@ -22,7 +22,8 @@ struct Lines : TraceSink {
     }
     int count(const std::string& needle) const {
         int n = 0;
-        for (auto& l : all) n += l.find(needle) != std::string::npos;
+        for (auto& l : all)
+            n += l.find(needle) != std::string::npos;
         return n;
     }
 };
@@ -30,7 +31,7 @@ struct Lines : TraceSink {
 // Records its hooks and offers operations of every kind.
 class Probe : public Behaviour {
     COAL_BEHAVIOUR(Probe)
-public:
+  public:
     ObjRef target;
     ObjArray items;
     SoundRef beep;
@@ -72,24 +73,27 @@ public:
     void Moved() { note("moved"); }
 };
 
-COAL_DESCRIBE(Probe,
-              (std::vector<FieldInfo>{field<&Probe::target>("target"),
-                                      field<&Probe::items>("items"), field<&Probe::beep>("beep"),
-                                      field<&Probe::value>("value"),
-                                      staticField<&Probe::shared>("shared", 7),
-                                      staticField<&Probe::instance>("instance")}),
-              (std::vector<OpInfo>{op<&Probe::Ping>("Ping"), op<&Probe::Pong>("Pong"),
-                                   op<&Probe::Reschedule>("Reschedule"),
-                                   op<&Probe::UseTarget>("UseTarget"),
-                                   op<&Probe::UseItem>("UseItem"), op<&Probe::Beep>("Beep"),
-                                   op<&Probe::Steps>("Steps"), op<&Probe::Moved>("Moved")}));
+COAL_DESCRIBE(
+    Probe,
+    (std::vector<FieldInfo>{field<&Probe::target>("target"), field<&Probe::items>("items"),
+                            field<&Probe::beep>("beep"), field<&Probe::value>("value"),
+                            staticField<&Probe::shared>("shared", 7),
+                            staticField<&Probe::instance>("instance")}),
+    (std::vector<OpInfo>{op<&Probe::Ping>("Ping"), op<&Probe::Pong>("Pong"),
+                         op<&Probe::Reschedule>("Reschedule"), op<&Probe::UseTarget>("UseTarget"),
+                         op<&Probe::UseItem>("UseItem"), op<&Probe::Beep>("Beep"),
+                         op<&Probe::Steps>("Steps"), op<&Probe::Moved>("Moved")}));
 
 std::function<void(Engine&)> sceneA, sceneB;
-void buildA(Engine& e) { sceneA(e); }
-void buildB(Engine& e) { sceneB(e); }
+void buildA(Engine& e) {
+    sceneA(e);
+}
+void buildB(Engine& e) {
+    sceneB(e);
+}
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Probe::journal = &journal;
         sceneA = [](Engine&) {};
@@ -113,7 +117,8 @@ protected:
         return *engine;
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->runFrame();
+        for (int i = 0; i < n; ++i)
+            engine->runFrame();
     }
     Probe* live() { return Probe::instance.get(); }
 
@@ -326,6 +331,41 @@ TEST_F(EngineTest, SceneObjectsUsedOffTheMainThreadAreAFault) {
     t.join();
     EXPECT_TRUE(lines.has("0 fault Probe.Off: scene object \"p\" used off the main thread"));
     EXPECT_TRUE(p->activeSelf());
+}
+
+}  // namespace
+}  // namespace coal
+
+namespace coal {
+namespace {
+
+// A vehicle that a scene builds held still (kinematic, controller off) stands until released,
+// then drives on its wheels.
+TEST_F(EngineTest, AVehicleBuiltHeldStillDrivesOnceReleased) {
+    sceneA = [](Engine& e) {
+        SceneObject* ground = e.create("Ground");
+        ground->position = {0, -0.5f, 0};
+        ground->addBox({400, 1, 400});
+        SceneObject* truck = e.create("Truck", nullptr, "Truck");
+        truck->position = {0, 1.2f, 0};
+        truck->addBody(true, 6000);
+        truck->addBox({2.5f, 1.5f, 6});
+        phys::VehicleDesc d;
+        d.wheels = {{-1.2f, -0.6f, 2}, {1.2f, -0.6f, 2}, {-1.2f, -0.6f, -2}, {1.2f, -0.6f, -2}};
+        d.maxEngineForce = 30000;
+        truck->addVehicle(d);
+    };
+    launch();
+    SceneObject* truck = engine->findByName("Truck");
+    ASSERT_NE(truck->vehicle->vehicle, 0u);
+    truck->vehicle->throttle = 1;
+    frames(120);
+    EXPECT_NEAR(truck->position.z, 0, 1e-4);  // held: kinematic, controller off
+    truck->body->setKinematic(false);
+    truck->vehicle->setEnabled(true);
+    frames(180);
+    EXPECT_GT(truck->position.z, 5);
+    EXPECT_NEAR(truck->position.x, 0, 0.5);
 }
 
 }  // namespace
