@@ -186,9 +186,11 @@ class Runner {
             case Cmd::Until:
                 return until(c);
             case Cmd::Press:
+                engine_->beforeInput();
                 press(c);
                 return true;
             case Cmd::Call: {
+                engine_->beforeInput();
                 Behaviour* b = liveBehaviour(*engine_, *c.cls);
                 if (!b) return fail(c, std::string("no ") + c.cls->name + " in the loaded scenes");
                 engine_->call(*b, *c.op, c.arg ? &*c.arg : nullptr);

@@ -101,14 +101,7 @@ void Engine::runFrame() {
         ++steps;
     }
 
-    if (listsDirty_) rebuildLists();
-    for (size_t i = 0; i < startList_.size(); ++i) {
-        Behaviour* b = startList_[i];
-        if (b->destroyed_ || b->started_ || !b->activeAndEnabled()) continue;
-        b->started_ = true;
-        dispatch(b, "start", [b] { b->onStart(); });
-    }
-    startList_.clear();
+    runStarts();
 
     for (size_t i = 0; i < frameList_.size(); ++i) {
         Behaviour* b = frameList_[i];
@@ -154,6 +147,18 @@ void Engine::runFrame() {
 
 // ---------------------------------------------------------------------------------------------
 // Scenes
+
+void Engine::runStarts() {
+    if (listsDirty_) rebuildLists();
+    // Start hooks may activate objects whose behaviours join the list; they start here too.
+    for (size_t i = 0; i < startList_.size(); ++i) {
+        Behaviour* b = startList_[i];
+        if (b->destroyed_ || b->started_ || !b->activeAndEnabled()) continue;
+        b->started_ = true;
+        dispatch(b, "start", [b] { b->onStart(); });
+    }
+    startList_.clear();
+}
 
 void Engine::requestScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) {

@@ -76,6 +76,9 @@ class Engine {
     // Launch: a new run (statics at their initial values), scene 0 loads in this frame.
     void launch();
     void runFrame();
+    // Input reaches a started scene: a press or a call that arrives between frames, right after
+    // a scene has loaded, first runs the start hooks still pending (in the frame that ran last).
+    void beforeInput() { runStarts(); }
     uint64_t frame() const { return frame_; }
 
     // -- scenes --------------------------------------------------------------------------
@@ -252,6 +255,7 @@ class Engine {
     void buildPhysics(SceneObject& obj);
     void deliverContacts();
     void runTweens();
+    void runStarts();
     void runDelayed();
     void runSequences();
     void addTween(Tween t, Behaviour* owner, const char* done);
