@@ -146,7 +146,6 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
         uint64_t levelStartFrame = 0, milestone = 0;
         bool levelDone = false;
         size_t notesShown = 0;
-        uint64_t nextProgress = 0;
         bool progressShown = false;
         auto clearProgress = [&] {
             if (progressShown) *report << "\r\033[K";
@@ -218,8 +217,8 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
                 break;
             }
 
-            if (progress && frame >= nextProgress) {
-                nextProgress = frame + 512;
+            // Often enough to watch, seldom enough to cost nothing: about 40 times a second.
+            if (progress && frame % 2048 == 0) {
                 clearProgress();
                 *report << "  " << (playing ? "level " + std::to_string(level) + ": " : "")
                         << player.activity() << "  [" << fixed(engine.gameTime(), 0) << " s game, "

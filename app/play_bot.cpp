@@ -149,7 +149,6 @@ void Player::note(std::string text) {
 }
 
 void Player::sceneChanged() {
-    sceneFrame_ = e_.frame();
     level_ = -1;
     popUpShown_ = false;
     trail_.clear();
@@ -268,7 +267,7 @@ bool Player::handleAd() {
 
 void Player::act() {
     const int scene = e_.activeSceneIndex();
-    if (scene != scene_ || e_.frame() < sceneFrame_) {
+    if (scene != scene_) {
         scene_ = scene;
         sceneChanged();
     }
@@ -378,11 +377,12 @@ void Player::inLevel() {
     if ((pop && pop->activeInHierarchy()) || (last && last->activeInHierarchy())) {
         popUpShown_ = true;
         doing_ = Doing::PopUp;
-        if (last && last->activeInHierarchy()) {
-            if (buttons_.pressOnce("OnClick_MainMenu", kLinger)) levelsDone_ = true;
-        } else {
-            buttons_.pressOnce("OnClick_NextSceneBtn", kLinger);
-        }
+        // After the last level the game is over whichever pop-up it showed: its main-menu
+        // button, or the next button (which leads there too), ends the play.
+        bool pressed = last && last->activeInHierarchy()
+                           ? buttons_.pressOnce("OnClick_MainMenu", kLinger)
+                           : buttons_.pressOnce("OnClick_NextSceneBtn", kLinger);
+        if (pressed && (level_ == 12 || (last && last->activeInHierarchy()))) levelsDone_ = true;
         return;
     }
     doing_ = Doing::Waiting;

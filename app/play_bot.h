@@ -158,7 +158,6 @@ class Player {
     Engine& e_;
     const PlayOptions& options_;
     int scene_ = -1;
-    uint64_t sceneFrame_ = 0;
     int level_ = -1;
     bool popUpShown_ = false;
     bool levelsDone_ = false;  // the last level's pop-up has been left

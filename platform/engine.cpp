@@ -334,6 +334,8 @@ void Engine::hierarchyChanged(SceneObject& obj, bool wasActive) {
             for (auto& c : o.colliders)
                 if (c->shape)
                     e.physics_->setShapeEnabled(c->shape, c->enabled && o.activeInHierarchy_);
+            if (o.walker && o.walker->character)
+                e.physics_->setCharacterActive(o.walker->character, o.activeInHierarchy_);
             for (SceneObject* ch : o.children_)
                 physics(e, *ch);
         }
@@ -878,6 +880,7 @@ void Engine::buildPhysics(SceneObject& obj) {
         phys::CharacterDesc d;
         d.pose = poseOf(obj);
         obj.walker->character = physics_->addCharacter(d);
+        if (!obj.activeInHierarchy()) physics_->setCharacterActive(obj.walker->character, false);
         physicsObjects_.push_back(&obj);
         if (!obj.body && obj.colliders.empty()) return;
     }

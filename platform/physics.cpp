@@ -353,6 +353,7 @@ struct World::Impl {
         btVector3 pending{0, 0, 0};
         float fallSpeed = 0;
         bool grounded = false;
+        bool active = true;
     };
 
     // Order matters for teardown: the ghost callback and the dispatcher outlive the world.
@@ -566,7 +567,7 @@ struct World::Impl {
         updateTriggers();
         updateCollisions();
         for (auto& c : characters)
-            if (c) moveCharacter(*c, dt);
+            if (c && c->active) moveCharacter(*c, dt);
     }
 
     void updateTriggers() {
@@ -968,6 +969,13 @@ CharacterId World::addCharacter(const CharacterDesc& desc) {
 
 void World::removeCharacter(CharacterId id) {
     if (impl_->character(id)) impl_->characters[id - 1].reset();
+}
+
+void World::setCharacterActive(CharacterId id, bool active) {
+    if (Impl::Character* c = impl_->character(id)) {
+        c->active = active;
+        c->pending = btVector3(0, 0, 0);
+    }
 }
 
 void World::moveCharacter(CharacterId id, const Vec3& displacement) {

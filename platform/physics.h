@@ -143,6 +143,8 @@ class World {
     // It climbs ledges up to 0.3 m, is not pushed by bodies and is no trigger participant.
     CharacterId addCharacter(const CharacterDesc& desc);
     void removeCharacter(CharacterId character);
+    // An inactive character stands where it is and costs nothing until reactivated.
+    void setCharacterActive(CharacterId character, bool active);
     // Moves by a horizontal displacement this step (gravity and ground following are applied).
     void moveCharacter(CharacterId character, const Vec3& displacement);
     void setCharacterPose(CharacterId character, const Pose& pose);
