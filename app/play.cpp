@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "app/play_bot.h"
+#include "app/temp_store.h"
 #include "levelflow/game_manager.h"
 #include "scenes/scenes.h"
 
@@ -55,38 +56,6 @@ class PlaySink : public TraceSink {
     std::vector<std::string> firstFaults_;
 };
 
-// A fresh folder for the store of one play, removed with everything in it.
-class TempStore {
-  public:
-    bool make(std::string& why) {
-        // The store is thrown away at the end, so it may as well live in memory: every write is
-        // synced to its file, which costs a real disk far more than the whole rest of a level.
-        std::error_code ec;
-        std::filesystem::path base = "/dev/shm";
-        if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) {
-            base = std::filesystem::temp_directory_path(ec);
-            if (ec) base = "/tmp";
-        }
-        std::string pattern = (base / "coalhaul-play-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            why = "cannot create a temporary folder for the store in " + base.string() + ": " +
-                  std::strerror(errno) + "; pass --store PATH";
-            return false;
-        }
-        dir_ = pattern;
-        return true;
-    }
-    std::filesystem::path file() const { return dir_ / "settings.db"; }
-    ~TempStore() {
-        if (dir_.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-  private:
-    std::filesystem::path dir_;
-};
-
 std::string fixed(double v, int digits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", digits, v);
@@ -110,7 +79,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
     std::filesystem::path store = options.storePath;
     if (store.empty()) {
         std::string why;
-        if (!temp.make(why)) {
+        if (!temp.make("coalhaul-play", why)) {
             result.stuck = why;
             if (report) *report << "coalhaul play: " << why << '\n';
             return result;

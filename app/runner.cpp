@@ -14,6 +14,7 @@
 #include "app/inspect.h"
 #include "app/interact.h"
 #include "app/script.h"
+#include "app/temp_store.h"
 
 namespace coal::app {
 
@@ -64,34 +65,6 @@ class Sink : public TraceSink {
     std::mutex mutex_;
     std::string watch_;
     bool watching_ = false, seen_ = false, muteStore_ = false;
-};
-
-// A fresh folder for one file's store, removed with everything in it (the store's -wal and
-// -shm files, and any file it moved aside).
-class TempStore {
-  public:
-    bool make(std::string& why) {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec) base = "/tmp";
-        std::string pattern = (base / "coalhaul-scenario-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            why = "cannot create a temporary folder for the store in " + base.string() + ": " +
-                  std::strerror(errno);
-            return false;
-        }
-        dir_ = pattern;
-        return true;
-    }
-    std::filesystem::path file() const { return dir_ / "settings.db"; }
-    ~TempStore() {
-        if (dir_.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-  private:
-    std::filesystem::path dir_;
 };
 
 class Runner {
@@ -435,7 +408,7 @@ int runScenario(std::string_view fileName, std::string_view script,
     std::filesystem::path store = options.storePath;
     if (store.empty()) {
         std::string why;
-        if (!temp.make(why)) {
+        if (!temp.make("coalhaul-scenario", why)) {
             err << fileName << ": " << why << '\n';
             return 2;
         }

@@ -102,7 +102,9 @@ void Level3Manager::WearBtnClick() {
 }
 
 void Level3Manager::NextCheck() {
-    if (hatOn && vestOn) OnClick_NextLevel();
+    if (!hatOn || !vestOn || handedOver_) return;
+    handedOver_ = true;
+    OnClick_NextLevel();
 }
 
 void Level3Manager::OnClick_NextLevel() {

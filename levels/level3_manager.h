@@ -36,6 +36,11 @@ class Level3Manager : public Behaviour {
     void WearBtnClick();
     void NextCheck();
     void OnClick_NextLevel();
+
+  private:
+    // Every wear schedules a check, so two wears within 0.2 s can both find the gear complete;
+    // the level is handed over by the first of them only.
+    bool handedOver_ = false;
 };
 
 }  // namespace coal::game

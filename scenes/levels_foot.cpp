@@ -405,7 +405,6 @@ void buildLevel6(LevelBuild& b) {
     const Vec3 park{4, 0, 20};
     SceneObject* dummy = e.create("DummyDumperTruck", root, "DumperTruck");
     dummy->position = park;
-    dummy->addBody(true);
     dummy->addBox({2.6f, 1.8f, 6.4f}, {0, 1.7f, 0});
     m->dummyTruck = dummy;
     SceneObject* door = e.create("DumperDoorCollider", root, "DumperTruck");
