@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "frontend/app_settings.h"
+
 namespace coal::game {
 
 COAL_DESCRIBE(
@@ -352,7 +354,7 @@ void AdsNetwork::ShowRewardedAd() {
 }
 
 void AdsNetwork::RateUs() {
-    eng::openUrl("market://details?id=" + PackageName);
+    eng::openUrl(app_settings::kStoreAppDetails + PackageName);
 }
 
 }  // namespace coal::game

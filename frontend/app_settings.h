@@ -8,6 +8,9 @@ namespace coal::game::app_settings {
 // https://<kStoreHost>/store/apps/details?id=<package>.
 inline constexpr const char* kStoreHost = "play.google.com";
 
+// The app's details page in the store app: <kStoreAppDetails><package>.
+inline constexpr const char* kStoreAppDetails = "market://details?id=";
+
 // Host of the maker's web page, opened from the privacy panel: https://<kMakerHost>/.
 inline constexpr const char* kMakerHost = "coalhaul.example";
 

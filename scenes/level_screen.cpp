@@ -70,7 +70,8 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     hint->setActive(false);
     gm->hintText = hint;
 
-    // Completion pop-ups. The last level has nothing after it, so its pop-up has no next button.
+    // Completion pop-ups, each with next, restart and main menu. After the last level the next
+    // button leads back to the main menu.
     SceneObject* popUp = panel(e, "LevelCompletePopUp", canvas, "level_complete");
     uiButton(e, "NextBtn", popUp, "next", {220, -300},
              Engine::bindingTo(*gc, "OnClick_NextSceneBtn"));
@@ -80,9 +81,11 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
              Engine::bindingTo(*gc, "OnClick_MainMenu"));
     gm->levelCompletePopUp = popUp;
     SceneObject* lastPopUp = panel(e, "LastLevelCompletePopUp", canvas, "all_levels_complete");
-    uiButton(e, "RestartBtn", lastPopUp, "restart", {110, -300},
+    uiButton(e, "NextBtn", lastPopUp, "next", {220, -300},
+             Engine::bindingTo(*gc, "OnClick_NextSceneBtn"));
+    uiButton(e, "RestartBtn", lastPopUp, "restart", {0, -300},
              Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, "MainMenuBtn", lastPopUp, "home", {-110, -300},
+    uiButton(e, "MainMenuBtn", lastPopUp, "home", {-220, -300},
              Engine::bindingTo(*gc, "OnClick_MainMenu"));
     gm->lastLevelCompletePopUp = lastPopUp;
 

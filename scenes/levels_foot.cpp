@@ -121,22 +121,19 @@ std::vector<Vec3> cube(float h) {
 const Vec3 kWheels[4] = {
     {-1.1f, 0.8f, 1.8f}, {1.1f, 0.8f, 1.8f}, {-1.1f, 0.8f, -1.8f}, {1.1f, 0.8f, -1.8f}};
 
-// A drivable vehicle facing +Z at `at`: body, box chassis and a disabled controller. It is
-// built dynamic so that the vehicle package can attach its wheels, then held kinematic, so it
-// stands still until the game releases it. `extras` adds children before the physics is made.
+// A drivable vehicle facing +Z at `at`: body, box chassis and a disabled controller, held
+// kinematic so that it stands still until the game releases it. `extras` adds its children.
 template <class F>
 SceneObject* vehicle(Engine& e, SceneObject* parent, const char* name, const char* tag, Vec3 at,
                      float mass, Vec3 chassis, F&& extras) {
     SceneObject* v = e.create(name, parent, tag);
     v->position = at;
-    v->addBody(false, mass);
+    v->addBody(true, mass);
     v->addBox(chassis, {0, 0.8f + chassis.y / 2, 0});
     phys::VehicleDesc d;
     d.wheels.assign(std::begin(kWheels), std::end(kWheels));
     v->addVehicle(d).setEnabled(false);
     extras(v);
-    e.commitPhysics(*v);
-    v->body->setKinematic(true);
     return v;
 }
 
@@ -323,17 +320,17 @@ void buildLevel5(LevelBuild& b) {
     std::vector<SceneObject*> tires;
     m->miningMachineTruck = vehicle(e, root, "MiningMachine", "MinerMachine", {4, 0, 20}, 12000,
                                     {2.8f, 2.0f, 6.0f}, [&](SceneObject* v) {
-                                        // The rotor's reach runs 2 m past the front of the chassis;
-                                        // the blade fills the first metre of it.
+                                        // The rotor's reach runs 2 m past the front of the chassis.
+                                        // The spinning blade is the rotor itself: its box is the
+                                        // trigger that meets the coal, so disabling it when the
+                                        // mining is done ends the contact and the rotate button
+                                        // stays hidden.
                                         SceneObject* rotor = e.create("Rotor", v);
                                         rotor->position = {0, 1.8f, 4.0f};
                                         rotor->addBox({2.8f, 2.2f, 2.0f}, {}, true);
+                                        rotor->addAnimator().enabled = false;
                                         rot = e.add<RotatorCollision>(*rotor);
-                                        SceneObject* blade = e.create("RotorBlade", rotor);
-                                        blade->position = {0, 0, -0.5f};
-                                        blade->addAnimator().enabled = false;
-                                        blade->addBox({2.6f, 1.8f, 0.8f});
-                                        rot->rotatorBlade = blade;
+                                        rot->rotatorBlade = rotor;
                                         SceneObject* spray = e.create("CoalParticles", rotor);
                                         spray->addParticles();
                                         rot->coalParticles = spray;

@@ -82,27 +82,24 @@ struct VehicleSpec {
     Vec3 chassis;
     // Held kinematic until the level's start releases the body; otherwise it stands on its
     // wheels with the controller disabled (the levels whose start only enables the controller).
+    // The engine puts the wheels on first either way, so a held vehicle still drives once
+    // released.
     bool kinematic;
 };
 
-// A drivable vehicle: body, box chassis and a disabled controller. The wheels attach only to a
-// dynamic body, so the physics is made before a held vehicle turns kinematic. `extras` adds
-// children (and colliders) before that.
+// A drivable vehicle: body, box chassis and a disabled controller. `extras` adds children (and
+// colliders) that belong to the vehicle's body.
 template <class F>
 SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s, F&& extras) {
     SceneObject* v = e.create(s.name, parent, s.tag);
     v->position = s.at;
     v->rotation = Quat::fromEuler({0, s.yawDeg, 0});
-    v->addBody(false, s.mass);
+    v->addBody(s.kinematic, s.mass);
     v->addBox(s.chassis, {0, 0.8f + s.chassis.y / 2, 0});
     phys::VehicleDesc d;
     d.wheels.assign(std::begin(kWheels), std::end(kWheels));
     v->addVehicle(d).setEnabled(false);
     extras(v);
-    if (s.kinematic) {
-        e.commitPhysics(*v);
-        v->body->setKinematic(true);
-    }
     return v;
 }
 

@@ -9,7 +9,11 @@
 namespace coal::game {
 
 void buildSplashScene(Engine& e) {
-    addAdsNetwork(e);
+    // The medium rectangle belongs to level ends and to loading screens that show an
+    // interstitial; wanted hidden from the start, it stays off the splash and the menus even
+    // though it loads at start-up.
+    SceneObject* ads = addAdsNetwork(e);
+    ads->find<AdsNetwork>()->statusOfCustomBanner = BannerStatus::Hide;
 
     SceneObject* canvas = e.create("Splash Canvas");
     e.add<SplashScreen>(*canvas);

@@ -147,6 +147,61 @@ TEST_F(AdsManager, ShowBannerBeforeStartUpIsReplacedAtStartUpWithTheWantedStatus
     EXPECT_FALSE(has(lines, "ad banner show"));
 }
 
+// A scene whose standard banner spans the screen.
+void smartBannerScene(Engine& e) {
+    game::addAdsNetwork(e)->find<AdsNetwork>()->_bannerType = game::AdSizes::SmartBanner;
+}
+
+TEST_F(AdsManager, AFailedBannerIsOnlyRequestedAgainAfterRemoveBanner) {
+    EngineConfig config;
+    config.storePath = store_;
+    config.trace = &rec;
+    config.ads.fill[int(ads::Kind::Banner)] = false;
+    engine_ = std::make_unique<Engine>(std::vector<SceneDef>{{"First", &smartBannerScene}}, config);
+    engine_->launch();
+    frames(60);
+    Lines lines = rec.take();
+    EXPECT_TRUE(has(lines, "ad banner create smart top"));
+    EXPECT_TRUE(has(lines, "ad banner failed"));
+    // The empty view stays held: show and hide reach it and request nothing.
+    call(&AdsNetwork::ShowBanner);
+    call(&AdsNetwork::HideBanner);
+    call(&AdsNetwork::ShowBanner);
+    frames(60);
+    EXPECT_EQ(rec.take(), (Lines{"ad banner show", "ad banner hide", "ad banner show"}));
+    call(&AdsNetwork::RemoveBanner);
+    EXPECT_EQ(mgr().heldBanner(), 0u);
+    call(&AdsNetwork::ShowBanner);
+    EXPECT_EQ(rec.take(),
+              (Lines{"ad banner destroy", "ad banner create smart top", "ad banner load"}));
+}
+
+TEST_F(AdsManager, RewardedWithoutActionsShowsOrRequestsAndLeavesTheActionsAlone) {
+    launch();
+    rec.take();
+    int fails = 0, successes = 0;
+    engine_->dispatch(&mgr(), "test",
+                      [&] { mgr().ShowRewardedAd([&] { ++successes; }, [&] { ++fails; }); });
+    ASSERT_EQ(fails, 1);
+    rec.take();
+    // The reload is still running: nothing to show, so it is requested once more.
+    call(&AdsNetwork::ShowRewardedAd);
+    EXPECT_EQ(rec.take(), (Lines{"ad rewarded load #6"}));
+    EXPECT_FALSE(mgr().rewardedLoaded());
+    frames(30);
+    ASSERT_TRUE(mgr().rewardedLoaded());
+    rec.take();
+    call(&AdsNetwork::ShowRewardedAd);
+    ASSERT_TRUE(engine_->ads().grantReward());
+    frames(2);
+    EXPECT_EQ(fails, 1);
+    EXPECT_EQ(successes, 0);  // the stored action belongs to the earlier call
+    Lines lines = rec.take();
+    EXPECT_TRUE(has(lines, "ad rewarded show #6"));
+    EXPECT_TRUE(has(lines, "ad rewarded reward #6"));
+    EXPECT_FALSE(has(lines, "fault"));
+}
+
 TEST_F(AdsManager, InterstitialSlotsAreTriedInOrderOneTwoThree) {
     launch();
     frames(30);

@@ -25,10 +25,12 @@ struct Lines : TraceSink {
     void line(uint64_t, std::string_view kind, std::string_view text) override {
         all.push_back(std::string(kind) + " " + std::string(text));
     }
-    bool has(std::string_view l) const {
+    bool has(std::string_view l) const { return count(l) > 0; }
+    int count(std::string_view l) const {
+        int n = 0;
         for (auto& a : all)
-            if (a == l) return true;
-        return false;
+            n += a == l;
+        return n;
     }
 };
 
@@ -164,6 +166,43 @@ TEST_F(FootLevels, Level2TruckReachesTheShopAndThePlayerSeesTheGear) {
         EXPECT_EQ(hit, gear) << gear->name;
     }
     expectNoFault();
+}
+
+// Every wear schedules its own check 0.2 s later, so wears close together can each find the
+// helmet and a vest on; the level must still be handed to the controller once.
+TEST_F(FootLevels, Level2GearWornInQuickSuccessionHandsTheLevelOverOnce) {
+    struct Wear {
+        const char* item;
+        int framesAfter;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Wear> wears;
+    };
+    const Case cases[] = {
+        {"helmet, then a vest 3 frames later", {{"YellowHelmet", 3}, {"RedVest", 120}}},
+        {"vest, then the helmet 3 frames later", {{"OrangeVest", 3}, {"YellowHelmet", 120}}},
+        {"helmet long before, then two vests 3 frames apart",
+         {{"YellowHelmet", 30}, {"RedVest", 3}, {"OrangeVest", 120}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.all.clear();
+        play(4, 2);
+        Level3Manager& m = *Level3Manager::instance.get();
+        m.FADE1();
+        frames(200);  // past the fader
+        for (const Wear& w : c.wears) {
+            PointerHit::itemName = w.item;
+            m.WearBtnClick();
+            frames(w.framesAfter);
+        }
+        EXPECT_EQ(lines.count("log LEVEL COMPLETE"), 1);
+        EXPECT_EQ(lines.count("sound play GameController.levelComplete"), 1);
+        EXPECT_EQ(eng::timeScale(), 0.0f) << "the completion should have frozen the game";
+        expectNoFault();
+        engine.reset();
+    }
 }
 
 }  // namespace

@@ -1,19 +1,31 @@
 // Front-end mechanisms that the trace cannot show: the exact key of every stored-settings
-// accessor, and the music player staying single when the scene that holds it loads again.
+// accessor, the music player staying single when the scene that holds it loads again, and the
+// menu and the player on scenes that lack what they use.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "ads/ads_network.h"
 #include "frontend/bg_sound_controller.h"
 #include "frontend/game_prefs.h"
+#include "frontend/main_menu.h"
 #include "scenes/scenes.h"
 
 namespace coal::game {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Keeps the fault lines of the trace.
+struct Faults : TraceSink {
+    std::vector<std::string> lines;
+    void line(uint64_t, std::string_view kind, std::string_view text) override {
+        if (kind == "fault") lines.emplace_back(text);
+    }
+};
 
 class FrontendTest : public ::testing::Test {
   protected:
@@ -23,9 +35,14 @@ class FrontendTest : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        launch(sceneTable());
+    }
+    void launch(std::vector<SceneDef> scenes) {
+        engine_.reset();
         EngineConfig config;
         config.storePath = dir_ / "settings.db";
-        engine_ = std::make_unique<Engine>(sceneTable(), config);
+        config.trace = &faults_;
+        engine_ = std::make_unique<Engine>(std::move(scenes), config);
         engine_->launch();
     }
     void TearDown() override {
@@ -43,6 +60,7 @@ class FrontendTest : public ::testing::Test {
         return n;
     }
 
+    Faults faults_;
     fs::path dir_;
     std::unique_ptr<Engine> engine_;
 };
@@ -123,6 +141,49 @@ TEST_F(FrontendTest, MusicPlayerStaysSingleAcrossReloads) {
         EXPECT_EQ(first->audioSource->volume, 0.3f);
         EXPECT_EQ(eng::findObject("BG MANAGER"), &first->object());
     }
+}
+
+// A menu scene with no music player in the run (the player lives in the first scene): the
+// settings still apply, and only the volume steps have nothing to do.
+TEST_F(FrontendTest, MenuWithoutMusicPlayerAppliesTheSettings) {
+    launch({{"Menu only", [](Engine& e) {
+                 addAdsNetwork(e);
+                 buildMainMenuScene(e);
+             }}});
+    eng::storeInt("Music", 1);
+    frames(2);
+    ASSERT_EQ(eng::findObject("BG MANAGER"), nullptr);
+    EXPECT_EQ(faults_.lines, std::vector<std::string>{});
+    EXPECT_EQ(eng::storedInt("Sound"), 2);
+    EXPECT_FALSE(MANAGER::isMusic);
+    EXPECT_TRUE(MANAGER::isSound);
+
+    MainMenu* menu = nullptr;
+    engine_->forEachBehaviour([&](Behaviour& b) {
+        if (auto* m = dynamic_cast<MainMenu*>(&b)) menu = m;
+    });
+    ASSERT_NE(menu, nullptr);
+    engine_->dispatch(menu, "HandleMusic", [&] { menu->HandleMusic(); });
+    EXPECT_EQ(faults_.lines, std::vector<std::string>{});
+    EXPECT_TRUE(MANAGER::isMusic);
+    EXPECT_EQ(eng::storedInt("Music"), 2);
+}
+
+// A player given fewer than three clips is a scene fault: the track that is not there faults by
+// name and leaves the source as it was.
+TEST_F(FrontendTest, MissingGameplayClipFaultsAndLeavesTheMusicAlone) {
+    frames(2);
+    BgSoundController* player = BgSoundController::instance.get();
+    ASSERT_NE(player, nullptr);
+    player->clips.resize(2);
+    const std::string before = player->audioSource->clip.name;
+
+    engine_->dispatch(player, "GamplayBGMusic", [&] { player->GamplayBGMusic(); });
+    EXPECT_EQ(faults_.lines,
+              std::vector<std::string>{
+                  "BgSoundController.GamplayBGMusic: BgSoundController.clips[2] is out of range"});
+    EXPECT_EQ(player->audioSource->clip.name, before);
+    EXPECT_NE(player->audioSource->volume, 0.33f);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The sliding panel's step and its re-entry, and the driving levels played through the real
-// level scenes where a scenario cannot reach (a probe truck pushed through each course).
+// The sliding panel's step and its re-entry, and the laboratory's countdown at a frame rate that
+// no scenario runs at.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -127,6 +127,63 @@ TEST_F(SlidingPanel, ReenabledBeforeArrivalStartsOneScreenFurtherOut) {
     EXPECT_FLOAT_EQ(at().y, -250 - 1080) << "the shift applies to where the panel was";
     auto* slide = gPanel->find<UISlideIn>();
     EXPECT_EQ(slide->anchoredPosition, (Vec2{10, 20})) << "the resting place is kept";
+}
+
+// -- the laboratory's countdown ----------------------------------------------------------------
+
+// The report pop-up with its countdown panel, as the laboratory level holds them.
+SceneObject* gTimerPanel = nullptr;
+SceneObject* gReport = nullptr;
+void countdownScene(Engine& e) {
+    SceneObject* pop = e.create("AdPopUp");
+    auto* tm = e.add<Level12TimerManager>(*pop);
+    tm->level12 = e.create("Level12", pop);
+    tm->networkErrorPopUp = e.create("NetworkErrorPopUp", pop);
+    gReport = e.create("LabReport", pop);
+    gReport->setActive(false);
+    tm->report = gReport;
+    gTimerPanel = e.create("TimerPanel", pop);
+    auto* count = e.add<TimeCount>(*gTimerPanel);
+    SceneObject* digits = e.create("AdTimerText", gTimerPanel);
+    digits->addText("30");
+    count->AdTimerText = digits;
+    gTimerPanel->setActive(false);
+    tm->timer = gTimerPanel;
+}
+
+// At 2 frames a second every other remaining time is a half, so the shown number tells how
+// halves round: 28.5 reads "28", and 0.5 already rounds to 0 and ends the countdown.
+TEST(LabCountdown, RoundsHalvesToEvenAndEndsOnceOnTheFirstZero) {
+    Lines trace;
+    EngineConfig c;
+    c.fps = 2;
+    c.storePath = tempStore("coal_countdown_test_");
+    c.trace = &trace;
+    {
+        Engine engine(std::vector<SceneDef>{{"Lab", &countdownScene}}, c);
+        engine.launch();
+        engine.runFrame();  // the pop-up starts
+        Level12TimerManager::instance->Skip();
+        std::vector<std::string> shown;
+        int reportAt = 0;
+        for (int k = 1; k <= 62; ++k) {
+            engine.runFrame();
+            shown.push_back(TimeCount::instance->AdTimerText->text);
+            if (!reportAt && gReport->activeSelf()) reportAt = k;
+        }
+        EXPECT_EQ(shown[0], "30") << "29.5 rounds up to the even 30";
+        EXPECT_EQ(shown[1], "29");
+        EXPECT_EQ(shown[2], "28") << "28.5 rounds down to the even 28";
+        EXPECT_EQ(shown[54], "02") << "2.5 rounds down to the even 2";
+        EXPECT_EQ(shown[57], "01");
+        EXPECT_EQ(shown[58], "00") << "0.5 is time over";
+        EXPECT_EQ(reportAt, 59) << "the report comes on the frame that first shows 00";
+        EXPECT_EQ(shown[61], "00") << "the countdown stops at time over";
+        EXPECT_FALSE(TimeCount::instance->timerIsRunning);
+    }
+    EXPECT_EQ(trace.count(" fault "), 0) << "the countdown's time over reached a missing object";
+    for (auto suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + suffix);
 }
 
 }  // namespace
