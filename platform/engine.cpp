@@ -287,6 +287,10 @@ void Engine::awaken(SceneObject& obj) {
     if (!obj.activeInHierarchy()) return;
     for (size_t i = 0; i < obj.behaviours_.size(); ++i)
         activateBehaviour(*obj.behaviours_[i]);
+    if (!obj.awakened && !obj.destroyed) {
+        obj.awakened = true;
+        if (obj.sound && obj.sound->playOnStart) playSound(*obj.sound);
+    }
     for (size_t i = 0; i < obj.children_.size(); ++i)
         awaken(*obj.children_[i]);
 }

@@ -91,6 +91,7 @@ struct AudioSource : Component {
     bool playing = false;
     bool loop = false;
     bool ignorePause = false;
+    bool playOnStart = false;  // starts playing when its object first becomes active
     float volume = 1.0f;
     void play();
     void stop();
@@ -238,6 +239,7 @@ class SceneObject {
     // Engine bookkeeping.
     int scene = 0;  // the scene slot it belongs to; -1 once kept alive across loads
     bool destroyed = false;
+    bool awakened = false;      // has been active once (its sound's play-on-start is done)
     phys::BodyId physBody = 0;  // the body that carries this object's colliders (own or static)
 
   private:

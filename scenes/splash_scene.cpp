@@ -27,9 +27,8 @@ void buildSplashScene(Engine& e) {
     // The menu finds the music by this name to set its volume.
     SceneObject* bg = e.create("BG MANAGER");
     AudioSource& music = bg->addSound("menu_music", true, 0.8f);
-    // The source is set up to play from the start: the engine has no play-on-start flag, so
-    // the scene marks it playing.
-    music.playing = true;
+    // The menu music plays from the start, before any operation of the player chooses a track.
+    music.playOnStart = true;
     auto* player = e.add<BgSoundController>(*bg);
     player->clips = {Clip{"menu_music"}, Clip{"menu_music"}, Clip{"gameplay_music"}};
 }

@@ -311,7 +311,7 @@ TEST(PlayGameTest, PlaysAllThirteenLevelsTheSameWayTwice) {
     EXPECT_EQ(runPlay(o, second), 0);
     const std::string a = first.str(), b = second.str();
     EXPECT_EQ(a.find(" fault "), std::string::npos) << "a fault line in the trace";
-    EXPECT_EQ(a.rfind("0 scene 0 \"Splash\"", 0), 0u) << a.substr(0, 200);
+    EXPECT_NE(a.find("\n0 scene 0 \"Splash\"\n"), std::string::npos) << a.substr(0, 200);
     std::vector<std::string> scenes;
     std::istringstream in(a);
     for (std::string l; std::getline(in, l);)
