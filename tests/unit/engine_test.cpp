@@ -2,6 +2,7 @@
 // statics, tweens, naming and the main-thread rule.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -366,6 +367,28 @@ TEST_F(EngineTest, AVehicleBuiltHeldStillDrivesOnceReleased) {
     frames(180);
     EXPECT_GT(truck->position.z, 5);
     EXPECT_NEAR(truck->position.x, 0, 0.5);
+}
+
+}  // namespace
+}  // namespace coal
+
+namespace coal {
+namespace {
+
+// A store file that is not a valid store is kept aside, said in one warning, and the game
+// starts on defaults.
+TEST_F(EngineTest, ABadStoreFileIsMovedAsideWithAWarningAndTheGameStartsOnDefaults) {
+    {
+        std::ofstream bad(path);
+        bad << "not a settings store";
+    }
+    launch();
+    EXPECT_EQ(lines.count("0 warning settings store "), 1);
+    EXPECT_TRUE(std::filesystem::exists(path.string() + ".bad-1"));
+    EXPECT_EQ(eng::storedInt("LevelUnlocked", 0), 0);
+    eng::storeInt("LevelUnlocked", 3);
+    EXPECT_TRUE(lines.has("0 store LevelUnlocked=3"));
+    std::filesystem::remove(path.string() + ".bad-1");
 }
 
 }  // namespace
