@@ -5,19 +5,11 @@
 
 #include "levelflow/game_controller.h"
 #include "levelflow/game_manager.h"
+#include "scenes/scene_parts.h"
 
 namespace coal::game {
 
 namespace {
-
-SceneObject* uiButton(Engine& e, const char* name, SceneObject* parent, const char* sprite, Vec2 at,
-                      Binding click) {
-    SceneObject* btn = e.create(name, parent);
-    btn->addRect(at);
-    btn->addImage(sprite);
-    btn->addButton().click = click;
-    return btn;
-}
 
 SceneObject* panel(Engine& e, const char* name, SceneObject* parent, const char* sprite) {
     SceneObject* p = e.create(name, parent);
@@ -58,10 +50,10 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     canvas->addRect({0, 0});
 
     // Buttons of the playing level: hidden until the director shows them.
-    gm->pauseBtn = uiButton(e, "PauseBtn", canvas, "pause", {880, 480},
+    gm->pauseBtn = uiButton(e, canvas, "PauseBtn", "pause", {880, 480},
                             Engine::bindingTo(*gc, "OnClick_Pause"));
     gm->pauseBtn->setActive(false);
-    gm->hintBtn = uiButton(e, "HintBtn", canvas, "hint", {760, 480},
+    gm->hintBtn = uiButton(e, canvas, "HintBtn", "hint", {760, 480},
                            Engine::bindingTo(*gm, "OnClick_HintBtn"));
     gm->hintBtn->setActive(false);
     SceneObject* hint = e.create("HintText", canvas);
@@ -73,26 +65,26 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     // Completion pop-ups, each with next, restart and main menu. After the last level the next
     // button leads back to the main menu.
     SceneObject* popUp = panel(e, "LevelCompletePopUp", canvas, "level_complete");
-    uiButton(e, "NextBtn", popUp, "next", {220, -300},
+    uiButton(e, popUp, "NextBtn", "next", {220, -300},
              Engine::bindingTo(*gc, "OnClick_NextSceneBtn"));
-    uiButton(e, "RestartBtn", popUp, "restart", {0, -300},
+    uiButton(e, popUp, "RestartBtn", "restart", {0, -300},
              Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, "MainMenuBtn", popUp, "home", {-220, -300},
+    uiButton(e, popUp, "MainMenuBtn", "home", {-220, -300},
              Engine::bindingTo(*gc, "OnClick_MainMenu"));
     gm->levelCompletePopUp = popUp;
     SceneObject* lastPopUp = panel(e, "LastLevelCompletePopUp", canvas, "all_levels_complete");
-    uiButton(e, "NextBtn", lastPopUp, "next", {220, -300},
+    uiButton(e, lastPopUp, "NextBtn", "next", {220, -300},
              Engine::bindingTo(*gc, "OnClick_NextSceneBtn"));
-    uiButton(e, "RestartBtn", lastPopUp, "restart", {0, -300},
+    uiButton(e, lastPopUp, "RestartBtn", "restart", {0, -300},
              Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, "MainMenuBtn", lastPopUp, "home", {-220, -300},
+    uiButton(e, lastPopUp, "MainMenuBtn", "home", {-220, -300},
              Engine::bindingTo(*gc, "OnClick_MainMenu"));
     gm->lastLevelCompletePopUp = lastPopUp;
 
     SceneObject* pause = panel(e, "PausePanel", canvas, "pause_panel");
-    uiButton(e, "ResumeBtn", pause, "resume", {0, 120}, Engine::bindingTo(*gc, "OnClick_Resume"));
-    uiButton(e, "RestartBtn", pause, "restart", {0, 0}, Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, "MainMenuBtn", pause, "home", {0, -120},
+    uiButton(e, pause, "ResumeBtn", "resume", {0, 120}, Engine::bindingTo(*gc, "OnClick_Resume"));
+    uiButton(e, pause, "RestartBtn", "restart", {0, 0}, Engine::bindingTo(*gc, "OnClick_Restart"));
+    uiButton(e, pause, "MainMenuBtn", "home", {0, -120},
              Engine::bindingTo(*gc, "OnClick_MainMenu"));
     gc->pausePanel = pause;
 

@@ -12,19 +12,13 @@
 #include "levels/pointer_hit.h"
 #include "levels/rotator_collision.h"
 #include "scenes/level_build.h"
+#include "scenes/scene_parts.h"
 
 namespace coal::game {
 
 namespace {
 
 constexpr float kEyeHeight = 1.6f;
-
-// The anchor of a level's objects: its local origin is the level's square of ground.
-SceneObject* anchor(LevelBuild& b, const char* name) {
-    SceneObject* a = b.engine.create(name, b.levelRoot);
-    a->position = b.origin - b.levelRoot->worldPosition();
-    return a;
-}
 
 SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const char* sprite) {
     SceneObject* btn = e.create(name, parent);
@@ -88,15 +82,6 @@ SceneObject* footsteps(Engine& e, SceneObject* parent, const char* name, Vec3 fr
         step->scale = {0.3f, 0.02f, 0.4f};
     }
     return trail;
-}
-
-SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {
-    SceneObject* cp = e.create("CheckPoint", parent, "CheckPoints");
-    cp->position = at;
-    cp->addBox({8, 4, 8}, {0, 2, 0}, true);
-    e.add<CheckpointHandler>(*cp);
-    cp->setActive(first);
-    return cp;
 }
 
 // A course straight along +Z from `first`, `gap` metres apart; only the first is active.

@@ -18,6 +18,7 @@
 #include "levels/new_level10_manager.h"
 #include "levels/time_count.h"
 #include "scenes/level_build.h"
+#include "scenes/scene_parts.h"
 
 namespace coal::game {
 
@@ -26,22 +27,6 @@ namespace {
 constexpr float kGap = 40;     // metres between checkpoints
 constexpr float kRunUp = 15;   // the vehicle starts this far before checkpoint 0
 constexpr int kPerColumn = 6;  // checkpoints per straight column of a course
-
-// The anchor of a level's objects: its local origin is the level's square of ground.
-SceneObject* anchor(LevelBuild& b, const char* name) {
-    SceneObject* a = b.engine.create(name, b.levelRoot);
-    a->position = b.origin - b.levelRoot->worldPosition();
-    return a;
-}
-
-SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const char* sprite, Vec2 at,
-                      Binding click) {
-    SceneObject* btn = e.create(name, parent);
-    btn->addRect(at);
-    btn->addImage(sprite);
-    btn->addButton().click = click;
-    return btn;
-}
 
 SceneObject* uiPanel(Engine& e, SceneObject* parent, const char* name, const char* sprite,
                      bool active) {
@@ -125,15 +110,6 @@ std::vector<Vec3> snake(int count, Vec3 first) {
         points.push_back({first.x + kGap * static_cast<float>(column), 0, first.z + z});
     }
     return points;
-}
-
-SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {
-    SceneObject* cp = e.create("CheckPoint", parent, "CheckPoints");
-    cp->position = at;
-    cp->addBox({8, 4, 8}, {0, 2, 0}, true);
-    e.add<CheckpointHandler>(*cp);
-    cp->setActive(first);
-    return cp;
 }
 
 struct Course {
