@@ -4,7 +4,8 @@
 //   fire_ratio      firing a delayed call / bare binary-heap push and pop, same queue size
 //   search_ratio    objects with one tag among 10,000 / linear scan comparing strings
 //   allocations     heap allocations over 10,000 steady-state frames (delayed calls, sequence
-//                   steps, tag searches and settings reads included)
+//                   steps, tag searches and settings reads included), on a synthetic scene and
+//                   in four real levels
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -304,6 +305,65 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyStateAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace coal
+
+// ---------------------------------------------------------------------------------------------
+// The same count inside the real game: a level scene running its frames with the pointer's ray,
+// the way-point arrow's tag search, the countdown and the managers' per-frame work.
+
+#include "frontend/level_selection.h"
+#include "scenes/scenes.h"
+
+namespace coal {
+namespace {
+
+struct NullSink : TraceSink {
+    void line(uint64_t, std::string_view, std::string_view) override {}
+};
+
+void BM_LevelFrameAllocations(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const int scene = level >= 4 && level <= 7 ? 5 : 4;
+    std::filesystem::path store = std::filesystem::temp_directory_path() /
+                                  ("coal-bench-level-" + std::to_string(::getpid()) + ".db");
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = store;
+    c.trace = &sink;
+    long total = 0;
+    {
+        Engine e(game::sceneTable(), c);
+        e.launch();
+        e.runFrame();
+        game::LevelSelection::levelNumber = level;
+        e.requestScene(scene);
+        // Past the opening cutscene of level 0, the instruction panels and the vehicles' release.
+        for (int i = 0; i < 2400; ++i)
+            e.runFrame();
+        for (auto _ : state) {
+            gAllocations = 0;
+            gCounting = true;
+            for (int i = 0; i < 10000; ++i)
+                e.runFrame();
+            gCounting = false;
+            total += gAllocations.load();
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(store.string() + s);
+    state.counters["allocations_per_10000_frames"] =
+        static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+// Level 0 walks with the pointer, 5 mines with it, 7 and 12 drive with the way-point arrow.
+BENCHMARK(BM_LevelFrameAllocations)
+    ->Arg(0)
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(12)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace coal
