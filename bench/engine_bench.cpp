@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/level_selection.h"
 #include "platform/engine.h"
+#include "scenes/scenes.h"
 
 // ---------------------------------------------------------------------------------------------
 // Counting allocations: every operator new of the process goes through here.
@@ -312,9 +314,6 @@ BENCHMARK(BM_SteadyStateAllocations)->Iterations(1)->Unit(benchmark::kMillisecon
 // ---------------------------------------------------------------------------------------------
 // The same count inside the real game: a level scene running its frames with the pointer's ray,
 // the way-point arrow's tag search, the countdown and the managers' per-frame work.
-
-#include "frontend/level_selection.h"
-#include "scenes/scenes.h"
 
 namespace coal {
 namespace {
