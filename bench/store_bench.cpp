@@ -112,7 +112,7 @@ void BM_StoreWriteFloat(benchmark::State& state) {
 BENCHMARK(BM_StoreWriteFloat)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreWriteString(benchmark::State& state) {
-    const std::string names[2] = {"Ada the Miner", "Grace of the Deep Shaft"};
+    const std::string names[2] = {"Night shift hauler", "Deep seam driller"};
     timeWrites(state, [&names](SettingsStore& s, int32_t i) {
         return s.setString("player.name", names[i & 1]);
     });
@@ -120,7 +120,8 @@ void BM_StoreWriteString(benchmark::State& state) {
 BENCHMARK(BM_StoreWriteString)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // Reads never touch SQLite: a map lookup by string_view.
-void BM_StoreReadInt(benchmark::State& state) {
+template <class Read>
+void timeReads(benchmark::State& state, Read read) {
     BenchStore bs;
     SettingsStore* s = bs.get();
     if (!s) {
@@ -129,37 +130,22 @@ void BM_StoreReadInt(benchmark::State& state) {
     }
     fill(*s);
     s->setInt("video.fps", 144);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s->getInt("video.fps", 60));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read(*s));
+}
+
+void BM_StoreReadInt(benchmark::State& state) {
+    timeReads(state, [](SettingsStore& s) { return s.getInt("video.fps", 60); });
 }
 BENCHMARK(BM_StoreReadInt);
 
 void BM_StoreReadString(benchmark::State& state) {
-    BenchStore bs;
-    SettingsStore* s = bs.get();
-    if (!s) {
-        state.SkipWithError("the store could not be opened");
-        return;
-    }
-    fill(*s);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s->getString("string.setting.17"));
-    }
+    timeReads(state, [](SettingsStore& s) { return s.getString("string.setting.17"); });
 }
 BENCHMARK(BM_StoreReadString);
 
 void BM_StoreReadMissing(benchmark::State& state) {
-    BenchStore bs;
-    SettingsStore* s = bs.get();
-    if (!s) {
-        state.SkipWithError("the store could not be opened");
-        return;
-    }
-    fill(*s);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s->getFloat("no.such.setting", 1.0f));
-    }
+    timeReads(state, [](SettingsStore& s) { return s.getFloat("no.such.setting", 1.0f); });
 }
 BENCHMARK(BM_StoreReadMissing);
 

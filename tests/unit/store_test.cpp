@@ -147,7 +147,7 @@ TEST_F(StoreTest, RoundTripsEveryTypeAcrossReopen) {
         EXPECT_TRUE(s->setInt("video.fps", 144));
         EXPECT_TRUE(s->setInt("neg", -2147483647 - 1));
         EXPECT_TRUE(s->setFloat("audio.volume", 0.35f));
-        EXPECT_TRUE(s->setString("player.name", "Ada \"the\" \\ Miner"));
+        EXPECT_TRUE(s->setString("player.name", "Pit \"shift\" \\ Hauler"));
         EXPECT_TRUE(s->setString("empty", ""));
         EXPECT_TRUE(s->set("via.set", StoredValue(2.5f)));
         EXPECT_EQ(s->getInt("video.fps"), 144);
@@ -158,7 +158,7 @@ TEST_F(StoreTest, RoundTripsEveryTypeAcrossReopen) {
     EXPECT_EQ(s->getInt("video.fps"), 144);
     EXPECT_EQ(s->getInt("neg"), -2147483647 - 1);
     EXPECT_EQ(s->getFloat("audio.volume"), 0.35f);  // exact: a float survives as a real
-    EXPECT_EQ(s->getString("player.name"), "Ada \"the\" \\ Miner");
+    EXPECT_EQ(s->getString("player.name"), "Pit \"shift\" \\ Hauler");
     EXPECT_TRUE(s->has("empty"));
     EXPECT_EQ(s->getString("empty", "fallback"), "");
     EXPECT_EQ(s->getFloat("via.set"), 2.5f);
