@@ -24,7 +24,7 @@ play: build
 	@./$(BUILD)/coalhaul play
 
 bench: build
-	@./$(BUILD)/coal_bench
+	@./$(BUILD)/bench/coal_bench
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
