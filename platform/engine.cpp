@@ -92,6 +92,14 @@ void Engine::runFrame() {
     gameTime_ += delta_;
     ads_->pump(realTime_ - realDelta);  // keep request times on the frame they were made in
 
+    // A scene requested during the last frame (or between frames) replaces the old one now, so
+    // that the new scene has started by the end of this, its first frame.
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        loadScene(index);
+    }
+
     if (listsDirty_) rebuildLists();
     physicsClock_ += delta_;
     int steps = 0;
@@ -137,11 +145,6 @@ void Engine::runFrame() {
         dispatch(nullptr, "posted", action);
     postedRun_.clear();
 
-    if (pendingScene_ >= 0) {
-        int index = pendingScene_;
-        pendingScene_ = -1;
-        loadScene(index);
-    }
     purge();
 }
 

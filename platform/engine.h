@@ -4,15 +4,16 @@
 //
 // One frame, in this order:
 //   1. clock: real delta = 1/fps; game delta = real delta x time scale
-//   2. fixed physics steps on game time: step hooks, vehicles and walkers, world step, contacts
-//   3. start hooks of behaviours that have not started
-//   4. frame hooks (class by class in registration order, each class in creation order)
-//   5. due delayed calls (in due order, first scheduled first on ties)
-//   6. due sequences (game-time or real-time waits)
-//   7. tweens
-//   8. inverse-kinematics pass
-//   9. the ad network's due notifications, then actions posted to the main thread
-//  10. the pending scene load
+//   2. the scene requested since the last frame loads: the old scene goes, the new one's
+//      objects are created and enabled
+//   3. fixed physics steps on game time: step hooks, vehicles and walkers, world step, contacts
+//   4. start hooks of behaviours that have not started
+//   5. frame hooks (class by class in registration order, each class in creation order)
+//   6. due delayed calls (in due order, first scheduled first on ties)
+//   7. due sequences (game-time or real-time waits)
+//   8. tweens
+//   9. inverse-kinematics pass
+//  10. the ad network's due notifications, then actions posted to the main thread
 // Calls scheduled during a phase never fire in the same pass; they wait at least one frame.
 #pragma once
 

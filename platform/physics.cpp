@@ -738,6 +738,15 @@ struct World::Impl {
             center -= up * std::max(0.0f, s.fraction * down - kSkin);
             c.grounded = s.normal.y() >= kWalkableNormalY;
             speed = 0;
+        } else if (RayFound g = castSolidRay(broadphase, center,
+                                             center - up * (c.halfHeight + down + kSkin), nullptr);
+                   g.object) {
+            // A sweep that starts touching the floor can miss it; a ray down the capsule's axis
+            // does not, so a character never sinks through the ground it stands on.
+            float floorY = center.y() - g.fraction * (c.halfHeight + down + kSkin);
+            center.setY(floorY + c.halfHeight + kSkin);
+            c.grounded = true;
+            speed = 0;
         } else {
             center -= up * (lift + fall);
             c.grounded = false;

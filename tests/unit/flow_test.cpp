@@ -60,8 +60,8 @@ class LevelFlow : public ::testing::Test {
         engine_.reset();
         std::filesystem::remove(store_);
     }
-    // Launches and loads the level's scene, as the level selection would; the director starts
-    // in the frame after the load.
+    // Launches and loads the level's scene, as the level selection would; the scene loads and
+    // its director starts in the next frame.
     void startLevel(int level, std::initializer_list<std::pair<const char*, int>> stored = {}) {
         engine_.reset();
         std::filesystem::remove(store_);
@@ -74,7 +74,7 @@ class LevelFlow : public ::testing::Test {
             engine_->store()->setInt(key, value);
         LevelSelection::levelNumber = level;
         engine_->requestScene(level >= 4 && level <= 7 ? 5 : 4);
-        frames(2);
+        frames(1);
         rec.take();
     }
     void frames(int n) {
