@@ -434,6 +434,11 @@ void Engine::purge() {
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                  [this](const Tween& t) { return get(t.target) == nullptr; }),
                   tweens_.end());
+    // Behaviours waiting to start may be among the dead (a scene replaced before its first
+    // frame): forget them before they are freed.
+    startList_.erase(std::remove_if(startList_.begin(), startList_.end(),
+                                    [](const Behaviour* b) { return b->destroyed_; }),
+                     startList_.end());
     std::vector<SceneObject*> dead;
     dead.swap(graveyard_);
     for (SceneObject* o : dead) {
