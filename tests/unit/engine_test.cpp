@@ -393,3 +393,21 @@ TEST_F(EngineTest, ABadStoreFileIsMovedAsideWithAWarningAndTheGameStartsOnDefaul
 
 }  // namespace
 }  // namespace coal
+
+namespace coal {
+namespace {
+
+// A scene replaced before its first frame never starts, and its waiting behaviours go with it.
+TEST_F(EngineTest, ASceneReplacedBeforeItsFirstFrameNeverStarts) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("a")); };
+    sceneB = [](Engine& e) { e.add<Probe>(*e.create("b")); };
+    launch();
+    engine->requestScene(1);
+    frames(2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:start"), 0);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:start"), 1);
+    EXPECT_TRUE(lines.has("1 scene 1 \"B\""));
+}
+
+}  // namespace
+}  // namespace coal
