@@ -75,16 +75,24 @@ void reportLatencies(benchmark::State& state, std::vector<double>& us, int failu
     state.counters["failures"] = failures;
 }
 
+// The bench's store with its typical settings written; null, and the benchmark skipped, when it
+// cannot be opened.
+SettingsStore* filledStore(BenchStore& bs, benchmark::State& state) {
+    SettingsStore* s = bs.get();
+    if (!s) {
+        state.SkipWithError("the store could not be opened");
+        return nullptr;
+    }
+    fill(*s);
+    return s;
+}
+
 // Overwrites one existing key: the steady case (a slider being dragged, a toggle flipped).
 template <typename Write>
 void timeWrites(benchmark::State& state, Write write) {
     BenchStore bs;
-    SettingsStore* s = bs.get();
-    if (!s) {
-        state.SkipWithError("the store could not be opened");
-        return;
-    }
-    fill(*s);
+    SettingsStore* s = filledStore(bs, state);
+    if (!s) return;
     std::vector<double> us;
     us.reserve(static_cast<size_t>(state.max_iterations));
     int failures = 0;
@@ -123,12 +131,8 @@ BENCHMARK(BM_StoreWriteString)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 template <class Read>
 void timeReads(benchmark::State& state, Read read) {
     BenchStore bs;
-    SettingsStore* s = bs.get();
-    if (!s) {
-        state.SkipWithError("the store could not be opened");
-        return;
-    }
-    fill(*s);
+    SettingsStore* s = filledStore(bs, state);
+    if (!s) return;
     s->setInt("video.fps", 144);
     for (auto _ : state)
         benchmark::DoNotOptimize(read(*s));

@@ -28,6 +28,19 @@ SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const ch
     return btn;
 }
 
+// The on-screen pedals of a vehicle's driving controls.
+void pedals(Engine& e, SceneObject* parent) {
+    uiButton(e, parent, "Accelerator", "pedal");
+    uiButton(e, parent, "Brake", "brake");
+}
+
+// The door sound played on boarding, beside its manager.
+SceneObject* doorSound(Engine& e, SceneObject* parent) {
+    SceneObject* sound = e.create("DoorOpenSound", parent);
+    sound->addSound("door_open");
+    return sound;
+}
+
 SceneObject* uiText(Engine& e, SceneObject* parent, const char* name) {
     SceneObject* t = e.create(name, parent);
     t->addRect();
@@ -264,14 +277,11 @@ void buildLevel4(LevelBuild& b) {
     m->truckArrow = arrow;
 
     SceneObject* driving = e.create("DumperVehicleControls", b.controls);
-    uiButton(e, driving, "Accelerator", "pedal");
-    uiButton(e, driving, "Brake", "brake");
+    pedals(e, driving);
     driving->setActive(false);
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
-    SceneObject* sound = e.create("DoorOpenSound", managerObj);
-    sound->addSound("door_open");
-    m->doorOpenSound = sound;
+    m->doorOpenSound = doorSound(e, managerObj);
 }
 
 // Level 5: board the mining machine, drive the rotor into the coal face and mine.
@@ -356,14 +366,11 @@ void buildLevel5(LevelBuild& b) {
     m->arrow = arrow;
 
     SceneObject* driving = e.create("MachineVehicleControls", b.controls);
-    uiButton(e, driving, "Accelerator", "pedal");
-    uiButton(e, driving, "Brake", "brake");
+    pedals(e, driving);
     driving->setActive(false);
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
-    SceneObject* sound = e.create("DoorOpenSound", managerObj);
-    sound->addSound("door_open");
-    m->doorOpenSound = sound;
+    m->doorOpenSound = doorSound(e, managerObj);
 }
 
 // Level 6: walk to the parked dumper truck, board it and drive it back.
@@ -420,8 +427,7 @@ void buildLevel6(LevelBuild& b) {
     driving->setActive(false);
     m->vehicleController = driving;
     SceneObject* drivingUI = e.create("DumperDrivingUI", driving);
-    uiButton(e, drivingUI, "Accelerator", "pedal");
-    uiButton(e, drivingUI, "Brake", "brake");
+    pedals(e, drivingUI);
     m->vehicleUI = drivingUI;
 
     // Nothing in the game shows the load-coal button; it stays hidden.
@@ -431,9 +437,7 @@ void buildLevel6(LevelBuild& b) {
     m->loadCoalBtn = load;
     m->screenFaderForCoal = fader(e, b.controls, "ScreenFaderForCoal");
     m->screenFader = fader(e, b.controls, "ScreenFader");
-    SceneObject* sound = e.create("DoorOpenSound", managerObj);
-    sound->addSound("door_open");
-    m->doorOpenSound = sound;
+    m->doorOpenSound = doorSound(e, managerObj);
 }
 
 }  // namespace coal::game
