@@ -76,22 +76,23 @@ class ObjArray {
 
 // A component field (the component of a scene object). `->` faults when the object is missing
 // or lacks the component.
-template <class C, std::unique_ptr<C> SceneObject::*Member>
+template <class C>
 class CompRef {
   public:
+    static constexpr CompKind kind = ComponentTraits<C>::kind;
     CompRef() = default;
     CompRef(SceneObject* o) : obj_(o) {}
     CompRef(C& c) : obj_(c.owner) {}
     C* get() const {
         SceneObject* o = obj_.get();
-        return o ? (o->*Member).get() : nullptr;
+        return o ? o->get<C>() : nullptr;
     }
     C* operator->() const { return &need(); }
     C& operator*() const { return need(); }
     C& need() const {
         SceneObject* o = obj_.get();
         if (!o) throw ConfigFault(this, -1, "is empty");
-        if (C* c = (o->*Member).get()) return *c;
+        if (C* c = o->get<C>()) return *c;
         throw ConfigFault(this, -1, "has no such component");
     }
     SceneObject* object() const { return obj_.get(); }
@@ -106,15 +107,10 @@ class CompRef {
     ObjRef obj_;
 };
 
-using TextRef = CompRef<Text, &SceneObject::text>;
-using ImageRef = CompRef<Image, &SceneObject::image>;
-using ButtonRef = CompRef<Button, &SceneObject::button>;
-using SoundRef = CompRef<AudioSource, &SceneObject::sound>;
-using CameraRef = CompRef<Camera, &SceneObject::camera>;
-using AnimatorRef = CompRef<Animator, &SceneObject::animator>;
-using ParticlesRef = CompRef<ParticleEffect, &SceneObject::particles>;
-using RectRef = CompRef<RectTransform, &SceneObject::rect>;
-using BodyRef = CompRef<RigidBody, &SceneObject::body>;
+// TextRef, ImageRef, SoundRef, BodyRef...: one for each component in the table.
+#define COAL_X(Type, member, Name, keyword, Holder) using Name##Ref = CompRef<Type>;
+COAL_COMPONENTS(COAL_X)
+#undef COAL_X
 
 // A reference to a behaviour (the classes' static `instance`). `->` faults when unset or when
 // the behaviour is gone with its scene.
@@ -174,7 +170,8 @@ struct FieldInfo {
     const EnumInfo* enumInfo = nullptr;
     // Component fields: the scene object they refer to.
     SceneObject* (*objectOf)(const void* field) = nullptr;
-    size_t size = 0;  // bytes, for matching a fault's address inside the field
+    size_t size = 0;                  // bytes, for matching a fault's address inside the field
+    CompKind component = CompKind{};  // component fields: which component they refer to
 };
 
 struct OpInfo {
@@ -339,6 +336,11 @@ struct MemberOf<V C::*> {
 };
 
 template <class V>
+struct IsCompRef : std::false_type {};
+template <class C>
+struct IsCompRef<CompRef<C>> : std::true_type {};
+
+template <class V>
 constexpr FieldKind kindOf() {
     if constexpr (std::is_same_v<V, bool>)
         return FieldKind::Bool;
@@ -362,7 +364,7 @@ constexpr FieldKind kindOf() {
         return FieldKind::Sprite;
     else if constexpr (std::is_same_v<V, std::vector<Clip>>)
         return FieldKind::ClipArray;
-    else if constexpr (requires(const V& v) { v.object(); })
+    else if constexpr (IsCompRef<V>::value)
         return FieldKind::Component;
     else if constexpr (requires(const V& v) { v.id(); })
         return FieldKind::BehaviourRef;
@@ -370,8 +372,15 @@ constexpr FieldKind kindOf() {
         return FieldKind::Other;
 }
 template <class V>
+constexpr CompKind componentOf() {
+    if constexpr (IsCompRef<V>::value)
+        return V::kind;
+    else
+        return CompKind{};
+}
+template <class V>
 SceneObject* objectOf(const void* p) {
-    if constexpr (requires(const V& v) { v.object(); })
+    if constexpr (IsCompRef<V>::value)
         return static_cast<const V*>(p)->object();
     else
         return nullptr;
@@ -390,7 +399,8 @@ FieldInfo field(const char* name, const EnumInfo* e = nullptr) {
         nullptr,
         e,
         &detail::objectOf<V>,
-        sizeof(V)};
+        sizeof(V),
+        detail::componentOf<V>()};
 }
 
 template <auto P>
@@ -406,7 +416,8 @@ FieldInfo staticField(const char* name, std::remove_reference_t<decltype(*P)> in
                      [] { *P = start; },
                      e,
                      &detail::objectOf<V>,
-                     sizeof(V)};
+                     sizeof(V),
+                     detail::componentOf<V>()};
 }
 
 template <auto M>
