@@ -180,6 +180,7 @@ struct OpInfo {
     void (*call)(Behaviour*) = nullptr;
     void (*callInt)(Behaviour*, int) = nullptr;
     Sequence (*sequence)(Behaviour*) = nullptr;
+    const void* member = nullptr;  // which member function, for scheduling by member pointer
 };
 
 enum Hook : uint32_t {
@@ -200,6 +201,11 @@ struct ClassInfo {
     const OpInfo* op(std::string_view n) const {
         for (const OpInfo& o : ops)
             if (n == o.name) return &o;
+        return nullptr;
+    }
+    const OpInfo* opByMember(const void* member) const {
+        for (const OpInfo& o : ops)
+            if (o.member == member) return &o;
         return nullptr;
     }
     const FieldInfo* field(std::string_view n) const {
@@ -250,6 +256,12 @@ class Behaviour {
     void invoke(std::string_view operation, double seconds);
     // Starts one of this behaviour's sequences by name; its first steps run at once.
     void startSequence(std::string_view sequence);
+    // The same for an operation the caller names in code, `invoke<&T::Run>(2.0)`: a misspelt
+    // member does not compile, and the descriptor's entry is looked up once per operation.
+    template <auto Member>
+    void invoke(double seconds);
+    template <auto Member>
+    void startSequence();
 
   private:
     friend class Engine;
@@ -324,9 +336,15 @@ inline Wait waitRealSeconds(double s) {
 }  // ignores the time scale
 
 // ---------------------------------------------------------------------------------------------
-// Descriptor building: `describe<T>("T", {field<&T::a>("a"), op<&T::Run>("Run"), ...})`.
+// Descriptor building: `describe<T>("T", {field<&T::a>("a"), op<&T::Run>("Run"), ...})`, or
+// with the name taken from the member, `COAL_FIELD(T, a)`, `COAL_OP(T, Run)`,
+// `COAL_STATIC(T, instance)`; extra arguments (an initial value, enum names) follow the member.
 
 namespace detail {
+// One address per member function, so that an operation is known by its member pointer.
+template <auto M>
+inline constexpr char memberKey = 0;
+
 template <class M>
 struct MemberOf;
 template <class C, class V>
@@ -424,6 +442,7 @@ template <auto M>
 OpInfo op(const char* name) {
     using F = decltype(M);
     OpInfo info{name};
+    info.member = &detail::memberKey<M>;
     if constexpr (requires(typename detail::MemberOf<F>::Class * c) { (c->*M)(); }) {
         using R = decltype((std::declval<typename detail::MemberOf<F>::Class*>()->*M)());
         if constexpr (std::is_same_v<R, Sequence>)
@@ -442,6 +461,44 @@ OpInfo op(const char* name) {
     return info;
 }
 
+#define COAL_FIELD(T, member, ...) ::coal::field<&T::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define COAL_STATIC(T, member, ...) \
+    ::coal::staticField<&T::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define COAL_OP(T, member) ::coal::op<&T::member>(#member)
+
+namespace detail {
+// The descriptor entry of operation M of its class, looked up on first use and kept.
+template <auto M>
+const OpInfo& described() {
+    using T = typename MemberOf<decltype(M)>::Class;
+    static const OpInfo* const found = T::info().opByMember(&memberKey<M>);
+    if (!found)
+        throw ConfigFault::format(
+            "%s schedules an operation its descriptor does not list: add it "
+            "with COAL_OP",
+            T::info().name);
+    return *found;
+}
+void invokeDescribed(Behaviour& b, const OpInfo& op, double seconds);
+void startDescribed(Behaviour& b, const OpInfo& op);
+}  // namespace detail
+
+template <auto Member>
+void Behaviour::invoke(double seconds) {
+    using T = typename detail::MemberOf<decltype(Member)>::Class;
+    static_assert(std::is_same_v<decltype((std::declval<T*>()->*Member)()), void>,
+                  "invoke<&T::Op> takes an operation without arguments");
+    detail::invokeDescribed(*this, detail::described<Member>(), seconds);
+}
+
+template <auto Member>
+void Behaviour::startSequence() {
+    using T = typename detail::MemberOf<decltype(Member)>::Class;
+    static_assert(std::is_same_v<decltype((std::declval<T*>()->*Member)()), Sequence>,
+                  "startSequence<&T::Seq> takes a sequence");
+    detail::startDescribed(*this, detail::described<Member>());
+}
+
 template <class T>
 uint32_t hooksOf() {
     uint32_t h = 0;
@@ -458,7 +515,8 @@ ClassInfo describe(const char* name, std::vector<FieldInfo> fields, std::vector<
 }
 
 // In a class: `COAL_BEHAVIOUR(Name)` declares the descriptor; in its source file
-// `COAL_DESCRIBE(Name, {fields...}, {ops...})` defines and registers it.
+// `COAL_DESCRIBE(Name, (std::vector<FieldInfo>{COAL_FIELD(Name, a), ...}),
+// (std::vector<OpInfo>{COAL_OP(Name, Run), ...}))` defines and registers it.
 #define COAL_BEHAVIOUR(T)                                 \
   public:                                                 \
     static const ::coal::ClassInfo& info();               \

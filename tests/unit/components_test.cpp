@@ -21,8 +21,7 @@ class CtHolder : public Behaviour {
 };
 
 COAL_DESCRIBE(CtHolder,
-              (std::vector<FieldInfo>{field<&CtHolder::slide>("slide"),
-                                      field<&CtHolder::feet>("feet")}),
+              (std::vector<FieldInfo>{COAL_FIELD(CtHolder, slide), COAL_FIELD(CtHolder, feet)}),
               (std::vector<OpInfo>{}));
 
 void buildEverything(Engine& e) {
