@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <numbers>
 #include <string_view>
 
@@ -43,9 +44,10 @@ class Wave {
             v /= peak;
         table_[kSize] = table_[0];
     }
-    // phase in cycles
+    // phase in cycles (truncating is cheaper than the floor; a negative phase is put right)
     float at(double phase) const {
-        double p = (phase - std::floor(phase)) * kSize;
+        double p = (phase - static_cast<double>(static_cast<int64_t>(phase))) * kSize;
+        if (p < 0) p += kSize;
         int i = static_cast<int>(p);
         float f = static_cast<float>(p - i);
         return table_[i] + (table_[i + 1] - table_[i]) * f;
@@ -134,21 +136,38 @@ double hz(double midi) {
 
 // Adds into `out` at (start + i) wrapped around its length: a note that rings past the end of a
 // loop rings on at its beginning, which is what makes the music's loop point inaudible.
+// `sample` is called once for each i, in order, so it may keep state.
 template <class F>
 void addWrapped(Buf& out, int start, int length, F&& sample) {
     const int n = static_cast<int>(out.size());
-    for (int i = 0; i < length; ++i)
-        out[(start + i) % n] += sample(i);
+    int pos = start % n;
+    for (int i = 0; i < length; ++i) {
+        out[pos] += sample(i);
+        if (++pos == n) pos = 0;
+    }
 }
 
-// Attack, then exponential decay; a short release at `length` so nothing is cut off.
-float pluck(int i, int length, double attack, double decay) {
-    const double s = t(i);
-    double env = s < attack ? s / attack : std::exp(-(s - attack) / decay);
-    const int tail = std::min(length, at(0.01));
-    if (i > length - tail) env *= static_cast<double>(length - i) / tail;
-    return static_cast<float>(env);
-}
+// Attack, then exponential decay, and a short release at the end so nothing is cut off. Made
+// a sample at a time, in order: a multiply per sample rather than an exponential.
+class Pluck {
+  public:
+    Pluck(int length, double attack, double decay)
+        : length_(length),
+          attack_(std::max(1, at(attack))),
+          tail_(std::max(1, std::min(length, at(0.01)))),
+          factor_(static_cast<float>(std::exp(-1.0 / (decay * kRate)))) {}
+    float next() {
+        float env = i_ < attack_ ? static_cast<float>(i_) / attack_ : level_;
+        if (i_ >= attack_) level_ *= factor_;
+        if (i_ > length_ - tail_) env *= static_cast<float>(length_ - i_) / tail_;
+        ++i_;
+        return env;
+    }
+
+  private:
+    int length_, attack_, tail_, i_ = 0;
+    float factor_, level_ = 1.0f;
+};
 
 // Rises, holds and falls: the envelope of held notes.
 float swell(int i, int length, double attack, double release) {
@@ -198,9 +217,10 @@ Buf playClick(int n) {
     Buf b(n, 0.0f);
     const auto blip = [&](double start, double length, double f) {
         const int len = at(length);
+        Pluck env(len, 0.003, 0.04);
         addWrapped(b, at(start), len, [&](int i) {
             const double s = t(i);
-            return pluck(i, len, 0.003, 0.04) *
+            return env.next() *
                    static_cast<float>(std::sin(kTau * f * s) + 0.2 * std::sin(kTau * 3 * f * s));
         });
     };
@@ -223,25 +243,40 @@ Buf levelClick(int n) {
     return b;
 }
 
-// A bell: two-operator FM, the brightness fading with the note.
-float bell(int i, int length, double f, double decay) {
-    const double s = t(i);
-    const double index = 2.5 * std::exp(-s / (decay * 0.4));
-    return pluck(i, length, 0.002, decay) *
-           sine().at(f * s + index / kTau * std::sin(kTau * 2 * f * s));
-}
+// A bell: two-operator FM, the brightness fading with the note. One sample at a time, in order.
+class Bell {
+  public:
+    Bell(int length, double f, double decay)
+        : env_(length, 0.002, decay),
+          f_(f),
+          fade_(static_cast<float>(std::exp(-1.0 / (decay * 0.4 * kRate)))) {}
+    float next() {
+        const double s = t(i_++);
+        const float v = sine().at(f_ * s + index_ / kTau * sine().at(2 * f_ * s));
+        index_ *= fade_;
+        return env_.next() * v;
+    }
+
+  private:
+    Pluck env_;
+    double f_;
+    float fade_, index_ = 2.5f;
+    int i_ = 0;
+};
 
 Buf levelComplete(int n) {
     Buf b(n, 0.0f);
     const double notes[] = {72, 76, 79, 84};  // a rising major arpeggio, then its chord
     for (int k = 0; k < 4; ++k) {
         const int len = at(0.3);
-        addWrapped(b, at(0.11 * k), len,
-                   [&](int i) { return 0.7f * bell(i, len, hz(notes[k]), 0.12); });
+        Bell bell(len, hz(notes[k]), 0.12);
+        addWrapped(b, at(0.11 * k), len, [&](int) { return 0.7f * bell.next(); });
     }
     const int start = at(0.48), len = n - start;
-    for (double m : notes)
-        addWrapped(b, start, len, [&](int i) { return 0.45f * bell(i, len, hz(m), 0.45); });
+    for (double m : notes) {
+        Bell bell(len, hz(m), 0.45);
+        addWrapped(b, start, len, [&](int) { return 0.45f * bell.next(); });
+    }
     return b;
 }
 
@@ -268,9 +303,10 @@ Buf doorOpen(int n) {
     // The door meets its stop.
     Biquad low(Biquad::Low, 400, 0.7);
     const int thud = at(0.92), len = n - thud;
+    Pluck env(len, 0.002, 0.07);
     addWrapped(b, thud, len, [&](int i) {
         const double s = t(i);
-        return pluck(i, len, 0.002, 0.07) *
+        return env.next() *
                static_cast<float>(0.9 * std::sin(kTau * 70 * s) + 0.8 * low.step(r.next()));
     });
     return b;
@@ -397,20 +433,30 @@ class Score {
     void pad(int bar, const Chord& c, float level) {
         const int start = at(bar * 4 * beat_), len = at(4 * beat_ + 0.6);
         for (int m : {c.root + 12, c.third + 12, c.fifth + 12}) {
-            const double f = hz(m);
+            // Two voices a little apart in pitch: the slow beating between them is the pad's
+            // shimmer.
+            const Wave& w = softSaw();
+            const double up = hz(m) * 1.0015 / kRate, down = hz(m) * 0.9985 / kRate;
+            const float rise = 1.0f / static_cast<float>(at(0.4)),
+                        fall = 1.0f / static_cast<float>(at(0.6));
+            double p1 = 0, p2 = 0.3;
             addWrapped(out_, start, len, [&](int i) {
-                const double s = t(i);
-                return level * swell(i, len, 0.4, 0.6) * 0.5f *
-                       (softSaw().at(f * 1.0015 * s) + softSaw().at(f * 0.9985 * s + 0.3));
+                const float env = std::min(
+                    {1.0f, static_cast<float>(i) * rise, static_cast<float>(len - i) * fall});
+                const float v = level * env * 0.5f * (w.at(p1) + w.at(p2));
+                p1 += up;
+                p2 += down;
+                return v;
             });
         }
     }
     void bass(double beat, double beats, int midi, float level) {
         const int len = at(beats * beat_);
         const double f = hz(midi);
+        Pluck env(len, 0.005, 0.5);
         addWrapped(out_, at(beat * beat_), len, [&](int i) {
             const double s = t(i);
-            return level * pluck(i, len, 0.005, 0.5) *
+            return level * env.next() *
                    static_cast<float>(sine().at(f * s) + 0.35 * sine().at(2 * f * s) +
                                       0.1 * sine().at(3 * f * s));
         });
@@ -418,25 +464,27 @@ class Score {
     void melody(double bar, const Note& n, float level) {
         const int len = at(n.beats * beat_ + 0.35);
         const double f = hz(n.midi);
+        Bell bell(len, f, 0.25 + 0.3 * n.beats * beat_);
         addWrapped(out_, at((bar * 4 + n.beat) * beat_), len,
-                   [&](int i) { return level * bell(i, len, f, 0.25 + 0.3 * n.beats * beat_); });
+                   [&](int) { return level * bell.next(); });
     }
     void kick(double beat, float level) {
         const int len = at(0.25);
         double phase = 0;
+        Pluck env(len, 0.001, 0.07);
         addWrapped(out_, at(beat * beat_), len, [&](int i) {
             const double s = t(i);
             phase += (45 + 80 * std::exp(-s / 0.02)) / kRate;
-            return level * pluck(i, len, 0.001, 0.07) * sine().at(phase);
+            return level * env.next() * sine().at(phase);
         });
     }
     void hat(double beat, float level, uint32_t seed) {
         const int len = at(0.05);
         Noise r(seed);
         Biquad high(Biquad::High, 7000, 0.7);
-        addWrapped(out_, at(beat * beat_), len, [&](int i) {
-            return level * pluck(i, len, 0.0005, 0.012) * high.step(r.next());
-        });
+        Pluck env(len, 0.0005, 0.012);
+        addWrapped(out_, at(beat * beat_), len,
+                   [&](int) { return level * env.next() * high.step(r.next()); });
     }
     int bars() const { return bars_; }
     Buf take() { return std::move(out_); }
@@ -558,7 +606,7 @@ Buf make(std::string_view name, int n) {
 
 // How loud each clip peaks, before the source's volume: music and loops sit under the effects.
 float peakFor(const clips::ClipInfo& c) {
-    if (c.name == "menu_music" || c.name == "gameplay_music") return 0.5f;
+    if (c.name == "menu_music" || c.name == "gameplay_music") return 0.6f;
     if (c.loop) return 0.4f;
     return 0.6f;
 }
@@ -574,16 +622,24 @@ std::vector<int16_t> synthesize(int id) {
         peak = std::max(peak, std::abs(v));
     const float gain = peak > 0 ? peakFor(info) * 32767.0f / peak : 0.0f;
     std::vector<int16_t> out(b.size());
-    for (size_t i = 0; i < b.size(); ++i)
-        out[i] = static_cast<int16_t>(std::lrint(b[i] * gain));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float v = b[i] * gain;
+        out[i] = static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+    }
     return out;
 }
 
+// The clips are independent of each other: each is made on a thread of its own, so start-up
+// waits for the longest (a music track, a few tenths of a second) rather than for all of them.
 ClipBank::ClipBank() {
     const int n = static_cast<int>(clips::table().size());
-    clips_.reserve(n);
+    std::vector<std::future<std::vector<int16_t>>> made;
+    made.reserve(n);
     for (int id = 0; id < n; ++id)
-        clips_.push_back(synthesize(id));
+        made.push_back(std::async(std::launch::async, synthesize, id));
+    clips_.reserve(n);
+    for (auto& f : made)
+        clips_.push_back(f.get());
 }
 
 }  // namespace coal::audio
