@@ -32,6 +32,7 @@ package: build
 
 bench: build
 	@./$(BUILD)/bench/coal_bench
+	@./$(BUILD)/bench/audio_bench
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

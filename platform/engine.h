@@ -185,6 +185,8 @@ class Engine {
     void stopSound(AudioSource& s);
     bool audioPaused() const { return audioPaused_; }
     void setAudioPause(bool paused);
+    // Playing sources move on through their clips; a one-shot stops when its clip ends.
+    void advanceSounds(double seconds);
     bool multiTouch() const { return multiTouch_; }
     void setMultiTouch(bool on);
     bool internetReachable() const { return config_.online; }
@@ -301,6 +303,8 @@ class Engine {
     Context context_;
 
     bool audioPaused_ = false;
+    std::vector<ObjectId> playingSounds_;
+    std::vector<std::string> unknownClips_;  // warned about once each
     bool multiTouch_ = true;
 
     std::unique_ptr<SettingsStore> store_;

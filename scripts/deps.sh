@@ -3,7 +3,7 @@
 # missing; otherwise it prints the one apt-get line to run and stops.
 set -euo pipefail
 packages=(cmake g++ make libbullet-dev libsqlite3-dev libcli11-dev libgtest-dev libgmock-dev
-          libbenchmark-dev pkg-config libstb-dev
+          libbenchmark-dev pkg-config libsdl2-dev sox libstb-dev
           dpkg-dev file)  # dpkg-dev, file: `make package` derives the library dependencies
 missing=()
 for p in "${packages[@]}"; do
