@@ -134,6 +134,10 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
             }
             engine.runFrame();
             const uint64_t frame = engine.frame();
+            if (options.afterFrame && !options.afterFrame(engine)) {
+                result.stuck = "the window was closed";
+                break;
+            }
 
             for (const std::string& f : sink.takeFaults())
                 say("fault at frame " + f);

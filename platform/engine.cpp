@@ -351,6 +351,15 @@ void Engine::hierarchyChanged(SceneObject& obj, bool wasActive) {
     if (building_) return;
     listsDirty_ = true;
     if (now) {
+        struct Cameras {
+            static void stamp(SceneObject& o, uint64_t n) {
+                if (!o.activeInHierarchy_) return;
+                if (o.camera) o.camera->activeSince = n;
+                for (SceneObject* ch : o.children_)
+                    stamp(*ch, n);
+            }
+        };
+        Cameras::stamp(obj, ++activations_);
         awaken(obj);
     } else {
         struct Off {
@@ -981,15 +990,26 @@ void Engine::physicsStep() {
         }
     }
     physics_->step(dt);
+    ++physicsSteps_;
+    // Each moving object keeps the pose it had before this step beside the new one, for frames
+    // drawn between steps.
+    auto keep = [this](SceneObject& o, StepPoses& poses) {
+        poses.from = {o.worldPosition(), o.worldRotation()};
+        poses.step = physicsSteps_;
+    };
     for (SceneObject* o : physicsObjects_) {
         if (o->destroyed || !o->activeInHierarchy()) continue;
         if (o->physBody && o->body && !o->body->kinematic) {
             phys::Pose p = physics_->pose(o->physBody);
+            keep(*o, o->body->poses);
             o->setWorldPose(p.position, p.rotation);
+            o->body->poses.to = {o->worldPosition(), o->worldRotation()};
         }
         if (FirstPersonController* w = o->walker.get(); w && w->character) {
             phys::Pose p = physics_->characterPose(w->character);
+            keep(*o, w->poses);
             o->setWorldPose(p.position, Quat::axisAngle({0, 1, 0}, w->yaw * 3.14159265f / 180.0f));
+            w->poses.to = {o->worldPosition(), o->worldRotation()};
             if (w->camera)
                 w->camera->rotation = Quat::axisAngle({1, 0, 0}, w->pitch * 3.14159265f / 180.0f);
         }

@@ -128,6 +128,13 @@ class Engine {
     void setTimeScale(float s);
     int fps() const { return config_.fps; }
     void setFrameRateTarget(int fps) { frameRateTarget_ = fps; }
+    // How far game time has gone past the last physics step, as a fraction of a step: where a
+    // frame drawn now shows moving bodies between their last two step poses.
+    float physicsBlend() const {
+        double f = physicsClock_ / config_.fixedStep;
+        return static_cast<float>(f < 0 ? 0 : (f > 1 ? 1 : f));
+    }
+    uint64_t physicsSteps() const { return physicsSteps_; }
     int frameRateTarget() const { return frameRateTarget_; }
 
     void invoke(Behaviour& b, std::string_view op, double seconds);
@@ -201,6 +208,7 @@ class Engine {
     SettingsStore* store() { return store_.get(); }
     ads::Network& ads() { return *ads_; }
     phys::World& physics() { return *physics_; }
+    const phys::World& physics() const { return *physics_; }
     std::optional<phys::RayHit> rayCast(Vec3 from, Vec3 dir, float maxDistance,
                                         SceneObject** hitObject) const;
     SceneObject* objectOfShape(phys::ShapeId shape) const;
@@ -291,6 +299,8 @@ class Engine {
     double gameTime_ = 0, realTime_ = 0, physicsClock_ = 0;
     float delta_ = 0, timeScale_ = 1;
     int frameRateTarget_ = -1;
+    uint64_t physicsSteps_ = 0;
+    uint64_t activations_ = 0;  // cameras count their activations by it
     uint64_t delayedOrder_ = 0;
     std::vector<Delayed> delayed_;
     std::vector<Running> sequences_;

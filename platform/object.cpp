@@ -203,6 +203,7 @@ Collider& SceneObject::addMesh(std::vector<Vec3> triangles) {
     c->owner = this;
     c->kind = phys::ShapeKind::Mesh;
     c->triangles = std::move(triangles);
+    c->meshKey = nextMeshKey();
     colliders.push_back(std::move(c));
     return *colliders.back();
 }
@@ -233,6 +234,21 @@ FirstPersonController& SceneObject::addWalker(SceneObject* cameraObject) {
     FirstPersonController& c = make(walker, this);
     c.camera = cameraObject;
     return c;
+}
+Visual& SceneObject::addVisual(Shape shape, Vec3 size, Colour colour) {
+    Visual& v = make(visual, this);
+    v.shape = shape;
+    v.size = size;
+    v.colour = colour;
+    return v;
+}
+Visual& SceneObject::addMeshVisual(std::vector<Vec3> triangles, Colour colour) {
+    Visual& v = make(visual, this);
+    v.shape = Shape::Mesh;
+    v.triangles = std::move(triangles);
+    v.meshKey = nextMeshKey();
+    v.colour = colour;
+    return v;
 }
 
 }  // namespace coal

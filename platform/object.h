@@ -9,6 +9,7 @@
 
 #include "platform/math.h"
 #include "platform/physics.h"
+#include "platform/visual.h"
 
 namespace coal {
 
@@ -66,6 +67,9 @@ struct Component {
 
 struct Text : Component {
     std::string text;
+    float size = look::kTextHeight;  // letter height on the reference canvas
+    Colour colour{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
     void set(std::string_view t) { text.assign(t); }
 };
 
@@ -74,6 +78,7 @@ struct Image : Component {
     float fill = 1.0f;  // always within 0..1
     float alpha = 1.0f;
     bool enabled = true;
+    Colour colour{1, 1, 1, 1};  // tint over the sprite's colour
     void setFill(float f) { fill = f < 0 ? 0 : (f > 1 ? 1 : f); }
 };
 
@@ -82,8 +87,22 @@ struct Button : Component {
     Binding click, press, release;
 };
 
+// An interface element's place on the 1920x1080 reference canvas, relative to its parent
+// element (the whole canvas for a top element). The anchors are fractions of the parent's
+// rectangle (0,0 bottom left, 1,1 top right); where min and max differ the element stretches
+// with its parent and `size` adds to that span. The pivot is the point of the element itself
+// that sits at the anchor plus anchoredPosition (+y is up). A size of 0 on a point-anchored
+// element means "the default for what it carries" (see Layout).
 struct RectTransform : Component {
     Vec2 anchoredPosition;
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 size;
+    void anchor(Vec2 a) { anchorMin = anchorMax = a; }
+    void stretch() {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+    }
 };
 
 struct AudioSource : Component {
@@ -97,10 +116,18 @@ struct AudioSource : Component {
     void stop();
 };
 
+// Where physics put a moving object at its last two steps, so that frames drawn between steps
+// can show it part way (physics steps at 50 Hz, frames come at 60).
+struct StepPoses {
+    phys::Pose from, to;
+    uint64_t step = 0;  // the engine's physics step that wrote `to`
+};
+
 struct RigidBody : Component {
     bool kinematic = true;
     float mass = 1000.0f;
     phys::BodyId body = 0;
+    StepPoses poses;
     void setKinematic(bool k);
 };
 
@@ -112,6 +139,7 @@ struct Collider : Component {
     bool enabled = true;
     bool trigger = false;
     phys::ShapeId shape = 0;
+    uint32_t meshKey = 0;  // a mesh collider's, for drawing it
     void setEnabled(bool e);
     void setTrigger(bool t);
 };
@@ -149,8 +177,28 @@ struct ParticleEffect : Component {
     void stop() { playing = false; }
 };
 
+// The current camera is the active camera that became active most recently; cameras that
+// became active together (the scene's own, at its load) count in creation order, the later
+// first. With no active camera the world is drawn from a fixed view over the origin.
 struct Camera : Component {
-    float fieldOfView = 60;
+    float fieldOfView = 60;  // vertical, degrees
+    float nearPlane = 0.3f, farPlane = 1000.0f;
+    uint64_t activeSince = 0;  // the engine's count of activations when it last became active
+};
+
+// How an object is drawn in the world: a unit shape scaled by size, placed by center and
+// rotation in the object's frame (and the object's scale), in one colour, lit; emissive adds
+// light of its own. An object with colliders and no visual is drawn as its solid colliders.
+struct Visual : Component {
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    Vec3 center;
+    Quat rotation;
+    Colour colour{0.7f, 0.7f, 0.7f, 1};
+    Colour emissive{0, 0, 0, 0};
+    bool visible = true;
+    std::vector<Vec3> triangles;  // Shape::Mesh: three vertices a triangle, in the object's frame
+    uint32_t meshKey = 0;         // given with the triangles
 };
 
 // The player on foot: walks with the character capsule, looks with yaw (this object) and pitch
@@ -161,6 +209,7 @@ struct FirstPersonController : Component {
     float yaw = 0, pitch = 0;  // degrees
     SceneObject* camera = nullptr;
     phys::CharacterId character = 0;
+    StepPoses poses;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -206,6 +255,7 @@ class SceneObject {
     std::unique_ptr<ParticleEffect> particles;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<FirstPersonController> walker;
+    std::unique_ptr<Visual> visual;
     Collider* collider() const { return colliders.empty() ? nullptr : colliders.front().get(); }
 
     Text& needText();
@@ -235,6 +285,8 @@ class SceneObject {
     ParticleEffect& addParticles();
     Camera& addCamera();
     FirstPersonController& addWalker(SceneObject* cameraObject);
+    Visual& addVisual(Shape shape, Vec3 size, Colour colour);
+    Visual& addMeshVisual(std::vector<Vec3> triangles, Colour colour);
 
     // Engine bookkeeping.
     int scene = 0;  // the scene slot it belongs to; -1 once kept alive across loads
