@@ -13,6 +13,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kWheelWidth = 0.35f;
 constexpr Colour kMoving{0.86f, 0.55f, 0.16f, 1};  // vehicles and other moving bodies
+constexpr Colour kDark{0, 0, 0, 0};                // no light of its own
 
 // ---------------------------------------------------------------------------------------------
 // Column-major 4x4 matrices, as OpenGL reads them.
@@ -135,8 +136,23 @@ void DrawList::build(const Engine& engine, Vec2 window) {
                     view_.projection);
         view_.eye = p.position;
     } else {
-        Vec3 eye{0, 30, -60};
-        viewOf(eye, Quat::lookRotation(Vec3{0, 0, 0} - eye), view_.view);
+        // No camera: from behind and above the vehicle the player would drive (an enabled one
+        // first), else a fixed view over the origin.
+        const SceneObject* car = nullptr;
+        engine.forEachObject([&](SceneObject& o) {
+            if (!o.vehicle || !o.activeInHierarchy()) return;
+            if (!car || (o.vehicle->enabled && !car->vehicle->enabled)) car = &o;
+        });
+        Vec3 eye{0, 30, -60}, target{0, 0, 0};
+        if (car) {
+            phys::Pose p = drawnPose(*car, step_, blend_);
+            Vec3 back = p.rotation.rotate({0, 0, -1});
+            back.y = 0;
+            back = back.length() > 1e-4f ? back.normalized() : Vec3{0, 0, -1};
+            target = p.position + Vec3{0, 1.5f, 0};
+            eye = p.position + back * 14.0f + Vec3{0, 6, 0};
+        }
+        viewOf(eye, Quat::lookRotation(target - eye), view_.view);
         perspective(60, aspect, 0.3f, 1000, view_.projection);
         view_.eye = eye;
     }
@@ -195,6 +211,12 @@ void DrawList::walk(const Engine& engine, const SceneObject& o) {
             Vec3 size = mesh ? s : mul(v.size, s);
             add(o, v.shape, mesh ? v.meshKey : 0, mesh ? &v.triangles : nullptr, at, size, v.colour,
                 v.emissive, mesh ? 1e30f : size.length() * 0.5f);
+        } else if (o.colliders.empty() && !o.vehicle && !o.camera && !o.walker &&
+                   !(o.scale == Vec3{1, 1, 1})) {
+            // A bare object given a size through its scale stands for a block of that size.
+            phys::Pose p = drawnPose(o, step_, blend_);
+            Vec3 s = worldScale(o);
+            add(o, Shape::Box, 0, nullptr, p, s, look::kCollider, kDark, s.length() / 2);
         } else if (!o.colliders.empty()) {
             // No look of its own yet: its solid colliders, as physics sees them.
             phys::Pose p{};
@@ -206,16 +228,16 @@ void DrawList::walk(const Engine& engine, const SceneObject& o) {
                 phys::Pose at{p.position + p.rotation.rotate(col->center), p.rotation};
                 switch (col->kind) {
                     case phys::ShapeKind::Box:
-                        add(o, Shape::Box, 0, nullptr, at, col->size, c, {},
+                        add(o, Shape::Box, 0, nullptr, at, col->size, c, kDark,
                             col->size.length() / 2);
                         break;
                     case phys::ShapeKind::Box2D: {
                         Vec3 size{col->size.x, col->size.y, 0.1f};
-                        add(o, Shape::Box, 0, nullptr, at, size, c, {}, size.length() / 2);
+                        add(o, Shape::Box, 0, nullptr, at, size, c, kDark, size.length() / 2);
                         break;
                     }
                     case phys::ShapeKind::Mesh:
-                        add(o, Shape::Mesh, col->meshKey, &col->triangles, p, {1, 1, 1}, c, {},
+                        add(o, Shape::Mesh, col->meshKey, &col->triangles, p, {1, 1, 1}, c, kDark,
                             1e30f);
                         break;
                 }
@@ -239,7 +261,7 @@ void DrawList::walk(const Engine& engine, const SceneObject& o) {
                 phys::Pose at{chassis.position + chassis.rotation.rotate(lp),
                               chassis.rotation * lr * axle};
                 add(o, Shape::Cylinder, 0, nullptr, at, {2 * r, kWheelWidth, 2 * r}, look::kWheel,
-                    {}, r * 1.5f);
+                    kDark, r * 1.5f);
             }
         }
         // Particle effects are drawn as camera-facing billboards once they have a look; a

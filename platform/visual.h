@@ -35,7 +35,7 @@ uint32_t nextMeshKey();
 namespace look {
 
 // Colours for objects that have no visual of their own: solid colliders are drawn in this.
-inline constexpr Colour kCollider{0.62f, 0.60f, 0.56f, 1};
+inline constexpr Colour kCollider{0.50f, 0.49f, 0.46f, 1};
 inline constexpr Colour kWheel{0.10f, 0.10f, 0.11f, 1};
 inline constexpr Colour kSky{0.55f, 0.70f, 0.86f, 1};
 

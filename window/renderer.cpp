@@ -328,8 +328,8 @@ void Renderer::drawWorld(const DrawList& list, unsigned prog, bool pickPass) {
         Vec3 sun = Vec3{-0.35f, -1.0f, 0.45f}.normalized();
         glUniform3f(glGetUniformLocation(prog, "uEye"), e.x, e.y, e.z);
         glUniform3f(glGetUniformLocation(prog, "uSunDir"), sun.x, sun.y, sun.z);
-        glUniform3f(glGetUniformLocation(prog, "uSun"), 0.85f, 0.82f, 0.74f);
-        glUniform3f(glGetUniformLocation(prog, "uAmbient"), 0.42f, 0.45f, 0.52f);
+        glUniform3f(glGetUniformLocation(prog, "uSun"), 0.75f, 0.72f, 0.64f);
+        glUniform3f(glGetUniformLocation(prog, "uAmbient"), 0.36f, 0.38f, 0.44f);
         glUniform3f(glGetUniformLocation(prog, "uSky"), look::kSky.r, look::kSky.g, look::kSky.b);
     }
     glEnable(GL_DEPTH_TEST);
