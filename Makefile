@@ -25,6 +25,8 @@ play: build
 
 bench: build
 	@./$(BUILD)/bench/coal_bench
+	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/bench/coal_render_bench; \
+	else SDL_VIDEODRIVER=offscreen ./$(BUILD)/bench/coal_render_bench; fi
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

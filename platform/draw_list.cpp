@@ -194,7 +194,7 @@ void DrawList::build(const Engine& engine, Vec2 window) {
                   [](const Bucket& b) { return b.group.shape == Shape::Mesh && b.items.empty(); });
 
     // The interface.
-    layout_.update(engine, window);
+    layout_.update(engine, window, true);
     buildUi();
 }
 

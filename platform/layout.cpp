@@ -39,8 +39,9 @@ Vec2 defaultSize(const SceneObject& o, const SceneObject* parent) {
 
 }  // namespace
 
-void Layout::update(const Engine& engine, Vec2 window) {
+void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     window_ = window;
+    shownOnly_ = shownOnly;
     scale_ = std::min(window.x / kReference.x, window.y / kReference.y);
     if (!(scale_ > 0)) scale_ = 1;
     canvas_ = {0, 0, window.x / scale_, window.y / scale_};
@@ -86,7 +87,7 @@ Layout::Box Layout::place(const SceneObject& o, int parent) const {
 }
 
 void Layout::walk(const SceneObject& o, int parent) {
-    if (o.destroyed) return;
+    if (o.destroyed || (shownOnly_ && !o.activeInHierarchy())) return;
     bool element = o.rect || (parent >= 0 && (o.text || o.image || o.button));
     int self = parent;
     if (element) {

@@ -50,9 +50,10 @@ class Layout {
   public:
     static constexpr Vec2 kReference{1920, 1080};
 
-    // Lays out every interface element of the loaded scenes, active or not. Reuses its
-    // storage, so a steady frame allocates nothing.
-    void update(const Engine& engine, Vec2 window);
+    // Lays out every interface element of the loaded scenes, active or not (with `shownOnly`
+    // only those active in the hierarchy, as drawing needs). Reuses its storage, so a steady
+    // frame allocates nothing.
+    void update(const Engine& engine, Vec2 window, bool shownOnly = false);
 
     const std::vector<UiElement>& elements() const { return elements_; }
     // The top element that blocks the pointer at window pixel (x, y), or null.
@@ -72,6 +73,7 @@ class Layout {
 
     std::vector<UiElement> elements_;
     std::vector<Box> boxes_;
+    bool shownOnly_ = false;
     Vec2 window_{1280, 720};
     float scale_ = 1;
     Box canvas_{0, 0, 1920, 1080};
