@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/inspect.h"
+#include "frontend/scene_table.h"
 #include "levelflow/game_manager.h"
 #include "levels/level12_timer_manager.h"
 #include "levels/pointer_hit.h"
@@ -276,7 +277,7 @@ void Player::act() {
     buttons_.refresh();
     if (handleAd()) return;
     switch (scene) {
-        case 1:
+        case game::kMainMenuScene:
             if (levelsDone_) {
                 doing_ = Doing::Done;
                 return;
@@ -289,12 +290,12 @@ void Player::act() {
             }
             buttons_.pressOnce("OnClick_PlayBtn", kLinger);
             return;
-        case 3:
+        case game::kLevelSelectionScene:
             doing_ = Doing::Selecting;
             buttons_.pressOnce("levelSelected", kLinger, 0);
             return;
-        case 4:
-        case 5:
+        case game::kOuterScene:
+        case game::kCaveScene:
             inLevel();
             return;
         default:

@@ -324,7 +324,7 @@ struct NullSink : TraceSink {
 
 void BM_LevelFrameAllocations(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    const int scene = level >= 4 && level <= 7 ? 5 : 4;
+    const int scene = game::levelScene(level);
     std::filesystem::path store = std::filesystem::temp_directory_path() /
                                   ("coal-bench-level-" + std::to_string(::getpid()) + ".db");
     NullSink sink;

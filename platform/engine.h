@@ -343,6 +343,9 @@ inline void loadScene(int index) {
 inline const std::string& activeSceneName() {
     return e().activeSceneName();
 }
+inline int activeSceneIndex() {
+    return e().activeSceneIndex();
+}
 inline void setAudioPause(bool p) {
     e().setAudioPause(p);
 }

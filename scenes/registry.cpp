@@ -3,11 +3,14 @@
 namespace coal::game {
 
 std::vector<SceneDef> sceneTable() {
-    return {
-        {"Splash", &buildSplashScene},     {"Main menu", &buildMainMenuScene},
-        {"Loading", &buildLoadingScene},   {"Level selection", &buildLevelSelectionScene},
-        {"Outer scene", &buildOuterScene}, {"Cave Scene", &buildCaveScene},
-    };
+    std::vector<SceneDef> t(kSceneCount);
+    t[kSplashScene] = {"Splash", &buildSplashScene};
+    t[kMainMenuScene] = {"Main menu", &buildMainMenuScene};
+    t[kLoadingScene] = {"Loading", &buildLoadingScene};
+    t[kLevelSelectionScene] = {"Level selection", &buildLevelSelectionScene};
+    t[kOuterScene] = {"Outer scene", &buildOuterScene};
+    t[kCaveScene] = {"Cave Scene", &buildCaveScene};
+    return t;
 }
 
 }  // namespace coal::game

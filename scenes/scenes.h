@@ -3,11 +3,12 @@
 
 #include <vector>
 
+#include "frontend/scene_table.h"
 #include "platform/engine.h"
 
 namespace coal::game {
 
-// 0 splash, 1 main menu, 2 loading, 3 level selection, 4 "Outer scene", 5 "Cave Scene".
+// One entry per build index of frontend/scene_table.h, in that order.
 std::vector<SceneDef> sceneTable();
 
 void buildSplashScene(Engine& e);
