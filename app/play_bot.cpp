@@ -12,6 +12,7 @@
 #include "levels/level12_timer_manager.h"
 #include "levels/pointer_hit.h"
 #include "levels/rotator_collision.h"
+#include "platform/input.h"
 
 namespace coal::app::bot {
 
@@ -38,6 +39,12 @@ float clampf(float v, float lo, float hi) {
 float flatDistance(Vec3 a, Vec3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
+}
+
+input::Gesture gesture(int which) {
+    return which == 1   ? input::Gesture::Down
+           : which == 2 ? input::Gesture::Up
+                        : input::Gesture::Tap;
 }
 
 // The vehicle the player boards, by the tag that the pointer reacts to in that level.
@@ -197,10 +204,8 @@ SceneObject* Buttons::ready(const char* op, int which, int arg) const {
     for (const Bound& b : bound_) {
         if (b.which != which || std::strcmp(b.op->name, op) != 0) continue;
         SceneObject* o = e_.get(b.object);
-        if (!o || !o->button || !o->activeInHierarchy() || !o->button->interactable) continue;
-        const Binding& bind = which == 0   ? o->button->click
-                              : which == 1 ? o->button->press
-                                           : o->button->release;
+        if (!o || !input::pressable(e_, *o)) continue;
+        const Binding& bind = input::bindingFor(*o->button, gesture(which));
         if (arg >= 0 && !(bind.hasArg && bind.arg == arg)) continue;
         return o;
     }
@@ -227,9 +232,7 @@ bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
     if (r->pressed) return false;
     if (static_cast<double>(e_.frame() - r->since) < delay * e_.fps()) return false;
     r->pressed = true;
-    e_.callBinding(which == 0   ? b->button->click
-                   : which == 1 ? b->button->press
-                                : b->button->release);
+    input::press(e_, *b, gesture(which));
     return true;
 }
 

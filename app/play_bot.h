@@ -67,7 +67,7 @@ Vec3 colliderCentre(const SceneObject& obj);
 // -- buttons ----------------------------------------------------------------------------------
 
 // The buttons of the loaded scenes, found by the operation they are bound to. A button counts
-// as on screen only while it is active in the hierarchy and interactable.
+// as on screen only while it can be pressed (platform/input.h).
 class Buttons {
   public:
     explicit Buttons(Engine& engine) : e_(engine) {}
