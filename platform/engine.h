@@ -124,6 +124,7 @@ class Engine {
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
     float deltaTime() const { return delta_; }
+    float fixedStep() const { return config_.fixedStep; }  // game seconds per physics step
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s);
     int fps() const { return config_.fps; }

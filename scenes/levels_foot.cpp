@@ -28,12 +28,6 @@ SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const ch
     return btn;
 }
 
-// The on-screen pedals of a vehicle's driving controls.
-void pedals(Engine& e, SceneObject* parent) {
-    uiButton(e, parent, "Accelerator", "pedal");
-    uiButton(e, parent, "Brake", "brake");
-}
-
 // The door sound played on boarding, beside its manager.
 SceneObject* doorSound(Engine& e, SceneObject* parent) {
     SceneObject* sound = e.create("DoorOpenSound", parent);
@@ -188,12 +182,7 @@ void buildLevel2(LevelBuild& b) {
     m->truck = vehicle(e, root, "Truck", "Truck", {0, 0, -115}, 6000, {2.4f, 1.6f, 6.0f},
                        [](SceneObject*) {});
 
-    SceneObject* drive = e.create("TruckControls", b.controls);
-    drive->addRect();
-    uiButton(e, drive, "Accelerator", "pedal");
-    uiButton(e, drive, "Brake", "brake");
-    uiButton(e, drive, "SteerLeft", "left");
-    uiButton(e, drive, "SteerRight", "right");
+    SceneObject* drive = drivingControls(e, b.controls, "TruckControls", m->truck.get());
     SceneObject* truckCam = e.create("TruckCamera", m->truck.get());
     truckCam->position = {0, 3.5f, -7};
     truckCam->addCamera();
@@ -276,8 +265,8 @@ void buildLevel4(LevelBuild& b) {
     arrow->setActive(false);
     m->truckArrow = arrow;
 
-    SceneObject* driving = e.create("DumperVehicleControls", b.controls);
-    pedals(e, driving);
+    SceneObject* driving =
+        drivingControls(e, b.controls, "DumperVehicleControls", m->dumperTruck.get());
     driving->setActive(false);
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
@@ -365,8 +354,8 @@ void buildLevel5(LevelBuild& b) {
     arrow->setActive(false);
     m->arrow = arrow;
 
-    SceneObject* driving = e.create("MachineVehicleControls", b.controls);
-    pedals(e, driving);
+    SceneObject* driving =
+        drivingControls(e, b.controls, "MachineVehicleControls", m->miningMachineTruck.get());
     driving->setActive(false);
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
@@ -426,8 +415,7 @@ void buildLevel6(LevelBuild& b) {
     SceneObject* driving = e.create("DumperVehicleControls", b.controls);
     driving->setActive(false);
     m->vehicleController = driving;
-    SceneObject* drivingUI = e.create("DumperDrivingUI", driving);
-    pedals(e, drivingUI);
+    SceneObject* drivingUI = drivingControls(e, driving, "DumperDrivingUI", truck);
     m->vehicleUI = drivingUI;
 
     // Nothing in the game shows the load-coal button; it stays hidden.

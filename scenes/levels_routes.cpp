@@ -44,17 +44,6 @@ SceneObject* fader(Engine& e, SceneObject* parent, const char* name, float alpha
     return f;
 }
 
-// The on-screen driving controls; the player's inputs reach the vehicle controller.
-SceneObject* drivingControls(Engine& e, SceneObject* parent) {
-    SceneObject* ui = e.create("VehicleUI", parent);
-    ui->addRect();
-    uiPanel(e, ui, "Accelerator", "pedal_gas", true)->rect->anchoredPosition = {800, -380};
-    uiPanel(e, ui, "Brake", "pedal_brake", true)->rect->anchoredPosition = {620, -380};
-    uiPanel(e, ui, "SteerLeft", "arrow_left", true)->rect->anchoredPosition = {-820, -380};
-    uiPanel(e, ui, "SteerRight", "arrow_right", true)->rect->anchoredPosition = {-640, -380};
-    return ui;
-}
-
 const Vec3 kWheels[4] = {
     {-1.1f, 0.8f, 1.8f}, {1.1f, 0.8f, 1.8f}, {-1.1f, 0.8f, -1.8f}, {1.1f, 0.8f, -1.8f}};
 
@@ -166,7 +155,7 @@ void buildLevel1(LevelBuild& b) {
     // The fuel barrels wait beside the last checkpoint, clear of the road.
     const Vec3 last = c.points.back();
     m->groundBarrels = prop(e, site, "GroundBarrels", last + Vec3{9, 0, 0}, {1.8f, 1, 1.8f});
-    drivingControls(e, b.controls);
+    drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 }
 
@@ -179,7 +168,7 @@ void buildLevel3(LevelBuild& b) {
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, false});
     wayArrow(e, &*m->truck);
     wind(e, site);
-    drivingControls(e, b.controls);
+    drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 }
 
 // Level index 7 (cave): bring the loaded dumper truck to the conveyor belt.
@@ -204,7 +193,7 @@ void buildLevel7(LevelBuild& b) {
         toggle->LightSource = e.create("Light", lamp);
         toggle->ToggleLight = i != 0;
     }
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the unload button: the course's end unloads in the cutscene.
     m->unloadBtn = uiButton(e, b.controls, "UnloadBtn", "unload", {0, -300},
                             Engine::bindingTo(*m, "OnClick_UnloadBtn"));
@@ -223,7 +212,7 @@ void buildLevel8(LevelBuild& b) {
     wayArrow(e, &*m->dumperTruck);
     prop(e, site, "DumperArea", c.points.back() + Vec3{14, 0, 0}, {12, 0.1f, 12});
     wind(e, site);
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the load button: the course's end completes the level.
     SceneObject* load = uiButton(e, b.controls, "LoadBtn", "load", {0, -300},
                                  Engine::bindingTo(*m, "OnClick_LoadBtn"));
@@ -282,7 +271,7 @@ void buildLevel9(LevelBuild& b) {
     cam->setActive(false);
     m->secondaryCamera = cam;
 
-    m->vehicleController = drivingControls(e, b.controls);
+    m->vehicleController = drivingControls(e, b.controls, "VehicleUI", ex);
     // One dig button at a time: each hides itself when pressed, the manager shows the next.
     m->digInBtn = uiButton(e, b.controls, "DigInBtn", "dig_in", {700, -300},
                            Engine::bindingTo(*m, "OnClick_DigInButton"));
@@ -310,7 +299,7 @@ void buildLevel10(LevelBuild& b) {
     wayArrow(e, &*m->dumperTruck);
     prop(e, site, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
     wind(e, site);
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the unload button: the course's end hands over at once.
     m->unloadBtn = uiButton(e, b.controls, "UnloadBtn", "unload", {0, -300},
                             Engine::bindingTo(*m, "OnClick_UnloadBtn"));
@@ -332,7 +321,7 @@ void buildLevel11(LevelBuild& b) {
     block->addBox({10, 2, 1}, {0, 1, 0});
     m->cityBlockade = block;
     SceneObject* lab = prop(e, site, "Laboratory", c.points.back() + Vec3{-20, 0, 0}, {12, 8, 12});
-    SceneObject* ui = drivingControls(e, b.controls);
+    SceneObject* ui = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->level12AllItems = {c.root, ui};
 
     SceneObject* cut = e.create("Level12CutScene", site);
@@ -382,7 +371,7 @@ void buildLevel12(LevelBuild& b) {
     m->cityBlockade = block;
     prop(e, site, "MerchantYard", c.points.back() + Vec3{0, 0, -20}, {12, 0.1f, 12});
     wind(e, site);
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 }
 
 }  // namespace coal::game

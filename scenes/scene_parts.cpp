@@ -1,6 +1,7 @@
 #include "scenes/scene_parts.h"
 
 #include "levelflow/checkpoint_handler.h"
+#include "platform/driving_controls.h"
 
 namespace coal::game {
 
@@ -17,6 +18,34 @@ SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const ch
     btn->addImage(sprite);
     btn->addButton().click = click;
     return btn;
+}
+
+SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
+                             SceneObject* vehicle) {
+    SceneObject* panel = e.create(name, parent);
+    panel->addRect();
+    auto* controls = e.add<DrivingControls>(*panel);
+    controls->vehicle = vehicle;
+    struct Pedal {
+        const char* name;
+        const char* sprite;
+        Vec2 at;
+        const char* down;
+        const char* up;
+    };
+    // Pedals under the right thumb, steering under the left.
+    const Pedal pedals[] = {
+        {"Accelerator", "pedal_gas", {800, -380}, "AcceleratorDown", "AcceleratorUp"},
+        {"Brake", "pedal_brake", {620, -380}, "BrakeDown", "BrakeUp"},
+        {"SteerLeft", "arrow_left", {-820, -380}, "SteerLeftDown", "SteerLeftUp"},
+        {"SteerRight", "arrow_right", {-640, -380}, "SteerRightDown", "SteerRightUp"},
+    };
+    for (const Pedal& p : pedals) {
+        SceneObject* btn = uiButton(e, panel, p.name, p.sprite, p.at, {});
+        btn->button->press = Engine::bindingTo(*controls, p.down);
+        btn->button->release = Engine::bindingTo(*controls, p.up);
+    }
+    return panel;
 }
 
 SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {
