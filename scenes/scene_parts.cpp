@@ -1,6 +1,9 @@
 #include "scenes/scene_parts.h"
 
+#include <iterator>
+
 #include "levelflow/checkpoint_handler.h"
+#include "levelflow/game_controller.h"
 #include "platform/driving_controls.h"
 
 namespace coal::game {
@@ -18,6 +21,45 @@ SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const ch
     btn->addImage(sprite);
     btn->addButton().click = click;
     return btn;
+}
+
+SceneObject* uiPanel(Engine& e, SceneObject* parent, const char* name, const char* sprite,
+                     bool active) {
+    SceneObject* p = e.create(name, parent);
+    p->addRect();
+    p->addImage(sprite);
+    p->setActive(active);
+    return p;
+}
+
+SceneObject* fader(Engine& e, SceneObject* parent, const char* name, float alpha) {
+    SceneObject* f = uiPanel(e, parent, name, "black", false);
+    f->image->alpha = alpha;
+    return f;
+}
+
+void popUpButtons(Engine& e, SceneObject* popUp, GameController& gc) {
+    uiButton(e, popUp, "NextBtn", "next", {220, -300},
+             Engine::bindingTo(gc, "OnClick_NextSceneBtn"));
+    uiButton(e, popUp, "RestartBtn", "restart", {0, -300},
+             Engine::bindingTo(gc, "OnClick_Restart"));
+    uiButton(e, popUp, "MainMenuBtn", "home", {-220, -300},
+             Engine::bindingTo(gc, "OnClick_MainMenu"));
+}
+
+const Vec3 kWheels[4] = {
+    {-1.1f, 0.8f, 1.8f}, {1.1f, 0.8f, 1.8f}, {-1.1f, 0.8f, -1.8f}, {1.1f, 0.8f, -1.8f}};
+
+SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s) {
+    SceneObject* v = e.create(s.name, parent, s.tag);
+    v->position = s.at;
+    v->rotation = Quat::fromEuler({0, s.yawDeg, 0});
+    v->addBody(s.kinematic, s.mass);
+    v->addBox(s.chassis, {0, 0.8f + s.chassis.y / 2, 0});
+    phys::VehicleDesc d;
+    d.wheels.assign(std::begin(kWheels), std::end(kWheels));
+    v->addVehicle(d).setEnabled(false);
+    return v;
 }
 
 SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
