@@ -8,21 +8,21 @@ namespace coal {
 
 COAL_DESCRIBE(DrivingControls,
               (std::vector<FieldInfo>{
-                  field<&DrivingControls::vehicle>("vehicle"),
-                  field<&DrivingControls::accelerator>("accelerator"),
-                  field<&DrivingControls::brake>("brake"),
-                  field<&DrivingControls::steerLeft>("steerLeft"),
-                  field<&DrivingControls::steerRight>("steerRight"),
+                  COAL_FIELD(DrivingControls, vehicle),
+                  COAL_FIELD(DrivingControls, accelerator),
+                  COAL_FIELD(DrivingControls, brake),
+                  COAL_FIELD(DrivingControls, steerLeft),
+                  COAL_FIELD(DrivingControls, steerRight),
               }),
               (std::vector<OpInfo>{
-                  op<&DrivingControls::AcceleratorDown>("AcceleratorDown"),
-                  op<&DrivingControls::AcceleratorUp>("AcceleratorUp"),
-                  op<&DrivingControls::BrakeDown>("BrakeDown"),
-                  op<&DrivingControls::BrakeUp>("BrakeUp"),
-                  op<&DrivingControls::SteerLeftDown>("SteerLeftDown"),
-                  op<&DrivingControls::SteerLeftUp>("SteerLeftUp"),
-                  op<&DrivingControls::SteerRightDown>("SteerRightDown"),
-                  op<&DrivingControls::SteerRightUp>("SteerRightUp"),
+                  COAL_OP(DrivingControls, AcceleratorDown),
+                  COAL_OP(DrivingControls, AcceleratorUp),
+                  COAL_OP(DrivingControls, BrakeDown),
+                  COAL_OP(DrivingControls, BrakeUp),
+                  COAL_OP(DrivingControls, SteerLeftDown),
+                  COAL_OP(DrivingControls, SteerLeftUp),
+                  COAL_OP(DrivingControls, SteerRightDown),
+                  COAL_OP(DrivingControls, SteerRightUp),
               }));
 
 void DrivingControls::onPhysicsStep() {

@@ -136,6 +136,7 @@ class Engine {
         detail::quadHeapPush(delayed_, Delayed{gameTime_ + seconds, delayedOrder_++, b.id(), &op});
     }
     void startSequence(Behaviour& b, std::string_view name);
+    void startSequence(Behaviour& b, const OpInfo& sequence);
     void post(std::function<void()> action);  // any thread; runs on the main thread this frame
     // The delayed-call phase on its own (benchmarks measure it apart from the frame).
     void runDueCalls() { runDelayed(); }

@@ -23,10 +23,10 @@ class Finger : public Behaviour {
 };
 
 COAL_DESCRIBE(Finger,
-              (std::vector<FieldInfo>{field<&Finger::taps>("taps"), field<&Finger::downs>("downs"),
-                                      field<&Finger::ups>("ups")}),
-              (std::vector<OpInfo>{op<&Finger::Tap>("Tap"), op<&Finger::Down>("Down"),
-                                   op<&Finger::Up>("Up")}));
+              (std::vector<FieldInfo>{COAL_FIELD(Finger, taps), COAL_FIELD(Finger, downs),
+                                      COAL_FIELD(Finger, ups)}),
+              (std::vector<OpInfo>{COAL_OP(Finger, Tap), COAL_OP(Finger, Down),
+                                   COAL_OP(Finger, Up)}));
 
 // A panel with a pedal bound to all three gestures, a plain button bound to a tap only, and
 // a sheet that the cover test below lays over the pedal.
