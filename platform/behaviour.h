@@ -66,7 +66,10 @@ class ObjArray {
     size_t size() const { return items_.size(); }
     void push_back(SceneObject* o) { items_.emplace_back(o); }
     void resize(size_t n) { items_.resize(n); }
-    void set(size_t i, SceneObject* o) { items_.at(i) = ObjRef(o); }
+    void set(size_t i, SceneObject* o) {
+        if (i >= items_.size()) throw ConfigFault(this, static_cast<int>(i), "is out of range");
+        items_[i] = ObjRef(o);
+    }
     SceneObject* get(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
     const std::vector<ObjRef>& items() const { return items_; }
 

@@ -40,6 +40,8 @@ Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
     behaviourGen_.push_back(0);
     shapeOwners_.push_back({nullptr, nullptr});
     delayed_.reserve(256);
+    triggerBatch_.reserve(64);
+    collisionBatch_.reserve(64);
     sequences_.reserve(64);
     tweens_.reserve(64);
     posted_.reserve(16);
@@ -181,10 +183,17 @@ const std::string& Engine::activeSceneName() const {
 }
 
 void Engine::loadScene(int index) {
-    // Everything of the old scene goes, with its behaviours' delayed calls and sequences.
+    // Everything of the old scene goes, with its behaviours' delayed calls, sequences and
+    // sounds. Every sound stops before anything goes, so each is named while all the fields
+    // that could name it are still there.
+    auto oldRoot = [this](const SceneObject* o) {
+        return o && !o->destroyed && o->scene == sceneSlot_ && !o->parent();
+    };
+    for (SceneObject* o : objectOrder_)
+        if (oldRoot(o)) stopSoundsUnder(*o);
     for (size_t i = 1; i < objects_.size(); ++i) {
         SceneObject* o = objects_[i].get();
-        if (o && !o->destroyed && o->scene == sceneSlot_ && !o->parent()) destroy(*o);
+        if (oldRoot(o)) markDestroyed(*o);
     }
     purge();
     ++sceneSlot_;
@@ -379,8 +388,22 @@ void Engine::setEnabled(Behaviour& b, bool enabled) {
 
 void Engine::destroy(SceneObject& obj) {
     if (obj.destroyed) return;
+    // Names first: the fields that name a sound belong to behaviours that are about to go.
+    stopSoundsUnder(obj);
+    markDestroyed(obj);
+}
+
+void Engine::stopSoundsUnder(SceneObject& obj) {
+    if (obj.destroyed) return;
+    if (obj.sound && obj.sound->playing) stopSound(*obj.sound);
     for (SceneObject* c : obj.children_)
-        destroy(*c);
+        stopSoundsUnder(*c);
+}
+
+void Engine::markDestroyed(SceneObject& obj) {
+    if (obj.destroyed) return;
+    for (SceneObject* c : obj.children_)
+        markDestroyed(*c);
     obj.destroyed = true;
     for (Behaviour* b : obj.behaviours_) {
         b->destroyed_ = true;
@@ -998,15 +1021,21 @@ void Engine::physicsStep() {
 }
 
 void Engine::deliverContacts() {
+    // Handlers may destroy objects, which takes their pairs out of the world's lists: deliver
+    // from a copy of our own (its capacity kept from frame to frame). An object destroyed
+    // during delivery has lost its shapes' owners, so its remaining events are dropped.
+    triggerBatch_.assign(physics_->triggerEvents().begin(), physics_->triggerEvents().end());
+    collisionBatch_.assign(physics_->collisionEvents().begin(), physics_->collisionEvents().end());
     auto each = [this](SceneObject* o, auto&& fn) {
         if (!o || o->destroyed || !o->activeInHierarchy()) return;
         for (size_t i = 0; i < o->behaviours_.size(); ++i) {
             Behaviour* b = o->behaviours_[i];
-            if (b->destroyed_ || !b->activeAndEnabled()) continue;
+            // Contacts wait for start like every other hook: the start sets up what they use.
+            if (b->destroyed_ || !b->started_ || !b->activeAndEnabled()) continue;
             fn(b);
         }
     };
-    for (const phys::TriggerEvent& ev : physics_->triggerEvents()) {
+    for (const phys::TriggerEvent& ev : triggerBatch_) {
         Collider* trig = colliderOfShape(ev.trigger);
         Collider* other = colliderOfShape(ev.other);
         if (!trig || !other) continue;
@@ -1026,7 +1055,7 @@ void Engine::deliverContacts() {
         each(trig->owner, [&](Behaviour* b) { fire(b, *other); });
         each(other->owner, [&](Behaviour* b) { fire(b, *trig); });
     }
-    for (const phys::CollisionEvent& ev : physics_->collisionEvents()) {
+    for (const phys::CollisionEvent& ev : collisionBatch_) {
         Collider* a = colliderOfShape(ev.a);
         Collider* b = colliderOfShape(ev.b);
         if (!a || !b) continue;

@@ -249,7 +249,8 @@ class Engine {
     void awaken(SceneObject& obj);
     void activateBehaviour(Behaviour& b);
     void hierarchyChanged(SceneObject& obj, bool wasActive);
-    void destroyNow(SceneObject& obj);
+    void stopSoundsUnder(SceneObject& obj);
+    void markDestroyed(SceneObject& obj);
     void purge();
     void rebuildLists();
     void physicsStep();
@@ -307,6 +308,8 @@ class Engine {
     std::unique_ptr<phys::World> physics_;
     std::vector<ShapeOwner> shapeOwners_;  // by ShapeId
     std::vector<SceneObject*> physicsObjects_;
+    std::vector<phys::TriggerEvent> triggerBatch_;  // this step's contacts, as delivered
+    std::vector<phys::CollisionEvent> collisionBatch_;
     std::mutex traceMutex_;
 };
 
