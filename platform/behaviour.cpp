@@ -28,14 +28,31 @@ const ClassInfo* findClass(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+// Unlisted classes come after every listed one; no game lists this many classes.
+constexpr int kUnlisted = 1 << 20;
+}  // namespace
+
 bool registerClass(ClassInfo& info) {
     for (const ClassInfo* c : registry())
         if (c == &info) return true;
-    info.order = static_cast<int>(registry().size());
+    info.order = kUnlisted + static_cast<int>(registry().size());
     for (OpInfo& o : info.ops)
         o.owner = &info;
     registry().push_back(&info);
     return true;
+}
+
+std::vector<std::string> setHookOrder(const std::vector<const char*>& names) {
+    std::vector<std::string> unknown;
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto* c = const_cast<ClassInfo*>(findClass(names[i]));
+        if (c)
+            c->order = static_cast<int>(i);
+        else
+            unknown.emplace_back(names[i]);
+    }
+    return unknown;
 }
 
 void resetStatics() {

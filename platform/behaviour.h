@@ -201,7 +201,7 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     uint32_t hooks = 0;
-    int order = 0;  // registration order: frame hooks run class by class in this order
+    int order = 0;  // frame and physics hooks run class by class in this order
 
     const OpInfo* op(std::string_view n) const {
         for (const OpInfo& o : ops)
@@ -219,6 +219,10 @@ struct ClassInfo {
 const std::vector<const ClassInfo*>& allClasses();
 const ClassInfo* findClass(std::string_view name);
 bool registerClass(ClassInfo& info);
+// Frame and physics hooks run class by class in the order of `names`, handed over once by the
+// game before its first engine starts; classes left out run after the listed ones, in
+// registration order. Returns the listed names that name no registered class.
+std::vector<std::string> setHookOrder(const std::vector<const char*>& names);
 void resetStatics();  // every class's statics back to their initial values
 
 // ---------------------------------------------------------------------------------------------
