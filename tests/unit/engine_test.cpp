@@ -577,3 +577,32 @@ TEST_F(EngineTest, ReachingPastTheEndOfAnArrayFieldIsAFault) {
 
 }  // namespace
 }  // namespace coal
+
+namespace coal {
+namespace {
+
+// Looking is not walking: the look lands every frame, also on frames without a physics step
+// (here none at all, the game being frozen).
+TEST_F(EngineTest, AWalkersLookIsAppliedOnEveryFrameStepOrNot) {
+    sceneA = [](Engine& e) {
+        SceneObject* player = e.create("Player");
+        SceneObject* eye = e.create("Eye", player);
+        eye->addCamera();
+        player->addWalker(eye);
+    };
+    launch();
+    frames(2);
+    engine->setTimeScale(0);
+    SceneObject* player = engine->findByName("Player");
+    player->walker->yaw = 90;
+    player->walker->pitch = 30;
+    frames(1);
+    Vec3 ahead = player->forward();
+    EXPECT_NEAR(ahead.x, 1, 1e-5);
+    EXPECT_NEAR(ahead.z, 0, 1e-5);
+    Vec3 down = engine->findByName("Eye")->forward();
+    EXPECT_NEAR(down.y, -0.5f, 1e-5);  // pitch 30 looks down
+}
+
+}  // namespace
+}  // namespace coal
