@@ -82,6 +82,93 @@ void Behaviour::setEnabled(bool e) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Behaviour memory: a pool per class (per size for a behaviour made outside Engine::add), each
+// a free list in front of aligned blocks carved in order; a block's header names its pool, so
+// a behaviour goes back to the pool it came from.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define COAL_POOL_BEHAVIOURS 0  // the sanitizer watches each allocation on its own
+#else
+#define COAL_POOL_BEHAVIOURS 1
+#endif
+
+namespace detail {
+namespace {
+constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kHeader = 16;
+constexpr size_t kLargest = 4096;  // larger behaviours come from the heap
+}  // namespace
+
+struct BehaviourPool {
+    struct Free {
+        Free* next;
+    };
+    size_t slot;
+    Free* free = nullptr;
+    char* next = nullptr;
+    size_t left = 0;
+};
+
+namespace {
+struct Blocks {
+    std::vector<void*> all;
+    std::vector<BehaviourPool*> pools;
+    ~Blocks() {
+        for (void* b : all)
+            ::operator delete (b, std::align_val_t{kBlock});
+        for (BehaviourPool* p : pools)
+            delete p;
+    }
+} blocks;
+}  // namespace
+
+BehaviourPool* newBehaviourPool(size_t size) {
+    auto* p = new BehaviourPool{size};
+    blocks.pools.push_back(p);
+    return p;
+}
+
+void* behaviourMemory(BehaviourPool* pool) {
+    if (!COAL_POOL_BEHAVIOURS || pool->slot > kLargest) return ::operator new(pool->slot);
+    if (BehaviourPool::Free* f = pool->free) {
+        pool->free = f->next;
+        return f;
+    }
+    if (pool->left < pool->slot) {
+        void* block = ::operator new (kBlock, std::align_val_t{kBlock});
+        blocks.all.push_back(block);
+        *static_cast<BehaviourPool**>(block) = pool;
+        pool->next = static_cast<char*>(block) + kHeader;
+        pool->left = kBlock - kHeader;
+    }
+    void* p = pool->next;
+    pool->next += pool->slot;
+    pool->left -= pool->slot;
+    return p;
+}
+}  // namespace detail
+
+void* Behaviour::operator new(size_t size) {
+    static std::vector<detail::BehaviourPool*> bySize;
+    size_t cls = (size + 15) / 16;
+    if (bySize.size() <= cls) bySize.resize(cls + 1, nullptr);
+    if (!bySize[cls]) bySize[cls] = detail::newBehaviourPool(cls * 16);
+    return detail::behaviourMemory(bySize[cls]);
+}
+
+void Behaviour::operator delete(void* p, size_t size) {
+    if (!COAL_POOL_BEHAVIOURS || size > detail::kLargest) {
+        ::operator delete(p);
+        return;
+    }
+    auto* block = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~(detail::kBlock - 1));
+    detail::BehaviourPool* pool = *reinterpret_cast<detail::BehaviourPool**>(block);
+    auto* f = static_cast<detail::BehaviourPool::Free*>(p);
+    f->next = pool->free;
+    pool->free = f;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Sequence frames come from size-class free lists, so a sequence started in a running game
 // reuses the frame of one that ended instead of calling the allocator. Main thread only.
 

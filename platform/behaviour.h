@@ -236,6 +236,11 @@ class Behaviour {
 
     virtual const ClassInfo& classInfo() const = 0;
 
+    // Behaviours of one class sit side by side in large blocks, so a hook's pass over a class
+    // reads memory in order instead of hopping between scene objects. Main thread only.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     // Hooks, in the order of one object's life: created (the first time its object is active),
     // enabled, started (before its first frame), then every frame and every physics step.
     virtual void onCreate() {}
@@ -271,6 +276,13 @@ class Behaviour {
     bool destroyed_ = false;
     uint32_t order_ = 0;  // creation order
 };
+
+namespace detail {
+struct BehaviourPool;
+// One per class, never freed; slots of `size` bytes, which is a multiple of the alignment.
+BehaviourPool* newBehaviourPool(size_t size);
+void* behaviourMemory(BehaviourPool* pool);
+}  // namespace detail
 
 template <class T>
 Ref<T>::Ref(T* b) : id_(b ? b->id() : BehaviourId{}) {}

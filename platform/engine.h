@@ -101,7 +101,10 @@ class Engine {
                         std::string_view tag = {});
     template <class T>
     T* add(SceneObject& obj) {
-        auto b = std::make_unique<T>();
+        static_assert(alignof(T) <= 16, "behaviour pools align to 16 bytes at most");
+        static detail::BehaviourPool* const pool = detail::newBehaviourPool(sizeof(T));
+        void* mem = detail::behaviourMemory(pool);
+        std::unique_ptr<T> b(::new (mem) T());  // goes back to its pool through Behaviour's delete
         T* raw = b.get();
         attach(obj, std::move(b));
         return raw;
