@@ -10,13 +10,13 @@ namespace coal::game {
 
 COAL_DESCRIBE(PointerHit,
               (std::vector<FieldInfo>{
-                  field<&PointerHit::fpsCam>("fpsCam"),
-                  field<&PointerHit::Instruction>("Instruction"),
-                  field<&PointerHit::tapButton>("tapButton"),
-                  field<&PointerHit::jacket>("jacket"),
-                  field<&PointerHit::hat>("hat"),
-                  staticField<&PointerHit::itemName>("itemName", std::string{}),
-                  staticField<&PointerHit::instance>("instance"),
+                  COAL_FIELD(PointerHit, fpsCam),
+                  COAL_FIELD(PointerHit, Instruction),
+                  COAL_FIELD(PointerHit, tapButton),
+                  COAL_FIELD(PointerHit, jacket),
+                  COAL_FIELD(PointerHit, hat),
+                  COAL_STATIC(PointerHit, itemName, std::string{}),
+                  COAL_STATIC(PointerHit, instance),
               }),
               (std::vector<OpInfo>{}));
 

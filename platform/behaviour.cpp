@@ -77,6 +77,14 @@ void Behaviour::startSequence(std::string_view sequence) {
     Engine::current().startSequence(*this, sequence);
 }
 
+void detail::invokeDescribed(Behaviour& b, const OpInfo& op, double seconds) {
+    Engine::current().invoke(b, op, seconds);
+}
+
+void detail::startDescribed(Behaviour& b, const OpInfo& op) {
+    Engine::current().startSequence(b, op);
+}
+
 void Behaviour::setEnabled(bool e) {
     Engine::current().setEnabled(*this, e);
 }

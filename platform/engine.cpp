@@ -38,6 +38,7 @@ Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
     tweens_.reserve(64);
     posted_.reserve(16);
     postedRun_.reserve(16);
+    playingSounds_.reserve(64);
     frame_ = config_.firstFrame;
 }
 
@@ -101,6 +102,7 @@ void Engine::advanceClock() {
     realTime_ += realDelta();
     delta_ = realDelta() * timeScale_;
     gameTime_ += delta_;
+    advanceSounds(realDelta());
 }
 
 void Engine::loadRequestedScene() {

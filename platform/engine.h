@@ -3,7 +3,8 @@
 // simulated ad network, all driven by one frame loop.
 //
 // One frame (runFrame), in this order:
-//   1. clock: real delta = 1/fps; game delta = real delta x time scale
+//   1. clock: real delta = 1/fps; game delta = real delta x time scale; playing sounds move
+//      on by the real delta (a one-shot whose clip has ended stops)
 //   2. the ad network's notifications due by the start of this frame
 //   3. the scene requested since the last frame loads: the old scene's sounds stop, the old
 //      scene goes, the new one's objects are created and enabled
@@ -146,6 +147,7 @@ class Engine {
         detail::quadHeapPush(delayed_, Delayed{gameTime_ + seconds, delayedOrder_++, b.id(), &op});
     }
     void startSequence(Behaviour& b, std::string_view name);
+    void startSequence(Behaviour& b, const OpInfo& sequence);
     void post(std::function<void()> action);  // any thread; runs on the main thread this frame
     // The delayed-call phase on its own (benchmarks measure it apart from the frame).
     void runDueCalls() { runDelayed(); }
@@ -199,6 +201,8 @@ class Engine {
     void stopSound(AudioSource& s);
     bool audioPaused() const { return audioPaused_; }
     void setAudioPause(bool paused);
+    // Playing sources move on through their clips; a one-shot stops when its clip ends.
+    void advanceSounds(double seconds);
     bool multiTouch() const { return multiTouch_; }
     void setMultiTouch(bool on);
     bool internetReachable() const { return config_.online; }
@@ -371,6 +375,8 @@ class Engine {
     Context context_;
 
     bool audioPaused_ = false;
+    std::vector<ObjectId> playingSounds_;
+    std::vector<std::string> unknownClips_;  // warned about once each
     bool multiTouch_ = true;
 
     std::unique_ptr<SettingsStore> store_;

@@ -40,6 +40,11 @@ void Engine::startSequence(Behaviour& b, std::string_view name) {
     if (!info || !info->sequence)
         throw ConfigFault::format("%s has no sequence named %.*s", b.classInfo().name,
                                   static_cast<int>(name.size()), name.data());
+    startSequence(b, *info);
+}
+
+void Engine::startSequence(Behaviour& b, const OpInfo& sequence) {
+    const OpInfo* info = &sequence;
     Context saved = context_;
     context_ = {&b.classInfo(), info->name};
     Sequence::Handle h = info->sequence(&b).release();

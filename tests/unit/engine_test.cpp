@@ -72,18 +72,17 @@ class Probe : public Behaviour {
         note("s3");
     }
     void Moved() { note("moved"); }
+    void Unlisted() {}  // left out of the descriptor
 };
 
-COAL_DESCRIBE(
-    Probe,
-    (std::vector<FieldInfo>{field<&Probe::target>("target"), field<&Probe::items>("items"),
-                            field<&Probe::beep>("beep"), field<&Probe::value>("value"),
-                            staticField<&Probe::shared>("shared", 7),
-                            staticField<&Probe::instance>("instance")}),
-    (std::vector<OpInfo>{op<&Probe::Ping>("Ping"), op<&Probe::Pong>("Pong"),
-                         op<&Probe::Reschedule>("Reschedule"), op<&Probe::UseTarget>("UseTarget"),
-                         op<&Probe::UseItem>("UseItem"), op<&Probe::Beep>("Beep"),
-                         op<&Probe::Steps>("Steps"), op<&Probe::Moved>("Moved")}));
+COAL_DESCRIBE(Probe,
+              (std::vector<FieldInfo>{COAL_FIELD(Probe, target), COAL_FIELD(Probe, items),
+                                      COAL_FIELD(Probe, beep), COAL_FIELD(Probe, value),
+                                      COAL_STATIC(Probe, shared, 7), COAL_STATIC(Probe, instance)}),
+              (std::vector<OpInfo>{COAL_OP(Probe, Ping), COAL_OP(Probe, Pong),
+                                   COAL_OP(Probe, Reschedule), COAL_OP(Probe, UseTarget),
+                                   COAL_OP(Probe, UseItem), COAL_OP(Probe, Beep),
+                                   COAL_OP(Probe, Steps), COAL_OP(Probe, Moved)}));
 
 std::function<void(Engine&)> sceneA, sceneB;
 void buildA(Engine& e) {
@@ -162,6 +161,27 @@ TEST_F(EngineTest, DelayedCallsFireOnTheFrameThatReachesTheirTimeInOrder) {
     EXPECT_TRUE(journal.empty());
     frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"p:pong", "p:ping"}));
+}
+
+TEST_F(EngineTest, CallsScheduledByMemberShareTheQueueAndMustBeDescribed) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    frames(1);
+    live()->invoke<&Probe::Pong>(1);
+    live()->invoke("Ping", 1);
+    live()->startSequence<&Probe::Steps>();
+    EXPECT_EQ(journal.back(), "p:s1");
+    journal.clear();
+    frames(60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:pong", "p:ping", "p:s2"}));
+    try {
+        live()->invoke<&Probe::Unlisted>(1);
+        ADD_FAILURE() << "an operation missing from the descriptor was scheduled";
+    } catch (const ConfigFault& f) {
+        EXPECT_STREQ(f.what(),
+                     "Probe schedules an operation its descriptor does not list: add it with "
+                     "COAL_OP");
+    }
 }
 
 TEST_F(EngineTest, TimeScaleZeroHoldsDelayedCallsAndGameWaitsButNotRealWaits) {
