@@ -25,6 +25,7 @@ play: build
 
 bench: build
 	@./$(BUILD)/bench/coal_bench
+	@./$(BUILD)/bench/audio_bench
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

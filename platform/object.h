@@ -127,6 +127,12 @@ struct AudioSource : Component {
         l.flag("loop", loop);
         l.flag("ignore-pause", ignorePause);
     }
+    // Kept by the engine from the last play: the clip's id in the clip table (resolved by name
+    // then), how many times the source has been started (a restart of the same clip is seen by
+    // it) and how far into the clip it has played, in seconds.
+    int clipId = -1;
+    uint32_t starts = 0;
+    double played = 0;
 };
 
 struct RigidBody : Component {

@@ -10,6 +10,8 @@ namespace coal::game {
 
 // One entry per build index of frontend/scene_table.h, in that order.
 std::vector<SceneDef> sceneTable();
+// The order in which classes' frame and physics hooks run; sceneTable() hands it over.
+const std::vector<const char*>& hookOrder();
 
 void buildSplashScene(Engine& e);
 void buildMainMenuScene(Engine& e);

@@ -3,7 +3,7 @@
 # missing; otherwise it prints the one apt-get line to run and stops.
 set -euo pipefail
 packages=(cmake g++ make libbullet-dev libsqlite3-dev libcli11-dev libgtest-dev libgmock-dev
-          libbenchmark-dev pkg-config)
+          libbenchmark-dev pkg-config libsdl2-dev sox)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

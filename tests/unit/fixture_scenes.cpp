@@ -129,8 +129,8 @@ void buildYard(Engine& e) {
     label->addText("Haul \"coal\"");
 
     SceneObject* chime = e.create("Chime");
-    chime->addSound("chime", true, 0.8f);
-    e.create("Horn")->addSound("horn");
+    chime->addSound("wind", true, 0.8f);
+    e.create("Horn")->addSound("door_open");
     e.create("Sign")->addImage("arrow").setFill(0.5f);
 
     SceneObject* gate = e.create("Gate");
