@@ -25,6 +25,7 @@ play: build
 
 bench: build
 	@./$(BUILD)/bench/coal_bench
+	@./$(BUILD)/bench/audio_bench
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/bench/coal_render_bench; \
 	else SDL_VIDEODRIVER=offscreen ./$(BUILD)/bench/coal_render_bench; fi
 

@@ -58,76 +58,14 @@ const char* boolText(bool b) {
 }
 
 SceneObject* componentOwner(SceneObject* obj, CompKind k) {
-    if (!obj) return nullptr;
-    bool has = false;
-    switch (k) {
-        case CompKind::Button:
-            has = obj->button != nullptr;
-            break;
-        case CompKind::Image:
-            has = obj->image != nullptr;
-            break;
-        case CompKind::Text:
-            has = obj->text != nullptr;
-            break;
-        case CompKind::Sound:
-            has = obj->sound != nullptr;
-            break;
-        case CompKind::Body:
-            has = obj->body != nullptr;
-            break;
-        case CompKind::Vehicle:
-            has = obj->vehicle != nullptr;
-            break;
-        case CompKind::Collider:
-            has = obj->collider() != nullptr;
-            break;
-        case CompKind::Animator:
-            has = obj->animator != nullptr;
-            break;
-        case CompKind::Particles:
-            has = obj->particles != nullptr;
-            break;
-        case CompKind::Camera:
-            has = obj->camera != nullptr;
-            break;
-    }
-    return has ? obj : nullptr;
+    return obj && componentInfo(k).in(*obj) ? obj : nullptr;
 }
 
 std::string componentState(const SceneObject& o, CompKind k) {
     std::string s = objectState(&o);
-    char buf[256];
-    switch (k) {
-        case CompKind::Text:
-            return s + " " + quote(o.text->text);
-        case CompKind::Image:
-            std::snprintf(buf, sizeof buf, " fill=%s alpha=%s enabled=%s sprite=",
-                          formatNumber(o.image->fill).c_str(), formatNumber(o.image->alpha).c_str(),
-                          boolText(o.image->enabled));
-            return s + buf + o.image->sprite.name;
-        case CompKind::Button:
-            return s + " interactable=" + boolText(o.button->interactable);
-        case CompKind::Sound:
-            std::snprintf(buf, sizeof buf, " playing=%s volume=%s loop=%s ignore-pause=%s",
-                          boolText(o.sound->playing), formatNumber(o.sound->volume).c_str(),
-                          boolText(o.sound->loop), boolText(o.sound->ignorePause));
-            return s + buf;
-        case CompKind::Body:
-            return s + " kinematic=" + boolText(o.body->kinematic);
-        case CompKind::Vehicle:
-            return s + " enabled=" + boolText(o.vehicle->enabled) +
-                   " engine=" + (o.vehicle->engineRunning ? "running" : "killed");
-        case CompKind::Collider:
-            return s + " enabled=" + boolText(o.collider()->enabled) +
-                   " trigger=" + boolText(o.collider()->trigger);
-        case CompKind::Animator:
-            return s + " enabled=" + boolText(o.animator->enabled) + " state=" + o.animator->state;
-        case CompKind::Particles:
-            return s + " playing=" + boolText(o.particles->playing);
-        case CompKind::Camera:
-            return s + " field-of-view=" + formatNumber(o.camera->fieldOfView);
-    }
+    const ComponentInfo& info = componentInfo(k);
+    StateLine line(s);
+    if (const Component* c = info.in(o)) info.show(*c, line);
     return s;
 }
 

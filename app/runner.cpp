@@ -17,6 +17,7 @@
 #include "app/script.h"
 #include "app/temp_store.h"
 #include "platform/layout.h"
+#include "platform/input.h"
 
 namespace coal::app {
 
@@ -339,17 +340,42 @@ class Runner {
         Behaviour* live = liveBehaviour(*engine_, *c.cls);
         std::string op = std::string(c.cls->name) + "." + c.op->name;
         if (!live) return refuse(c, std::string("no ") + c.cls->name + " in the loaded scenes");
-        BoundButton found = findButton(*engine_, *live, *c.op, c.arg);
-        if (found.clickable) {
-            engine_->callBinding(*found.binding);
-            return;
+        // The first button bound to the operation that can take the finger gets it; otherwise
+        // the first one bound says why none could.
+        SceneObject* blocked = nullptr;
+        input::Refusal why = input::Refusal::Ready;
+        const SceneObject* cover = nullptr;
+        for (SceneObject* o : sceneObjects(*engine_)) {
+            if (!o->button) continue;
+            for (input::Gesture g :
+                 {input::Gesture::Tap, input::Gesture::Down, input::Gesture::Up}) {
+                const Binding& b = input::bindingFor(*o->button, g);
+                if (!b || b.target != live->id() || b.op != c.op) continue;
+                if (c.arg ? !(b.hasArg && b.arg == *c.arg) : b.hasArg) continue;
+                const SceneObject* over = nullptr;
+                const input::Refusal r = input::refusal(*engine_, *o, &over);
+                if (r == input::Refusal::Ready) {
+                    input::press(*engine_, *o, g);
+                    return;
+                }
+                if (!blocked) {
+                    blocked = o;
+                    why = r;
+                    cover = over;
+                }
+            }
         }
-        SceneObject* blocked = found.first;
         std::string with = c.arg ? " with " + std::to_string(*c.arg) : std::string();
         if (!blocked) return refuse(c, "no button is bound to " + op + with);
-        if (!blocked->activeInHierarchy())
-            return refuse(c, "the button " + engine_->nameOf(*blocked) + " is not active");
-        refuse(c, "the button " + engine_->nameOf(*blocked) + " is not interactable");
+        const std::string button = "the button " + engine_->nameOf(*blocked);
+        switch (why) {
+            case input::Refusal::Covered:
+                return refuse(c, button + " is covered by " + engine_->nameOf(*cover));
+            case input::Refusal::NotInteractable:
+                return refuse(c, button + " is not interactable");
+            default:
+                return refuse(c, button + " is not active");
+        }
     }
 
     void look(const Command& c) {

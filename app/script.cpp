@@ -154,29 +154,7 @@ const char* kindName(FieldKind k) {
 }
 
 std::optional<CompKind> componentWord(std::string_view w) {
-    static const std::pair<const char*, CompKind> words[] = {
-        {"button", CompKind::Button},       {"image", CompKind::Image},
-        {"text", CompKind::Text},           {"sound", CompKind::Sound},
-        {"body", CompKind::Body},           {"vehicle", CompKind::Vehicle},
-        {"collider", CompKind::Collider},   {"animator", CompKind::Animator},
-        {"particles", CompKind::Particles}, {"camera", CompKind::Camera},
-    };
-    for (auto& [name, kind] : words)
-        if (w == name) return kind;
-    return std::nullopt;
-}
-
-// The component that a component field refers to. A field's descriptor keeps the reference's
-// own `objectOf`, one function per reference type, so the function tells the type.
-std::optional<CompKind> componentOfField(const FieldInfo& f) {
-    if (f.objectOf == &detail::objectOf<TextRef>) return CompKind::Text;
-    if (f.objectOf == &detail::objectOf<ImageRef>) return CompKind::Image;
-    if (f.objectOf == &detail::objectOf<ButtonRef>) return CompKind::Button;
-    if (f.objectOf == &detail::objectOf<SoundRef>) return CompKind::Sound;
-    if (f.objectOf == &detail::objectOf<CameraRef>) return CompKind::Camera;
-    if (f.objectOf == &detail::objectOf<AnimatorRef>) return CompKind::Animator;
-    if (f.objectOf == &detail::objectOf<ParticlesRef>) return CompKind::Particles;
-    if (f.objectOf == &detail::objectOf<BodyRef>) return CompKind::Body;
+    if (const ComponentInfo* c = componentByKeyword(w)) return c->kind;
     return std::nullopt;
 }
 
@@ -221,11 +199,8 @@ PathEnd fieldEnd(const FieldInfo& f, bool indexed, CompKind& comp) {
         case FieldKind::ObjectArray:
             return indexed ? PathEnd::Object : PathEnd::List;
         case FieldKind::Component:
-            if (auto c = componentOfField(f)) {
-                comp = *c;
-                return PathEnd::Component;
-            }
-            return PathEnd::Object;
+            comp = f.component;
+            return PathEnd::Component;
         default:
             return PathEnd::Value;
     }

@@ -18,20 +18,6 @@
 
 namespace coal::app {
 
-// The components a path can name after an object.
-enum class CompKind : uint8_t {
-    Button,
-    Image,
-    Text,
-    Sound,
-    Body,
-    Vehicle,
-    Collider,
-    Animator,
-    Particles,
-    Camera,
-};
-
 struct PathStep {
     enum Kind : uint8_t { Child, Position, Rotation, Scale, Component, Rect } kind = Child;
     size_t index = 0;                // Child

@@ -6,7 +6,7 @@ set -euo pipefail
 # window tests draw off screen with Mesa's software GL (libgl1-mesa-dri), and xvfb, xauth,
 # xdotool and imagemagick serve trying the window by hand under a virtual X server.
 packages=(cmake g++ make libbullet-dev libsqlite3-dev libcli11-dev libgtest-dev libgmock-dev
-          libbenchmark-dev pkg-config libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
+          libbenchmark-dev pkg-config libsdl2-dev sox libepoxy-dev libstb-dev fonts-dejavu-core
           libgl1-mesa-dri xvfb xauth xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
