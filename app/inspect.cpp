@@ -125,10 +125,44 @@ std::vector<SceneObject*> sceneObjects(const Engine& engine) {
     return all;
 }
 
+BoundButton findButton(const Engine& engine, const Behaviour& live, const OpInfo& op,
+                       const std::optional<int>& arg) {
+    BoundButton found;
+    for (SceneObject* o : sceneObjects(engine)) {
+        if (!o->button) continue;
+        for (const Binding* b : {&o->button->click, &o->button->press, &o->button->release}) {
+            if (!*b || b->target != live.id() || b->op != &op) continue;
+            if (arg ? !(b->hasArg && b->arg == *arg) : b->hasArg) continue;
+            if (!found.first) found.first = o;
+            if (o->activeInHierarchy() && o->button->interactable) {
+                found.clickable = o;
+                found.binding = b;
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
 Target resolve(const Engine& engine, const Path& path) {
     Target t;
     SceneObject* obj = nullptr;
-    if (path.cls) {
+    if (path.buttonOp) {
+        // The button `press` would click; when none can be clicked, the first one bound (so
+        // that its state shows why).
+        Behaviour* live = liveBehaviour(engine, *path.buttonClass);
+        std::string op = std::string(path.buttonClass->name) + "." + path.buttonOp->name;
+        if (!live) {
+            t.missing = std::string("no ") + path.buttonClass->name + " in the loaded scenes";
+            return t;
+        }
+        BoundButton b = findButton(engine, *live, *path.buttonOp, std::nullopt);
+        obj = b.clickable ? b.clickable : b.first;
+        if (!obj) {
+            t.missing = "no button is bound to " + op;
+            return t;
+        }
+    } else if (path.cls) {
         Behaviour* live = liveBehaviour(engine, *path.cls);
         if (!path.field) {
             if (!live) {
@@ -214,6 +248,9 @@ Target resolve(const Engine& engine, const Path& path) {
                 t.comp = s.comp;
                 obj = componentOwner(obj, s.comp);
                 break;
+            case PathStep::Rect:
+                t.kind = Target::Rect;
+                break;
         }
     }
     t.obj = obj;
@@ -249,6 +286,8 @@ std::string showValue(const Target& t) {
             return componentState(*t.obj, t.comp);
         case Target::Vector:
             return formatVector(t.vec);
+        case Target::Rect:
+            return objectState(t.obj);  // the runner adds the rectangle from its layout
         case Target::Value:
             return fieldValue(*t.field, t.addr);
         case Target::List: {

@@ -2,6 +2,7 @@
 
 #include "frontend/game_prefs.h"
 #include "frontend/loading_screen.h"
+#include "frontend/scene_table.h"
 
 namespace coal::game {
 
@@ -52,19 +53,12 @@ void LevelSelection::levelSelected(int number) {
     invoke<&LevelSelection::SoundDelay>(kSoundDelaySeconds);
 }
 
-// Reads the level when it runs, so of two quick taps the later one wins.
+// Reads the level when it runs, so of two quick taps the later one wins. A level below the
+// first counts as the first: only a level past the last one leaves the player here.
 void LevelSelection::SoundDelay() {
-    int target;
-    if (levelNumber <= 3) {
-        target = 4;  // "Outer scene"
-    } else if (levelNumber <= 7) {
-        target = 5;  // "Cave Scene"
-    } else if (levelNumber <= 12) {
-        target = 4;
-    } else {
-        return;  // no such level: stay here
-    }
-    eng::loadScene(2);
+    const int target = levelScene(levelNumber < 0 ? 0 : levelNumber);
+    if (target == kNoScene) return;
+    eng::loadScene(kLoadingScene);
     LoadingScreen::count = target;
 }
 

@@ -4,6 +4,7 @@
 #include "frontend/game_prefs.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_screen.h"
+#include "frontend/scene_table.h"
 #include "levelflow/game_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"
@@ -65,10 +66,6 @@ COAL_DESCRIBE(GameController,
 
 namespace {
 
-constexpr int kMainMenuScene = 1;
-constexpr int kLoadingScene = 2;
-constexpr int kOuterScene = 4;
-constexpr int kCaveScene = 5;
 constexpr const char* kUnlockedKey = "LevelUnlocked";
 
 GameManager& director() {
@@ -425,15 +422,10 @@ void GameController::OnClick_Resume() {
 void GameController::OnClick_Restart() {
     eng::setTimeScale(1);
     clickSound();
-    const std::string& scene = eng::activeSceneName();
-    int target;
-    if (scene == "Outer scene")
-        target = kOuterScene;
-    else if (scene == "Cave Scene")
-        target = kCaveScene;
-    else
-        return;
-    leaveFor(target);
+    // Restart reloads the level scene it is in; from any other scene it loads nothing.
+    const int scene = eng::activeSceneIndex();
+    if (!isLevelScene(scene)) return;
+    leaveFor(scene);
 }
 
 void GameController::OnClick_MainMenu() {
@@ -450,16 +442,13 @@ void GameController::OnClick_NextSceneBtn() {
     // The scene of the next level follows from the level just played, not the raised value.
     const int32_t played = level();
     int target;
-    if (played >= 0 && played <= 2)
-        target = kOuterScene;
-    else if (played >= 3 && played <= 6)
-        target = kCaveScene;
-    else if (played >= 7 && played <= 11)
-        target = kOuterScene;
-    else if (played == 12)
-        target = kMainMenuScene;
+    if (played == kLevelCount - 1)
+        target = kMainMenuScene;  // after the last level
+    else if (played >= 0)
+        target = levelScene(played + 1);
     else
-        return;  // past the last level: nothing to load
+        target = kNoScene;
+    if (target == kNoScene) return;  // past the last level: nothing to load
     leaveFor(target);
 }
 

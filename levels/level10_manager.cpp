@@ -1,6 +1,7 @@
 #include "levels/level10_manager.h"
 
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
@@ -27,9 +28,7 @@ void Level10Manager::TruckStart() {
 
 void Level10Manager::truckStopped() {
     vehicleUI->setActive(false);
-    dumperTruck->needBody().setKinematic(true);
-    dumperTruck->needVehicle().killEngine();
-    dumperTruck->needVehicle().setEnabled(false);
+    parkVehicle(dumperTruck);
     FaderOff();
 }
 

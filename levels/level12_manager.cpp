@@ -1,6 +1,7 @@
 #include "levels/level12_manager.h"
 
 #include "levelflow/game_manager.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
@@ -28,11 +29,9 @@ void Level12Manager::TruckStart() {
 }
 
 void Level12Manager::truckStopped() {
-    truck->needVehicle().killEngine();
+    parkVehicle(truck);
     GameManager::instance->hintBtn->setActive(false);
     GameManager::instance->hintText.needObject().setActive(false);
-    truck->needVehicle().setEnabled(false);
-    truck->needBody().setKinematic(true);
     for (size_t i = 0; i < level12AllItems.size(); ++i)
         level12AllItems[static_cast<long>(i)].setActive(false);
     level12CutScene->setActive(true);

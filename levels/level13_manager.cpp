@@ -2,6 +2,7 @@
 
 #include "ads/ads_network.h"
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
@@ -29,9 +30,7 @@ void Level13Manager::TruckStart() {
 // The last level's pop-up shows without a banner, so it goes before the hand-over.
 void Level13Manager::truckStopped() {
     vehicleUI->setActive(false);
-    truck->needBody().setKinematic(true);
-    truck->needVehicle().killEngine();
-    truck->needVehicle().setEnabled(false);
+    parkVehicle(truck);
     AdsNetwork::instance->HideBanner();
     GameController::instance->Level13CompleteHandler();
 }

@@ -1,6 +1,7 @@
 #include "levels/level2_manager.h"
 
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
@@ -26,9 +27,7 @@ void Level2Manager::TruckStart() {
 }
 
 void Level2Manager::LoadFuel() {
-    truck->needVehicle().killEngine();
-    truck->needVehicle().setEnabled(false);
-    truck->needBody().setKinematic(true);
+    parkVehicle(truck);
     GameController::instance->CutScene2On();
 }
 

@@ -2,6 +2,7 @@
 
 #include "frontend/game_prefs.h"
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 #include "levels/pointer_hit.h"
 
 namespace coal::game {
@@ -51,10 +52,7 @@ void Level3Manager::truckStopped() {
     // it stays as the player left it.
     if (MANAGER::isSound) eng::setAudioPause(true);
     checkpoints[checkPointNumber].setActive(false);
-    VehicleController& v = truck->needVehicle();
-    v.setEnabled(false);
-    v.killEngine();
-    truck->needBody().setKinematic(true);
+    parkVehicle(truck);
     invoke<&Level3Manager::FADE1>(1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "frontend/game_prefs.h"
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
@@ -52,10 +53,7 @@ void Level6Manager::FaderOff() {
 }
 
 void Level6Manager::miningComplete() {
-    VehicleController& v = miningMachineTruck->needVehicle();
-    v.killEngine();
-    v.setEnabled(false);
-    miningMachineTruck->needBody().setKinematic(true);
+    parkVehicle(miningMachineTruck);
     invoke<&Level6Manager::LevelEnding>(0.5);
 }
 

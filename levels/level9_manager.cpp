@@ -5,6 +5,7 @@
 #include "levelflow/game_controller.h"
 #include "levelflow/game_manager.h"
 #include "levels/level_unlock.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
@@ -30,9 +31,7 @@ void Level9Manager::TruckStart() {
 
 void Level9Manager::truckStopped() {
     vehicleUI->setActive(false);
-    dumperTruck->needBody().setKinematic(true);
-    dumperTruck->needVehicle().killEngine();
-    dumperTruck->needVehicle().setEnabled(false);
+    parkVehicle(dumperTruck);
     GameController::instance->CutSceneLevel9On();
 }
 

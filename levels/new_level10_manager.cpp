@@ -1,6 +1,7 @@
 #include "levels/new_level10_manager.h"
 
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
@@ -46,9 +47,7 @@ void NewLevel10Manager::ExcavatorStop() {
 
 // Behind the black screen: park the excavator in its digging pose and cut to the digging view.
 void NewLevel10Manager::ExcavatorFadedOut() {
-    newExcavator->needVehicle().killEngine();
-    newExcavator->needVehicle().setEnabled(false);
-    newExcavator->needBody().setKinematic(true);
+    parkVehicle(newExcavator);
     Engine::current().tweenMoveLocal(*newExcavator, kDigPosition, 0.1);
     Engine::current().tweenRotateLocal(*newExcavator, kDigRotation, 0.1);
     vehicleController->setActive(false);

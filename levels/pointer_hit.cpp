@@ -1,5 +1,6 @@
 #include "levels/pointer_hit.h"
 
+#include "frontend/scene_table.h"
 #include "levelflow/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
@@ -37,10 +38,10 @@ void PointerHit::onFrame() {
     if (!Engine::current().rayCast(cam.worldPosition(), cam.forward(), kReach, &hit) || !hit)
         return;
     eng::log(hit->name);
-    const std::string& scene = eng::activeSceneName();
-    if (scene == "Outer scene")
+    const int scene = eng::activeSceneIndex();
+    if (scene == kOuterScene)
         outerScene(*hit);
-    else if (scene == "Cave Scene")
+    else if (scene == kCaveScene)
         caveScene(*hit);
 }
 

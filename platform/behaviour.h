@@ -66,7 +66,10 @@ class ObjArray {
     size_t size() const { return items_.size(); }
     void push_back(SceneObject* o) { items_.emplace_back(o); }
     void resize(size_t n) { items_.resize(n); }
-    void set(size_t i, SceneObject* o) { items_.at(i) = ObjRef(o); }
+    void set(size_t i, SceneObject* o) {
+        if (i >= items_.size()) throw ConfigFault(this, static_cast<int>(i), "is out of range");
+        items_[i] = ObjRef(o);
+    }
     SceneObject* get(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
     const std::vector<ObjRef>& items() const { return items_; }
 
@@ -196,7 +199,7 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     uint32_t hooks = 0;
-    int order = 0;  // registration order: frame hooks run class by class in this order
+    int order = 0;  // frame and physics hooks run class by class in this order
 
     const OpInfo* op(std::string_view n) const {
         for (const OpInfo& o : ops)
@@ -219,6 +222,10 @@ struct ClassInfo {
 const std::vector<const ClassInfo*>& allClasses();
 const ClassInfo* findClass(std::string_view name);
 bool registerClass(ClassInfo& info);
+// Frame and physics hooks run class by class in the order of `names`, handed over once by the
+// game before its first engine starts; classes left out run after the listed ones, in
+// registration order. Returns the listed names that name no registered class.
+std::vector<std::string> setHookOrder(const std::vector<const char*>& names);
 void resetStatics();  // every class's statics back to their initial values
 
 // ---------------------------------------------------------------------------------------------
@@ -231,6 +238,11 @@ class Behaviour {
     Behaviour& operator=(const Behaviour&) = delete;
 
     virtual const ClassInfo& classInfo() const = 0;
+
+    // Behaviours of one class sit side by side in large blocks, so a hook's pass over a class
+    // reads memory in order instead of hopping between scene objects. Main thread only.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     // Hooks, in the order of one object's life: created (the first time its object is active),
     // enabled, started (before its first frame), then every frame and every physics step.
@@ -273,6 +285,13 @@ class Behaviour {
     bool destroyed_ = false;
     uint32_t order_ = 0;  // creation order
 };
+
+namespace detail {
+struct BehaviourPool;
+// One per class, never freed; slots of `size` bytes, which is a multiple of the alignment.
+BehaviourPool* newBehaviourPool(size_t size);
+void* behaviourMemory(BehaviourPool* pool);
+}  // namespace detail
 
 template <class T>
 Ref<T>::Ref(T* b) : id_(b ? b->id() : BehaviourId{}) {}

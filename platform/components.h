@@ -27,4 +27,5 @@
     X(Animator, animator, Animator, "animator", One)          \
     X(ParticleEffect, particles, Particles, "particles", One) \
     X(Camera, camera, Camera, "camera", One)                  \
-    X(FirstPersonController, walker, Walker, "walker", One)
+    X(FirstPersonController, walker, Walker, "walker", One)   \
+    X(Visual, visual, Visual, "visual", One)

@@ -171,6 +171,7 @@ Collider& SceneObject::addMesh(std::vector<Vec3> triangles) {
     Collider& c = add<Collider>();
     c.kind = phys::ShapeKind::Mesh;
     c.triangles = std::move(triangles);
+    c.meshKey = nextMeshKey();
     return c;
 }
 Collider& SceneObject::addBox2D(Vec2 size, Vec3 center) {
@@ -189,6 +190,21 @@ FirstPersonController& SceneObject::addWalker(SceneObject* cameraObject) {
     FirstPersonController& c = add<FirstPersonController>();
     c.camera = cameraObject;
     return c;
+}
+Visual& SceneObject::addVisual(Shape shape, Vec3 size, Colour colour) {
+    Visual& v = add<Visual>();
+    v.shape = shape;
+    v.size = size;
+    v.colour = colour;
+    return v;
+}
+Visual& SceneObject::addMeshVisual(std::vector<Vec3> triangles, Colour colour) {
+    Visual& v = add<Visual>();
+    v.shape = Shape::Mesh;
+    v.triangles = std::move(triangles);
+    v.meshKey = nextMeshKey();
+    v.colour = colour;
+    return v;
 }
 
 // ---------------------------------------------------------------------------------------------

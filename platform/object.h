@@ -10,6 +10,7 @@
 #include "platform/components.h"
 #include "platform/math.h"
 #include "platform/physics.h"
+#include "platform/visual.h"
 
 namespace coal {
 
@@ -83,6 +84,9 @@ struct Component {
 
 struct Text : Component {
     std::string text;
+    float size = look::kTextHeight;  // letter height on the reference canvas
+    Colour colour{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
     void set(std::string_view t) { text.assign(t); }
     void show(StateLine& l) const { l.quoted(text); }
 };
@@ -92,6 +96,7 @@ struct Image : Component {
     float fill = 1.0f;  // always within 0..1
     float alpha = 1.0f;
     bool enabled = true;
+    Colour colour{1, 1, 1, 1};  // tint over the sprite's colour
     void setFill(float f) { fill = f < 0 ? 0 : (f > 1 ? 1 : f); }
     void show(StateLine& l) const {
         l.number("fill", fill);
@@ -107,8 +112,22 @@ struct Button : Component {
     void show(StateLine& l) const { l.flag("interactable", interactable); }
 };
 
+// An interface element's place on the 1920x1080 reference canvas, relative to its parent
+// element (the whole canvas for a top element). The anchors are fractions of the parent's
+// rectangle (0,0 bottom left, 1,1 top right); where min and max differ the element stretches
+// with its parent and `size` adds to that span. The pivot is the point of the element itself
+// that sits at the anchor plus anchoredPosition (+y is up). A size of 0 on a point-anchored
+// element means "the default for what it carries" (see Layout).
 struct RectTransform : Component {
     Vec2 anchoredPosition;
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 size;
+    void anchor(Vec2 a) { anchorMin = anchorMax = a; }
+    void stretch() {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+    }
     void show(StateLine& l) const { l.vec2("anchored", anchoredPosition); }
 };
 
@@ -135,10 +154,18 @@ struct AudioSource : Component {
     double played = 0;
 };
 
+// Where physics put a moving object at its last two steps, so that frames drawn between steps
+// can show it part way (physics steps at 50 Hz, frames come at 60).
+struct StepPoses {
+    phys::Pose from, to;
+    uint64_t step = 0;  // the engine's physics step that wrote `to`
+};
+
 struct RigidBody : Component {
     bool kinematic = true;
     float mass = 1000.0f;
     phys::BodyId body = 0;
+    StepPoses poses;
     void setKinematic(bool k);
     void show(StateLine& l) const { l.flag("kinematic", kinematic); }
 };
@@ -151,6 +178,7 @@ struct Collider : Component {
     bool enabled = true;
     bool trigger = false;
     phys::ShapeId shape = 0;
+    uint32_t meshKey = 0;  // a mesh collider's, for drawing it
     void setEnabled(bool e);
     void setTrigger(bool t);
     void show(StateLine& l) const {
@@ -201,9 +229,33 @@ struct ParticleEffect : Component {
     void show(StateLine& l) const { l.flag("playing", playing); }
 };
 
+// The current camera is the active camera that became active most recently; cameras that
+// became active together (the scene's own, at its load) count in creation order, the later
+// first. With no active camera the world is drawn from a fixed view over the origin.
 struct Camera : Component {
-    float fieldOfView = 60;
+    float fieldOfView = 60;  // vertical, degrees
+    float nearPlane = 0.3f, farPlane = 1000.0f;
+    uint64_t activeSince = 0;  // the engine's count of activations when it last became active
     void show(StateLine& l) const { l.number("field-of-view", fieldOfView); }
+};
+
+// How an object is drawn in the world: a unit shape scaled by size, placed by center and
+// rotation in the object's frame (and the object's scale), in one colour, lit; emissive adds
+// light of its own. An object with colliders and no visual is drawn as its solid colliders.
+struct Visual : Component {
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    Vec3 center;
+    Quat rotation;
+    Colour colour{0.7f, 0.7f, 0.7f, 1};
+    Colour emissive{0, 0, 0, 0};
+    bool visible = true;
+    std::vector<Vec3> triangles;  // Shape::Mesh: three vertices a triangle, in the object's frame
+    uint32_t meshKey = 0;         // given with the triangles
+    void show(StateLine& l) const {
+        l.word("shape", shapeName(shape));
+        l.flag("visible", visible);
+    }
 };
 
 // The player on foot: walks with the character capsule, looks with yaw (this object) and pitch
@@ -214,6 +266,7 @@ struct FirstPersonController : Component {
     float yaw = 0, pitch = 0;  // degrees
     SceneObject* camera = nullptr;
     phys::CharacterId character = 0;
+    StepPoses poses;
     void show(StateLine& l) const {
         l.number("yaw", yaw);
         l.number("pitch", pitch);
@@ -308,6 +361,8 @@ class SceneObject {
     Collider& addBox2D(Vec2 size, Vec3 center = {});
     VehicleController& addVehicle(const phys::VehicleDesc& desc);
     FirstPersonController& addWalker(SceneObject* cameraObject);
+    Visual& addVisual(Shape shape, Vec3 size, Colour colour);
+    Visual& addMeshVisual(std::vector<Vec3> triangles, Colour colour);
     Button& addButton() {
         return add<Button>();
     }
