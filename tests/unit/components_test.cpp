@@ -67,7 +67,8 @@ TEST(ComponentTable, EveryKeywordReachesItsComponentAndOnlyWhenPresent) {
 
 TEST(ComponentTable, RectAndWalkerShowThroughFieldsAndPaths) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"object \"All\".rect", "active anchored=(12, -4.5)"},
+        // A path ending in .rect gives the element's rectangle in window pixels (1280x720 here).
+        {"object \"All\".rect", "active x=8 y=3 w=1280 h=720"},
         {"object \"All\".walker", "active yaw=90 pitch=-10"},
         {"CtHolder.slide", "active anchored=(12, -4.5)"},
         {"CtHolder.feet", "active yaw=90 pitch=-10"},
