@@ -28,4 +28,5 @@
     X(ParticleEffect, particles, Particles, "particles", One) \
     X(Camera, camera, Camera, "camera", One)                  \
     X(FirstPersonController, walker, Walker, "walker", One)   \
-    X(Visual, visual, Visual, "visual", One)
+    X(Visual, visual, Visual, "visual", One)                  \
+    X(Light, light, Light, "light", One)

@@ -67,13 +67,6 @@ Vec3 mul(Vec3 a, Vec3 b) {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
-Vec3 worldScale(const SceneObject& o) {
-    Vec3 s = o.scale;
-    for (const SceneObject* p = o.parent(); p; p = p->parent())
-        s = mul(s, p->scale);
-    return s;
-}
-
 const StepPoses* movingPoses(const SceneObject& o) {
     if (o.body && !o.body->kinematic) return &o.body->poses;
     if (o.walker) return &o.walker->poses;
@@ -121,41 +114,133 @@ static phys::Pose drawnPose(const SceneObject& o, uint64_t step, float blend) {
     return {b.position + b.rotation.rotate(localP), b.rotation * localR};
 }
 
+namespace {
+
+phys::Pose compose(const phys::Pose& a, const phys::Pose& b) {
+    return {a.position + a.rotation.rotate(b.position), a.rotation * b.rotation};
+}
+
+// The view from `eye` towards `target`, upright.
+phys::Pose looking(Vec3 eye, Vec3 target) {
+    return {eye, Quat::lookRotation(target - eye)};
+}
+
+// Behind a vehicle's heading (not its pitch or roll, so bumps do not shake the view).
+phys::Pose chase(const phys::Pose& target, Vec3 offset, Vec3 aim) {
+    Vec3 ahead = target.rotation.rotate({0, 0, 1});
+    ahead.y = 0;
+    ahead = ahead.length() > 1e-4f ? ahead.normalized() : Vec3{0, 0, 1};
+    const Vec3 right{ahead.z, 0, -ahead.x}, up{0, 1, 0};
+    auto at = [&](Vec3 v) { return target.position + right * v.x + up * v.y + ahead * v.z; };
+    return looking(at(offset), at(aim));
+}
+
+float smoothstep(float u) {
+    u = u < 0 ? 0 : (u > 1 ? 1 : u);
+    return u * u * (3 - 2 * u);
+}
+
+// The rotation that turns +Y onto `dir` (a unit vector) the shortest way.
+Quat fromUp(Vec3 dir) {
+    const Vec3 up{0, 1, 0};
+    float d = up.dot(dir);
+    if (d < -0.9999f) return Quat::axisAngle({1, 0, 0}, kPi);
+    Vec3 c = up.cross(dir);
+    return Quat{c.x, c.y, c.z, 1 + d}.normalized();
+}
+
+uint32_t mix(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return h;
+}
+float unit(uint32_t h) {
+    return static_cast<float>(h & 0xffffff) / 16777216.0f;
+}
+
+const Animator* animatorOf(const SceneObject& o, const Animator* above) {
+    return o.animator ? o.animator.get() : above;
+}
+
+}  // namespace
+
+phys::Pose DrawList::cameraPose(const Engine& engine, const SceneObject& cam) {
+    const Camera& c = *cam.camera;
+    const uint64_t step = engine.physicsSteps();
+    const float blend = engine.physicsBlend();
+    const SceneObject* target = engine.get(c.target);
+    if (target && !target->activeInHierarchy()) target = nullptr;
+    switch (c.rig) {
+        case Camera::Rig::Fixed:
+            break;
+        case Camera::Rig::Chase:
+            if (target) return chase(drawnPose(*target, step, blend), c.offset, c.aim);
+            break;
+        case Camera::Rig::Shot: {
+            const float u = c.shotSeconds > 0
+                                ? static_cast<float>((engine.gameTime() - c.activeTime) /
+                                                     static_cast<double>(c.shotSeconds))
+                                : 1.0f;
+            const float s = smoothstep(u);
+            const SceneObject* p = cam.parent();
+            const phys::Pose frame =
+                p ? phys::Pose{p->worldPosition(), p->worldRotation()} : phys::Pose{};
+            const Vec3 eye = frame.position + frame.rotation.rotate(lerp(c.path[0], c.path[1], s));
+            const Vec3 at =
+                target ? drawnPose(*target, step, blend).position + c.aim
+                       : frame.position + frame.rotation.rotate(lerp(c.look[0], c.look[1], s));
+            return looking(eye, at);
+        }
+    }
+    return drawnPose(cam, step, blend);
+}
+
+bool DrawList::inView(Vec3 at, float radius) const {
+    for (const auto& pl : frustum_)
+        if (pl[0] * at.x + pl[1] * at.y + pl[2] * at.z + pl[3] < -radius) return false;
+    return true;
+}
+
 void DrawList::build(const Engine& engine, Vec2 window) {
     blend_ = engine.physicsBlend();
     step_ = engine.physicsSteps();
+    time_ = engine.gameTime();
+    delta_ = engine.deltaTime();
+    fixedStep_ = engine.fixedStep();
+    ++frame_;
 
     // The view.
     const SceneObject* cam = currentCamera(engine);
     float aspect = window.y > 0 ? window.x / window.y : 16.0f / 9.0f;
     view_.camera = cam;
+    phys::Pose eye;
+    float fov = 60, zNear = 0.3f, zFar = 1000;
     if (cam) {
-        phys::Pose p = drawnPose(*cam, step_, blend_);
-        viewOf(p.position, p.rotation, view_.view);
-        perspective(cam->camera->fieldOfView, aspect, cam->camera->nearPlane, cam->camera->farPlane,
-                    view_.projection);
-        view_.eye = p.position;
+        eye = cameraPose(engine, *cam);
+        fov = cam->camera->fieldOfView;
+        zNear = cam->camera->nearPlane;
+        zFar = cam->camera->farPlane;
     } else {
-        // No camera: from behind and above the vehicle the player would drive (an enabled one
-        // first), else a fixed view over the origin.
+        // No camera: from behind the vehicle the player would drive (an enabled one first), as
+        // a chase camera would, else a fixed view over the origin.
         const SceneObject* car = nullptr;
         engine.forEachObject([&](SceneObject& o) {
             if (!o.vehicle || !o.activeInHierarchy()) return;
             if (!car || (o.vehicle->enabled && !car->vehicle->enabled)) car = &o;
         });
-        Vec3 eye{0, 30, -60}, target{0, 0, 0};
-        if (car) {
-            phys::Pose p = drawnPose(*car, step_, blend_);
-            Vec3 back = p.rotation.rotate({0, 0, -1});
-            back.y = 0;
-            back = back.length() > 1e-4f ? back.normalized() : Vec3{0, 0, -1};
-            target = p.position + Vec3{0, 1.5f, 0};
-            eye = p.position + back * 14.0f + Vec3{0, 6, 0};
-        }
-        viewOf(eye, Quat::lookRotation(target - eye), view_.view);
-        perspective(60, aspect, 0.3f, 1000, view_.projection);
-        view_.eye = eye;
+        const Camera rig;
+        eye = car ? chase(drawnPose(*car, step_, blend_), rig.offset, rig.aim)
+                  : looking({0, 30, -60}, {0, 0, 0});
     }
+    viewOf(eye.position, eye.rotation, view_.view);
+    perspective(fov, aspect, zNear, zFar, view_.projection);
+    view_.eye = eye.position;
+    view_.rotation = eye.rotation;
+    // Flakes face the eye: their plane's +Y turned to point back along the view.
+    billboard_ = fromUp(eye.rotation.rotate({0, 0, -1}));
     float vp[16];
     multiply(view_.projection, view_.view, vp);
     // The six frustum planes (left, right, bottom, top, near, far), normalised.
@@ -171,13 +256,19 @@ void DrawList::build(const Engine& engine, Vec2 window) {
                 pl[k] /= len;
     }
 
+    // The light: the default sky until the walk meets a sun.
+    lights_ = DrawLights{};
+    lights_.sunDirection = lights_.sunDirection.normalized();
+    sunFound_ = false;
+
     // The world.
     for (Bucket& b : buckets_)
         b.items.clear();
     objects_.clear();
     culled_ = 0;
+    const Above root;
     engine.forEachObject([&](SceneObject& o) {
-        if (!o.parent()) walk(engine, o);
+        if (!o.parent()) walk(engine, o, root);
     });
     instances_.clear();
     groups_.clear();
@@ -190,111 +281,355 @@ void DrawList::build(const Engine& engine, Vec2 window) {
             groups_.push_back(b.group);
         }
     // Meshes of objects that are gone no longer need their buckets.
+    const size_t before = buckets_.size();
     std::erase_if(buckets_,
                   [](const Bucket& b) { return b.group.shape == Shape::Mesh && b.items.empty(); });
+    if (buckets_.size() != before) {
+        std::memset(shapeBucket_, 0, sizeof shapeBucket_);
+        for (size_t i = 0; i < buckets_.size(); ++i)
+            if (buckets_[i].group.shape != Shape::Mesh)
+                shapeBucket_[static_cast<int>(buckets_[i].group.shape)]
+                            [buckets_[i].group.transparent ? 1 : 0] = static_cast<int>(i) + 1;
+    }
+    // Motions' memories of objects not drawn for a while are let go.
+    std::erase_if(memory_, [&](const Memory& m) { return frame_ - m.frame > 600; });
 
     // The interface.
     layout_.update(engine, window, true);
     buildUi();
 }
 
-void DrawList::walk(const Engine& engine, const SceneObject& o) {
+DrawList::Memory& DrawList::memory(const SceneObject& obj) {
+    for (Memory& m : memory_)
+        if (m.obj == &obj && m.id == obj.id) {
+            m.frame = frame_;
+            return m;
+        }
+    Memory m;
+    m.obj = &obj;
+    m.id = obj.id;
+    m.frame = frame_;
+    memory_.push_back(m);
+    return memory_.back();
+}
+
+// A motion's turn or shift of the object, on top of where it stands; false when the motion
+// draws the object itself (a limb).
+bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
+                    const phys::Pose& world, phys::Pose& drawn) {
+    const Motion& m = v.motion;
+    const float t = static_cast<float>(time_);
+    // A steady phase of its own, so that many swaying things do not swing as one.
+    const float phase = static_cast<float>(mix(o.id.index) & 1023) * (2 * kPi / 1024);
+    switch (m.kind) {
+        case Motion::Kind::None:
+            return true;
+        case Motion::Kind::Wheel: {
+            if (!above.vehicle) return true;
+            const auto& poses = above.vehicle->vehicle->wheelPoses;
+            if (m.index < 0 || static_cast<size_t>(m.index) >= poses.size()) return true;
+            const StepPoses& w = poses[static_cast<size_t>(m.index)];
+            if (w.step == 0) return true;
+            const float b = w.step == step_ ? blend_ : 1.0f;
+            const phys::Pose local{lerp(w.from.position, w.to.position, b),
+                                   Quat::slerp(w.from.rotation, w.to.rotation, b)};
+            drawn = compose(above.vehicleDrawn, local);
+            return true;
+        }
+        case Motion::Kind::Joint: {
+            const Animator* a = animatorOf(o, above.animator);
+            float want = m.rest;
+            if (a && a->enabled)
+                for (const Motion::Pose& p : m.poses)
+                    if (p.state && a->state == p.state) want = p.angle;
+            Memory& mem = memory(o);
+            if (mem.frame == frame_ && mem.speed == 0) {
+                // First seen: it stands where it is asked to be.
+                mem.value = want;
+                mem.speed = 1;
+            }
+            mem.value += (want - mem.value) * (1 - std::exp(-m.rate * delta_));
+            drawn.rotation = drawn.rotation * Quat::axisAngle(m.axis, mem.value);
+            return true;
+        }
+        case Motion::Kind::Spin: {
+            const Animator* a = animatorOf(o, above.animator);
+            Memory& mem = memory(o);
+            const float want = a && a->enabled ? 1.0f : 0.0f;
+            mem.speed += (want - mem.speed) * (1 - std::exp(-3 * delta_));
+            mem.value = std::fmod(mem.value + m.rate * mem.speed * delta_, 2 * kPi);
+            drawn.rotation = drawn.rotation * Quat::axisAngle(m.axis, mem.value);
+            return true;
+        }
+        case Motion::Kind::Sway:
+            drawn.rotation =
+                drawn.rotation * Quat::axisAngle(m.axis, m.amount * std::sin(m.rate * t + phase));
+            return true;
+        case Motion::Kind::Bob:
+            drawn.position += drawn.rotation.rotate(m.axis * (m.amount * std::sin(m.rate * t)));
+            return true;
+        case Motion::Kind::Scroll:
+            if (m.amount > 0)
+                drawn.position +=
+                    drawn.rotation.rotate(m.axis * std::fmod(m.rate * t + m.rest, m.amount));
+            return true;
+        case Motion::Kind::Limb:
+            (void)world;
+            return false;
+        case Motion::Kind::Upright: {
+            Vec3 ahead = drawn.rotation.rotate({0, 0, 1});
+            ahead.y = 0;
+            if (ahead.length() > 1e-4f) drawn.rotation = Quat::lookRotation(ahead);
+            return true;
+        }
+    }
+    return true;
+}
+
+// An arm from the shoulder (the object's place) to its IK goal, bending at the elbow.
+void DrawList::limb(const SceneObject& named, const Visual& v, const Above& above,
+                    const phys::Pose& world, const phys::Pose& drawn) {
+    const Motion& m = v.motion;
+    const float upper = m.amount, lower = m.rest, reach = upper + lower;
+    if (upper <= 0 || lower <= 0) return;
+    const Vec3 s = drawn.position;
+    Vec3 hand = s + drawn.rotation.rotate({0, -reach * 0.98f, 0});
+    const Animator* a = above.animator;
+    if (a && a->enabled && m.index >= 0 && m.index < 4) {
+        const IkGoal& g = a->goals[m.index];
+        if (g.positionWeight > 0) {
+            // The goal was set where the game has things; carry it to where this frame draws
+            // them, as everything else under the same moving body.
+            const Vec3 local = world.rotation.conjugate().rotate(g.position - world.position);
+            const Vec3 to = drawn.position + drawn.rotation.rotate(local);
+            hand = lerp(hand, to, g.positionWeight > 1 ? 1.0f : g.positionWeight);
+        }
+    }
+    Vec3 d = hand - s;
+    float len = d.length();
+    const Vec3 dir = len > 1e-5f ? d * (1 / len) : Vec3{0, -1, 0};
+    len = std::clamp(len, std::fabs(upper - lower) + 1e-3f, reach - 1e-3f);
+    hand = s + dir * len;
+    // The elbow, in the plane of the arm and its bending direction.
+    Vec3 bend = above.drawn.rotation.rotate(m.axis);
+    bend = (bend - dir * bend.dot(dir)).normalized();
+    if (bend.length() < 0.5f) bend = dir.cross({1, 0, 0}).normalized();
+    const float cosA =
+        std::clamp((upper * upper + len * len - lower * lower) / (2 * upper * len), -1.0f, 1.0f);
+    const Vec3 elbow = s + dir * (upper * cosA) + bend * (upper * std::sqrt(1 - cosA * cosA));
+    const float thick = v.size.x;
+    auto segment = [&](Vec3 from, Vec3 to) {
+        Vec3 span = to - from;
+        float l = span.length();
+        if (l < 1e-4f) return;
+        // The capsule is 2 high at size 1, its ends rounded by its width.
+        add(named, Shape::Capsule, 0, nullptr, {(from + to) * 0.5f, fromUp(span * (1 / l))},
+            {thick, (l + thick) * 0.5f, thick}, v.colour, v.emissive, l);
+    };
+    segment(s, elbow);
+    segment(elbow, hand);
+    add(named, Shape::Sphere, 0, nullptr, {hand, drawn.rotation}, Vec3{1, 1, 1} * (thick * 1.35f),
+        v.colour, v.emissive, thick);
+}
+
+// Flakes thrown from the object, worked out from the time alone: flake k of the effect is born
+// again every lifetime, at its own offset, each time in a new direction.
+void DrawList::particles(const SceneObject& named, const ParticleEffect& fx, const Above& above,
+                         const phys::Pose& drawn, uint32_t seed) {
+    if (fx.count <= 0 || fx.lifetime <= 0) return;
+    const float speedNow = above.velocity.length();
+    float share = fx.playing ? 1.0f : 0.0f;
+    if (fx.whileMoving && speedNow > 0.8f) share = std::max(share, std::min(1.0f, speedNow / 9));
+    const int n = static_cast<int>(static_cast<float>(fx.count) * share + 0.5f);
+    if (n == 0) return;
+    const bool faded = fx.colour.a < 0.999f;
+    const Vec3 trail = fx.whileMoving && !fx.playing ? above.velocity : Vec3{};
+    for (int k = 0; k < n; ++k) {
+        const double cycles = time_ / fx.lifetime + static_cast<double>(k) / fx.count;
+        const double whole = std::floor(cycles);
+        const float age = static_cast<float>(cycles - whole) * fx.lifetime;
+        const uint32_t h = mix(seed * 7919u + static_cast<uint32_t>(k) * 104729u +
+                               static_cast<uint32_t>(static_cast<int64_t>(whole)));
+        const float th = fx.spread * std::sqrt(unit(h)), ph = 2 * kPi * unit(mix(h + 1));
+        const Vec3 local{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+        const float speed = fx.speed * (0.6f + 0.8f * unit(mix(h + 2)));
+        Vec3 at = drawn.position + drawn.rotation.rotate(local) * (speed * age) - trail * age;
+        at.y -= 0.5f * fx.gravity * age * age;
+        const float life = age / fx.lifetime;
+        const float size = fx.size * (1 + (fx.grow - 1) * life);
+        Colour c = fx.colour;
+        if (faded) c.a *= 1 - life;
+        add(named, Shape::Plane, 0, nullptr, {at, billboard_}, {size, 1, size}, c, kDark, size);
+    }
+}
+
+void DrawList::light(const Light& l, Vec3 at) {
+    if (l.kind == Light::Kind::Sun) {
+        if (sunFound_) return;  // the first sun lights the scene
+        sunFound_ = true;
+        lights_.sunDirection = l.direction.normalized();
+        lights_.sun = {l.colour.r * l.intensity, l.colour.g * l.intensity, l.colour.b * l.intensity,
+                       1};
+        lights_.ambient = l.ambient;
+        lights_.sky = l.sky;
+        lights_.fogStart = l.fogStart;
+        lights_.fogEnd = l.fogEnd;
+        return;
+    }
+    if (l.intensity <= 0 || l.range <= 0) return;
+    // Keep the nearest to the eye, in order of distance.
+    const float d = (at - view_.eye).length() - l.range;
+    int slot = lights_.count;
+    while (slot > 0 && lightDistance_[slot - 1] > d)
+        --slot;
+    if (slot >= DrawLights::kMaxLights) return;
+    const int last = std::min(lights_.count, DrawLights::kMaxLights - 1);
+    for (int i = last; i > slot; --i) {
+        lightDistance_[i] = lightDistance_[i - 1];
+        std::memcpy(lights_.position[i], lights_.position[i - 1], sizeof lights_.position[i]);
+        std::memcpy(lights_.colour[i], lights_.colour[i - 1], sizeof lights_.colour[i]);
+    }
+    lightDistance_[slot] = d;
+    const float p[4] = {at.x, at.y, at.z, l.range};
+    const float c[4] = {l.colour.r * l.intensity, l.colour.g * l.intensity,
+                        l.colour.b * l.intensity, 0};
+    std::memcpy(lights_.position[slot], p, sizeof p);
+    std::memcpy(lights_.colour[slot], c, sizeof c);
+    lights_.count = std::min(lights_.count + 1, DrawLights::kMaxLights);
+}
+
+void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& above) {
     if (o.destroyed || !o.activeInHierarchy()) return;
+    const Visual* v = o.visual.get();
+    // Where the game has it, and where this frame draws it: carried along with its parent, or,
+    // for a moving body, between its last two physics poses.
+    const phys::Pose local{o.position, o.rotation};
+    phys::Pose world = compose(above.world, local);
+    phys::Pose drawn = compose(above.drawn, local);
+    Above here = above;
+    if (const StepPoses* sp = movingPoses(o)) {
+        world = {o.worldPosition(), o.worldRotation()};
+        drawn = world;
+        if (sp->step == step_ && world.position == sp->to.position &&
+            world.rotation == sp->to.rotation) {
+            drawn = {lerp(sp->from.position, sp->to.position, blend_),
+                     Quat::slerp(sp->from.rotation, sp->to.rotation, blend_)};
+            here.velocity = (sp->to.position - sp->from.position) * (1 / fixedStep_);
+        } else {
+            here.velocity = {};
+        }
+    }
+    if (v) {
+        if (v->whileDriven && !(above.vehicle && above.vehicle->vehicle->enabled)) return;
+        if (v->bounds > 0 && !inView(drawn.position, v->bounds)) {
+            ++culled_;
+            return;
+        }
+    }
+    const bool drawsItself = !v || move(o, *v, above, world, drawn);
+    here.world = world;
+    here.drawn = drawn;
+    here.scale = mul(above.scale, o.scale);
+    here.named = v && v->part && above.named ? above.named : &o;
+    here.animator = animatorOf(o, above.animator);
+    if (o.vehicle) {
+        here.vehicle = &o;
+        here.vehicleDrawn = drawn;
+    }
+    const SceneObject& named = *here.named;
+
     if (!o.rect) {
-        if (o.visual && o.visual->visible) {
-            const Visual& v = *o.visual;
-            phys::Pose p = drawnPose(o, step_, blend_);
-            Vec3 s = worldScale(o);
-            phys::Pose at{p.position + p.rotation.rotate(mul(v.center, s)),
-                          p.rotation * v.rotation};
-            bool mesh = v.shape == Shape::Mesh;
-            Vec3 size = mesh ? s : mul(v.size, s);
-            add(o, v.shape, mesh ? v.meshKey : 0, mesh ? &v.triangles : nullptr, at, size, v.colour,
-                v.emissive, mesh ? 1e30f : size.length() * 0.5f);
-        } else if (o.colliders.empty() && !o.vehicle && !o.camera && !o.walker &&
-                   !(o.scale == Vec3{1, 1, 1})) {
+        const Vec3 s = here.scale;
+        if (v && v->visible && !drawsItself) {
+            limb(named, *v, here, world, drawn);
+        } else if (v && v->visible) {
+            phys::Pose at{drawn.position + drawn.rotation.rotate(mul(v->center, s)),
+                          drawn.rotation * v->rotation};
+            bool mesh = v->shape == Shape::Mesh;
+            Vec3 size = mesh ? s : mul(v->size, s);
+            add(named, v->shape, mesh ? v->meshKey : 0, mesh ? &v->triangles : nullptr, at, size,
+                v->colour, v->emissive, mesh ? 1e30f : size.length() * 0.5f);
+        } else if (!v && o.colliders.empty() && !o.vehicle && !o.camera && !o.walker && !o.light &&
+                   !o.particles && !(o.scale == Vec3{1, 1, 1})) {
             // A bare object given a size through its scale stands for a block of that size.
-            phys::Pose p = drawnPose(o, step_, blend_);
-            Vec3 s = worldScale(o);
-            add(o, Shape::Box, 0, nullptr, p, s, look::kCollider, kDark, s.length() / 2);
-        } else if (!o.colliders.empty()) {
+            add(named, Shape::Box, 0, nullptr, drawn, s, look::kCollider, kDark, s.length() / 2);
+        } else if (!v && !o.colliders.empty()) {
             // No look of its own yet: its solid colliders, as physics sees them.
-            phys::Pose p{};
-            bool posed = false;
             Colour c = o.body && !o.body->kinematic ? kMoving : look::kCollider;
             for (const auto& col : o.colliders) {
                 if (!col->enabled || col->trigger) continue;
-                if (!posed) p = drawnPose(o, step_, blend_), posed = true;
-                phys::Pose at{p.position + p.rotation.rotate(col->center), p.rotation};
+                phys::Pose at{drawn.position + drawn.rotation.rotate(col->center), drawn.rotation};
                 switch (col->kind) {
                     case phys::ShapeKind::Box:
-                        add(o, Shape::Box, 0, nullptr, at, col->size, c, kDark,
+                        add(named, Shape::Box, 0, nullptr, at, col->size, c, kDark,
                             col->size.length() / 2);
                         break;
                     case phys::ShapeKind::Box2D: {
                         Vec3 size{col->size.x, col->size.y, 0.1f};
-                        add(o, Shape::Box, 0, nullptr, at, size, c, kDark, size.length() / 2);
+                        add(named, Shape::Box, 0, nullptr, at, size, c, kDark, size.length() / 2);
                         break;
                     }
                     case phys::ShapeKind::Mesh:
-                        add(o, Shape::Mesh, col->meshKey, &col->triangles, p, {1, 1, 1}, c, kDark,
-                            1e30f);
+                        add(named, Shape::Mesh, col->meshKey, &col->triangles, drawn, {1, 1, 1}, c,
+                            kDark, 1e30f);
                         break;
                 }
             }
         }
-        if (o.vehicle && o.vehicle->vehicle) {
-            // The wheels, where the suspension holds them, turning with the road; carried
-            // between steps with their chassis.
-            const phys::World& w = engine.physics();
-            size_t n = w.wheelCount(o.vehicle->vehicle);
-            phys::Pose chassis = drawnPose(o, step_, blend_);
-            Quat inv = o.worldRotation().conjugate();
-            Vec3 base = o.worldPosition();
-            float r = o.vehicle->desc.wheelRadius;
+        if (o.vehicle && !v) {
+            // A vehicle with no look of its own gets plain tyres, where the suspension holds
+            // them, turning with the road (a dressed one brings its wheels as parts).
+            const float r = o.vehicle->desc.wheelRadius;
             // The wheel's axle is its X; the cylinder stands along Y.
-            Quat axle = Quat::axisAngle({0, 0, 1}, kPi / 2);
-            for (size_t i = 0; i < n; ++i) {
-                phys::Pose wp = w.wheelPose(o.vehicle->vehicle, i);
-                Vec3 lp = inv.rotate(wp.position - base);
-                Quat lr = inv * wp.rotation;
-                phys::Pose at{chassis.position + chassis.rotation.rotate(lp),
-                              chassis.rotation * lr * axle};
-                add(o, Shape::Cylinder, 0, nullptr, at, {2 * r, kWheelWidth, 2 * r}, look::kWheel,
-                    kDark, r * 1.5f);
+            const Quat axle = Quat::axisAngle({0, 0, 1}, kPi / 2);
+            for (const StepPoses& w : o.vehicle->wheelPoses) {
+                if (w.step == 0) continue;
+                const float b = w.step == step_ ? blend_ : 1.0f;
+                const phys::Pose wheel =
+                    compose(drawn, {lerp(w.from.position, w.to.position, b),
+                                    Quat::slerp(w.from.rotation, w.to.rotation, b)});
+                add(named, Shape::Cylinder, 0, nullptr, {wheel.position, wheel.rotation * axle},
+                    {2 * r, kWheelWidth, 2 * r}, look::kWheel, kDark, r * 1.5f);
             }
         }
-        // Particle effects are drawn as camera-facing billboards once they have a look; a
-        // playing effect has none yet.
+        if (o.particles) particles(named, *o.particles, here, drawn, o.id.index);
+        if (o.light) light(*o.light, drawn.position);
     }
+    (void)engine;
     for (const SceneObject* c : o.children())
-        walk(engine, *c);
+        walk(engine, *c, here);
 }
 
 void DrawList::add(const SceneObject& obj, Shape shape, uint32_t meshKey,
                    const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size,
                    Colour colour, Colour emissive, float radius) {
     if (shape == Shape::Mesh && (!triangles || triangles->size() < 3)) return;
-    for (const auto& pl : frustum_)
-        if (pl[0] * pose.position.x + pl[1] * pose.position.y + pl[2] * pose.position.z + pl[3] <
-            -radius) {
-            ++culled_;
-            return;
-        }
+    if (!inView(pose.position, radius)) {
+        ++culled_;
+        return;
+    }
     bool transparent = colour.a < 0.999f;
     Bucket* bucket = nullptr;
-    for (Bucket& b : buckets_)
-        if (b.group.shape == shape && b.group.meshKey == meshKey &&
-            b.group.transparent == transparent) {
-            bucket = &b;
-            break;
-        }
+    if (shape != Shape::Mesh) {
+        int& slot = shapeBucket_[static_cast<int>(shape)][transparent ? 1 : 0];
+        if (slot) bucket = &buckets_[static_cast<size_t>(slot - 1)];
+    } else {
+        for (Bucket& b : buckets_)
+            if (b.group.shape == shape && b.group.meshKey == meshKey &&
+                b.group.transparent == transparent) {
+                bucket = &b;
+                break;
+            }
+    }
     if (!bucket) {
         buckets_.push_back({});
         bucket = &buckets_.back();
         bucket->group.shape = shape;
         bucket->group.meshKey = meshKey;
         bucket->group.transparent = transparent;
+        if (shape != Shape::Mesh)
+            shapeBucket_[static_cast<int>(shape)][transparent ? 1 : 0] =
+                static_cast<int>(buckets_.size());
     }
     bucket->group.triangles = triangles;
     objects_.push_back(&obj);

@@ -10,13 +10,13 @@
 
 #include "platform/layout.h"
 #include "platform/math.h"
+#include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/visual.h"
 
 namespace coal {
 
 class Engine;
-class SceneObject;
 
 // One drawn instance, as the instance buffer holds it (five vec4s).
 struct DrawInstance {
@@ -42,7 +42,22 @@ struct DrawView {
     float view[16];        // column-major, world to eye
     float projection[16];  // column-major, eye to clip (OpenGL's -1..1 depth)
     Vec3 eye;
-    const SceneObject* camera = nullptr;  // null: the fixed default view
+    Quat rotation;                        // the eye's turn (looking along its +Z)
+    const SceneObject* camera = nullptr;  // null: the default view
+};
+
+// The light the world is drawn in: the scene's sun and sky (see Light) and the point lights
+// nearest the eye, at most kMaxLights of them.
+struct DrawLights {
+    static constexpr int kMaxLights = 8;
+    Vec3 sunDirection{-0.35f, -1.0f, 0.45f};  // the way the sunlight travels, normalised
+    Colour sun{0.75f, 0.72f, 0.64f, 1};
+    Colour ambient{0.36f, 0.38f, 0.44f, 1};
+    Colour sky = look::kSky;
+    float fogStart = 200, fogEnd = 700;
+    int count = 0;
+    float position[kMaxLights][4] = {};  // x, y, z, range
+    float colour[kMaxLights][4] = {};    // r, g, b (times the intensity), unused
 };
 
 struct UiDraw {
@@ -64,6 +79,7 @@ class DrawList {
     const std::vector<const SceneObject*>& objects() const { return objects_; }
     const std::vector<UiDraw>& ui() const { return ui_; }
     const DrawView& view() const { return view_; }
+    const DrawLights& lights() const { return lights_; }
     const Layout& layout() const { return layout_; }
     size_t culled() const { return culled_; }
 
@@ -74,19 +90,58 @@ class DrawList {
 
     // The current camera of the loaded scenes (see Camera), or null.
     static const SceneObject* currentCamera(const Engine& engine);
+    // Where a camera's eye is this frame and which way it looks, its rig applied.
+    static phys::Pose cameraPose(const Engine& engine, const SceneObject& camera);
 
   private:
     struct Bucket {
         DrawGroup group;
         std::vector<DrawInstance> items;
     };
-    void walk(const Engine& engine, const SceneObject& obj);
+    // What an object takes from the objects above it as the walk goes down.
+    struct Above {
+        phys::Pose world;  // where the game has the parent
+        phys::Pose drawn;  // where this frame draws it
+        Vec3 scale{1, 1, 1};
+        const SceneObject* named = nullptr;    // what the parent's picks name
+        const SceneObject* vehicle = nullptr;  // the nearest vehicle above, and its drawn pose
+        phys::Pose vehicleDrawn;
+        const Animator* animator = nullptr;
+        Vec3 velocity;  // of the nearest moving body above, m/s
+    };
+    // A value a motion carries from frame to frame (a joint's angle, a spinning part's turn).
+    struct Memory {
+        const SceneObject* obj = nullptr;
+        ObjectId id;
+        float value = 0, speed = 0;
+        uint64_t frame = 0;
+    };
+    void walk(const Engine& engine, const SceneObject& obj, const Above& above);
+    bool move(const SceneObject& obj, const Visual& v, const Above& above, const phys::Pose& world,
+              phys::Pose& drawn);
+    void limb(const SceneObject& named, const Visual& v, const Above& above,
+              const phys::Pose& world, const phys::Pose& drawn);
+    void particles(const SceneObject& named, const ParticleEffect& fx, const Above& above,
+                   const phys::Pose& drawn, uint32_t seed);
+    void light(const Light& l, Vec3 at);
+    Memory& memory(const SceneObject& obj);
+    bool inView(Vec3 at, float radius) const;
     void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
              Colour emissive, float radius);
     void buildUi();
 
     std::vector<Bucket> buckets_;
+    int shapeBucket_[kShapeCount][2] = {};  // the bucket of a plain shape, opaque and see-through,
+                                            // from 1 (0: none yet)
+    std::vector<Memory> memory_;
+    DrawLights lights_;
+    float lightDistance_[DrawLights::kMaxLights] = {};
+    bool sunFound_ = false;
+    double time_ = 0;
+    float delta_ = 0, fixedStep_ = 0.02f;
+    uint64_t frame_ = 0;
+    Quat billboard_;
     std::vector<DrawInstance> instances_;
     std::vector<DrawGroup> groups_;
     std::vector<const SceneObject*> objects_;

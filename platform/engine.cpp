@@ -348,14 +348,17 @@ void Engine::hierarchyChanged(SceneObject& obj, bool wasActive) {
     listsDirty_ = true;
     if (now) {
         struct Cameras {
-            static void stamp(SceneObject& o, uint64_t n) {
+            static void stamp(SceneObject& o, uint64_t n, double time) {
                 if (!o.activeInHierarchy_) return;
-                if (o.camera) o.camera->activeSince = n;
+                if (o.camera) {
+                    o.camera->activeSince = n;
+                    o.camera->activeTime = time;
+                }
                 for (SceneObject* ch : o.children_)
-                    stamp(*ch, n);
+                    stamp(*ch, n, time);
             }
         };
-        Cameras::stamp(obj, ++activations_);
+        Cameras::stamp(obj, ++activations_, gameTime_);
         awaken(obj);
     } else {
         struct Off {

@@ -332,6 +332,7 @@ class Engine {
     void loadRequestedScene();
     void runPhysicsSteps();
     void physicsStep();
+    void keepWheels(const SceneObject& o, VehicleController& v);
     void applyLook();
     void runFrameHooks();
     void runIkPass();

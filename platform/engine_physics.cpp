@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/engine.h"
 
 namespace coal {
@@ -122,6 +124,38 @@ void Engine::runPhysicsSteps() {
     }
 }
 
+namespace {
+
+// The steering wheel follows the driver's hands at a human pace rather than snapping to the
+// lock: about a third of a second from straight ahead to full lock.
+void turnSteeringWheel(VehicleController& v, float dt) {
+    const float want = (v.enabled ? v.steer : 0.0f) * v.steeringWheelTurn;
+    const float most = v.steeringWheelTurn * 3.0f * dt;
+    float d = want - v.steeringWheelAngle;
+    d = d > most ? most : (d < -most ? -most : d);
+    v.steeringWheelAngle += d;
+    // Positive steer turns right, which is clockwise to a driver facing the wheel's +Y.
+    v.steeringWheel->rotation = Quat::axisAngle({0, 1, 0}, -v.steeringWheelAngle);
+}
+
+}  // namespace
+
+// Each wheel's pose of this step, in the vehicle's frame, beside the one before.
+void Engine::keepWheels(const SceneObject& o, VehicleController& v) {
+    const Quat inv = o.worldRotation().conjugate();
+    const Vec3 base = o.worldPosition();
+    const size_t n = std::min(v.wheelPoses.size(), physics_->wheelCount(v.vehicle));
+    for (size_t i = 0; i < n; ++i) {
+        const phys::Pose wp = physics_->wheelPose(v.vehicle, i);
+        const phys::Pose now{inv.rotate(wp.position - base), inv * wp.rotation};
+        StepPoses& p = v.wheelPoses[i];
+        // After a gap (the vehicle was away) there is no pose before this one to come from.
+        p.from = p.step + 1 == physicsSteps_ ? p.to : now;
+        p.to = now;
+        p.step = physicsSteps_;
+    }
+}
+
 void Engine::physicsStep() {
     if (listsDirty_) rebuildLists();
     dispatchEach(physicsHooks_, "physics-step", [](Behaviour* b) { b->onPhysicsStep(); });
@@ -139,6 +173,7 @@ void Engine::physicsStep() {
             bool drive = v->enabled && v->engineRunning;
             physics_->setVehicleInput(v->vehicle, drive ? v->throttle : 0.0f,
                                       v->enabled ? v->brake : 0.0f, v->enabled ? v->steer : 0.0f);
+            if (v->steeringWheel) turnSteeringWheel(*v, dt);
         }
         if (FirstPersonController* w = o->walker.get(); w && w->character) {
             Vec3 move = yawOf(*w).rotate({w->walkInput.x, 0, w->walkInput.y}) * (w->walkSpeed * dt);
@@ -161,6 +196,7 @@ void Engine::physicsStep() {
             o->setWorldPose(p.position, p.rotation);
             o->body->poses.to = {o->worldPosition(), o->worldRotation()};
         }
+        if (VehicleController* v = o->vehicle.get(); v && v->vehicle) keepWheels(*o, *v);
         if (FirstPersonController* w = o->walker.get(); w && w->character) {
             // Walking only; the look is applied every frame, stepped or not.
             keep(*o, w->poses);

@@ -193,6 +193,15 @@ struct VehicleController : Component {
     float throttle = 0, brake = 0, steer = 0;  // the driver's inputs
     phys::VehicleDesc desc;
     phys::VehicleId vehicle = 0;
+    // Where each wheel was at the last two physics steps, in the vehicle's own frame (suspension,
+    // steering and roll), so frames drawn between steps show the wheels part way too.
+    std::vector<StepPoses> wheelPoses;
+    // The cab's steering wheel, turned about its own Y by the physics step as the driver steers
+    // (`steeringWheelTurn` radians at full lock, reached over a few steps), so hands held to it
+    // follow. Look only: it carries no collider.
+    SceneObject* steeringWheel = nullptr;
+    float steeringWheelTurn = 1.6f;
+    float steeringWheelAngle = 0;
     void setEnabled(bool e) { enabled = e; }
     void killEngine() { engineRunning = false; }
     float speed() const;
@@ -227,16 +236,96 @@ struct ParticleEffect : Component {
     void play() { playing = true; }
     void stop() { playing = false; }
     void show(StateLine& l) const { l.flag("playing", playing); }
+    // The look: `count` camera-facing flakes of `size` metres (growing by `grow` times over a
+    // life of `lifetime` seconds, fading out if see-through), thrown along the object's +Z at
+    // `speed` m/s within `spread` radians and pulled down by `gravity`. With `whileMoving` the
+    // effect also shows while what carries it moves, the more the faster (dust behind wheels);
+    // what it throws then stays behind in the world.
+    Colour colour{0.12f, 0.12f, 0.13f, 1};
+    int count = 24;
+    float size = 0.18f, grow = 1, lifetime = 0.8f, speed = 4, spread = 0.7f, gravity = 9.8f;
+    bool whileMoving = false;
 };
 
 // The current camera is the active camera that became active most recently; cameras that
 // became active together (the scene's own, at its load) count in creation order, the later
 // first. With no active camera the world is drawn from a fixed view over the origin.
+//
+// A camera can move by itself, worked out where the frame is drawn (the game never reads it):
+// a chase camera keeps behind its target's heading, a shot glides along its path after it
+// becomes active.
 struct Camera : Component {
+    enum class Rig : uint8_t {
+        Fixed,  // where its object is
+        Chase,  // `offset` from `target` in the target's heading (x right, y up, z ahead),
+                // looking at `aim` in the same frame
+        Shot,   // from path[0] to path[1] (its parent's frame) over `shotSeconds`, easing in and
+                // out, looking from look[0] to look[1], or at `target` + `aim` when it has one
+    };
     float fieldOfView = 60;  // vertical, degrees
     float nearPlane = 0.3f, farPlane = 1000.0f;
     uint64_t activeSince = 0;  // the engine's count of activations when it last became active
+    double activeTime = 0;     // the game time when it last became active
+    Rig rig = Rig::Fixed;
+    ObjectId target;
+    Vec3 offset{0, 5.6f, -11.5f};
+    Vec3 aim{0, 1.4f, 6};
+    Vec3 path[2];
+    Vec3 look[2];
+    float shotSeconds = 5;
     void show(StateLine& l) const { l.number("field-of-view", fieldOfView); }
+};
+
+// Light of a lamp or of the sky. A point light brightens what lies within `range` of it; a sun
+// lights the whole scene from `direction` and sets its sky: the colour behind everything and the
+// fog, the light that every surface gets (`ambient`), and how far one sees (fog from `fogStart`,
+// nothing past `fogEnd`).
+struct Light : Component {
+    enum class Kind : uint8_t { Point, Sun };
+    Kind kind = Kind::Point;
+    Colour colour{1.0f, 0.86f, 0.62f, 1};
+    float intensity = 1;
+    float range = 14;
+    Vec3 direction{-0.35f, -1.0f, 0.45f};
+    Colour sky = look::kSky;
+    Colour ambient{0.36f, 0.38f, 0.44f, 1};
+    float fogStart = 200, fogEnd = 700;
+    void show(StateLine& l) const {
+        l.word("kind", kind == Kind::Sun ? "sun" : "point");
+        l.number("intensity", intensity);
+    }
+};
+
+// How a part of a look moves by itself, worked out where the frame is drawn from what the game
+// and physics left (the game never reads it). Its animator is the nearest Animator on the object
+// or above it; its vehicle the nearest VehicleController above it. The motion turns or moves the
+// object together with everything under it.
+struct Motion {
+    enum class Kind : uint8_t {
+        None,
+        Wheel,    // at wheel `index` of its vehicle, on its suspension, steering and rolling; where
+                  // it is built when there is no vehicle
+        Joint,    // turned about `axis` to the angle its animator's state asks for (`poses`, else
+                  // `rest`, also while the animator is off), swinging there at `rate` per second
+        Spin,     // turning about `axis` at `rate` rad/s while its animator is enabled, spinning up
+                  // and down over a moment
+        Sway,     // rocking about `axis` by up to `amount` radians at `rate` rad/s, in the wind
+        Bob,      // rising and falling along `axis` by `amount` metres at `rate` rad/s
+        Scroll,   // sliding along `axis` at `rate` m/s, back to its start each `amount` metres
+        Limb,     // an arm of two segments, `amount` and `rest` metres long, from its place to IK
+                  // goal `index` of its animator while that goal has weight (else hanging down),
+                  // its elbow bent towards `axis` (in its own frame)
+        Upright,  // standing level whatever its parent's pitch and roll, keeping its heading
+    };
+    struct Pose {
+        const char* state = nullptr;  // an animator state, or null for an unused entry
+        float angle = 0;              // radians
+    };
+    Kind kind = Kind::None;
+    int index = 0;
+    Vec3 axis{1, 0, 0};
+    float rate = 1, amount = 0, rest = 0;
+    Pose poses[4];
 };
 
 // How an object is drawn in the world: a unit shape scaled by size, placed by center and
@@ -252,6 +341,15 @@ struct Visual : Component {
     bool visible = true;
     std::vector<Vec3> triangles;  // Shape::Mesh: three vertices a triangle, in the object's frame
     uint32_t meshKey = 0;         // given with the triangles
+    Motion motion;
+    // A part of its parent's look: what it shows at a pixel is named by the nearest object above
+    // it that is not a part.
+    bool part = false;
+    // Drawn, with everything under it, only while its vehicle is driven (its controller on).
+    bool whileDriven = false;
+    // When above 0: everything under the object lies within this many metres of it, so the whole
+    // group is left out when that sphere is out of view.
+    float bounds = 0;
     void show(StateLine& l) const {
         l.word("shape", shapeName(shape));
         l.flag("visible", visible);
@@ -374,6 +472,11 @@ class SceneObject {
     }
     Camera& addCamera() {
         return add<Camera>();
+    }
+    Light& addLight(Light::Kind kind = Light::Kind::Point) {
+        Light& l = add<Light>();
+        l.kind = kind;
+        return l;
     }
 
     // Engine bookkeeping.

@@ -1,6 +1,7 @@
 // "Cave Scene": the mine levels, indices 4-7.
 #include "scenes/level_screen.h"
 #include "scenes/scenes.h"
+#include "scenes/world_parts.h"
 
 namespace coal::game {
 
@@ -9,6 +10,10 @@ void buildCaveScene(Engine& e) {
     cuts.level8 = true;
     buildLevelScene(
         e, 8, {{4, &buildLevel4}, {5, &buildLevel5}, {6, &buildLevel6}, {7, &buildLevel7}}, cuts);
+
+    // The sky and the ground all the levels stand on.
+    underground(e, e.findByName("World"));
+    dressGround(e.findByName("Ground"), paint::kCaveFloor);
 }
 
 }  // namespace coal::game

@@ -5,6 +5,7 @@
 
 #include "levelflow/checkpoint_handler.h"
 #include "levelflow/game_controller.h"
+#include "levelflow/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"
@@ -13,6 +14,7 @@
 #include "levels/rotator_collision.h"
 #include "scenes/level_build.h"
 #include "scenes/scene_parts.h"
+#include "scenes/world_parts.h"
 
 namespace coal::game {
 
@@ -127,6 +129,68 @@ std::vector<SceneObject*> tyres(Engine& e, SceneObject* v, const char* name) {
     return out;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The look of the levels on foot.
+
+SceneObject* scenery(LevelBuild& b, const char* name) {
+    return group(b.engine, b.world, name, b.origin, 330);
+}
+
+// The player's own lamp on the helmet, for the dark of the mine.
+void headLamp(Engine& e, const Walker& w) {
+    SceneObject* lamp = e.create("HeadLamp", w.camera);
+    lamp->position = {0, 0.3f, 0.2f};
+    Light& l = lamp->addLight();
+    l.colour = {1.0f, 0.95f, 0.85f, 1};
+    l.intensity = 0.9f;
+    l.range = 13;
+}
+
+// A cab door that stands out of the vehicle's side until the player gets in.
+void doorLook(SceneObject* door, Colour colour) {
+    Visual& v = door->addVisual(Shape::Box, {0.1f, 1.4f, 1.3f}, colour);
+    v.part = true;
+}
+
+// Colliders that stand in for tyres are drawn as the wheels the vehicle already has.
+void hide(SceneObject* o) {
+    o->addVisual(Shape::Box, {1, 1, 1}, {}).visible = false;
+}
+
+// The mine's own hall round a straight course along Z: rock walls, a roof, lamps.
+void mineTunnel(LevelBuild& b, float from, float to, uint32_t seed) {
+    SceneObject* g = scenery(b, "Scenery");
+    tunnel(b.engine, g, {4, 0, from}, {4, 0, to}, 24, 10, seed);
+    road(b.engine, g, {4, 0, from + 4}, {4, 0, to - 4}, 10, paint::kTrack, false);
+}
+
+// A parked truck for a cut-scene, which shows while the level's own objects are hidden.
+void standIn(Engine& e, SceneObject* cut, const char* name, Vec3 at) {
+    SceneObject* v = e.create(name, cut);
+    v->position = at;
+    dressVehicle(e, v, Build::Truck, {2.4f, 1.6f, 6}, Driver::None);
+}
+
+}  // namespace
+
+namespace {
+
+// The seam of coal: black and glinting, lumps standing out of it.
+void coalFace(Engine& e, SceneObject* face) {
+    face->addVisual(Shape::Box, {14, 4.2f, 2}, paint::kCoal);
+    Dice dice{5};
+    for (int k = 0; k < 26; ++k) {
+        const Vec3 at{dice.range(-6.5f, 6.5f), dice.range(-1.8f, 1.8f), -1.0f};
+        part(e, face, Shape::Sphere, at, Vec3{1, 0.8f, 0.6f} * dice.range(0.5f, 1.1f),
+             shade(paint::kCoal, dice.range(0.8f, 1.6f)));
+        if (k % 3 == 0)
+            glow(e, face, Shape::Box, at + Vec3{0.2f, 0.1f, -0.2f}, {0.06f, 0.06f, 0.02f},
+                 {0.5f, 0.5f, 0.55f, 1});
+    }
+    // The rock round the seam, up to the roof.
+    part(e, face, Shape::Box, {0, 5, 0.5f}, {24, 6, 3}, paint::kRock);
+}
+
 }  // namespace
 
 // Level 0: follow the footsteps to the truck and look at it to get in.
@@ -138,9 +202,120 @@ void buildLevel0(LevelBuild& b) {
     foot.walker.pointer->tapButton = foot.tap;
 
     // The truck stands 30 m ahead; the trail ends at its left door.
-    vehicle(e, root, {"Truck", "Truck", {3.5f, 0, 30}, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
-    footsteps(e, root, "Footsteps", {0, 0, 1.5f}, {1.2f, 0, 29});
+    const Vec3 truckAt{3.5f, 0, 30};
+    SceneObject* truck =
+        vehicle(e, root, {"Truck", "Truck", truckAt, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
+    SceneObject* trail = footsteps(e, root, "Footsteps", {0, 0, 1.5f}, {1.2f, 0, 29});
+
+    // The look: the mine's yard, the truck parked at its edge.
+    dressVehicle(e, truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::None);
+    footprints(trail);
+    if (SceneObject* arrow = b.controller->level1Arrow.get()) {
+        SceneObject* aim = e.create("ArrowAim", arrow);
+        aim->rotation =
+            Quat::lookRotation((b.origin + truckAt + Vec3{0, 1.5f, 0}) - arrow->worldPosition());
+        pointerArrow(e, aim, 1.8f);
+    }
+    SceneObject* g = scenery(b, "Scenery");
+    patch(e, g, {2, 0, 18}, {30, 50}, paint::kGravel);
+    road(e, g, truckAt + Vec3{0, 0, 6}, truckAt + Vec3{0, 0, 120}, 9, paint::kTrack, false);
+    building(e, g, "SiteOffice", {-11, 0, 6}, {9, 3.2f, 4}, {0.86f, 0.86f, 0.82f, 1},
+             paint::kDarkSteel, 90);
+    building(e, g, "SiteOffice", {-11, 0, 16}, {9, 3.2f, 4}, {0.32f, 0.52f, 0.74f, 1},
+             paint::kDarkSteel, 90);
+    building(e, g, "Workshop", {-14, 0, 34}, {12, 7, 14}, {0.62f, 0.60f, 0.56f, 1}, paint::kRed,
+             90);
+    SceneObject* dumper = e.create("ParkedDumper", g);
+    dumper->position = {13, 0, 34};
+    dumper->rotation = yaw(-15);
+    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
+    fence(e, g, {-18, 0, -6}, {18, 0, -6});
+    fence(e, g, {18, 0, -6}, {18, 0, 44});
+    for (float z : {-2.0f, 22.0f, 44.0f})
+        lampPost(e, g, {8, 0, z}, false);
+    flag(e, g, {-6, 0, -3}, paint::kSafety, false);
+    countryside(e, g, 7, false, {{0, 0, -10}, {0, 0, 45}, truckAt + Vec3{0, 0, 120}});
+
+    // The opening, before the level's objects are out: over the yard down to the truck.
+    const Vec3 truckWorld = b.origin + truckAt;
+    if (SceneObject* open = b.director->mainCutScene.get()) {
+        standIn(e, open, "StageTruck", truckWorld);
+        shot(open, b.origin + Vec3{-70, 45, -60}, b.origin + Vec3{-9, 4.5f, 12},
+             b.origin + Vec3{0, 0, 40}, truckWorld + Vec3{0, 1.5f, 0}, 15.55f);
+    }
+    // Getting in: round the cab's door.
+    if (SceneObject* board = b.controller->CutSceneLevel1.get()) {
+        standIn(e, board, "StageTruck", truckWorld);
+        SceneObject* worker = e.create("StageWorker", board);
+        worker->position = truckWorld + Vec3{-1.9f, 0, 1.8f};
+        worker->rotation = yaw(90);
+        Visual& body = worker->addVisual(Shape::Capsule, {0.5f, 0.45f, 0.35f}, paint::kOveralls);
+        body.center = {0, 0.95f, 0};
+        part(e, worker, Shape::Sphere, {0, 1.72f, 0}, {0.26f, 0.28f, 0.26f}, paint::kSkin);
+        part(e, worker, Shape::Sphere, {0, 1.8f, 0}, {0.3f, 0.2f, 0.32f}, paint::kSafety);
+        part(e, worker, Shape::Box, {0, 1.2f, 0}, {0.52f, 0.5f, 0.37f}, paint::kSafety);
+        shot(board, truckWorld + Vec3{-8, 2.4f, -4}, truckWorld + Vec3{-7, 3.2f, 7},
+             truckWorld + Vec3{-1.5f, 1.5f, 1}, truckWorld + Vec3{-1, 1.8f, 1.8f}, 6);
+    }
 }
+
+namespace {
+
+// The helmet on display: a dome with a brim, in the collider's place.
+void helmetLook(Engine& e, SceneObject* helmet) {
+    Visual& dome = helmet->addVisual(Shape::Sphere, {0.40f, 0.5f, 0.44f}, paint::kSafety);
+    dome.center = {0, -0.1f, 0};
+    part(e, helmet, Shape::Cylinder, {0, -0.12f, 0.03f}, {0.5f, 0.03f, 0.56f}, paint::kSafety);
+    part(e, helmet, Shape::Box, {0, 0.14f, 0}, {0.06f, 0.05f, 0.4f}, shade(paint::kSafety, 0.85f));
+}
+
+// A safety vest on a stand: the vest with its bright bands.
+void vestLook(Engine& e, SceneObject* vest, Colour colour) {
+    Visual& v = vest->addVisual(Shape::Box, {0.62f, 0.78f, 0.1f}, colour);
+    v.center = {0, -0.04f, 0};
+    for (float x : {-0.2f, 0.2f})
+        part(e, vest, Shape::Box, {x, 0.42f, 0}, {0.17f, 0.12f, 0.1f}, colour);
+    const Colour band{0.9f, 0.9f, 0.88f, 1};
+    for (float y : {-0.25f, 0.0f}) {
+        SceneObject* b = part(e, vest, Shape::Box, {0, y, 0}, {0.64f, 0.06f, 0.12f}, band);
+        b->visual->emissive = {0.5f, 0.5f, 0.5f, 0.4f};
+    }
+    part(e, vest, Shape::Box, {0, -0.55f, 0.08f}, {0.04f, 0.3f, 0.04f}, paint::kDarkSteel);
+}
+
+// The shop: a room round the dressing place with its door on the road's side, a lamp in the
+// ceiling, shelves along the walls.
+void shop(Engine& e, SceneObject* g, Vec3 at) {
+    const Colour walls{0.86f, 0.82f, 0.74f, 1};
+    const float h = 4;
+    SceneObject* s = piece(e, g, "Shop", Shape::Box, at + Vec3{0, h + 0.15f, 2}, {15, 0.3f, 12},
+                           paint::kDarkSteel);
+    part(e, s, Shape::Box, {0, -h - 0.13f, 0}, {14, 0.04f, 11}, {0.55f, 0.50f, 0.45f, 1});
+    part(e, s, Shape::Box, {0, -h / 2, 5.5f}, {14, h, 0.3f}, walls);
+    part(e, s, Shape::Box, {7, -h / 2, 0}, {0.3f, h, 11}, walls);
+    part(e, s, Shape::Box, {0, -h / 2, -5.5f}, {14, h, 0.3f}, walls);
+    // The side to the road, with its door.
+    part(e, s, Shape::Box, {-7, -h / 2, -3.5f}, {0.3f, h, 4}, walls);
+    part(e, s, Shape::Box, {-7, -h / 2, 3.5f}, {0.3f, h, 4}, walls);
+    part(e, s, Shape::Box, {-7, -0.6f, 0}, {0.3f, 1.2f, 3}, walls);
+    glow(e, s, Shape::Box, {-7.3f, 0.6f, 0}, {0.2f, 1.0f, 5}, {0.2f, 0.55f, 0.9f, 1});
+    // Shelves of boxes along the back wall, a poster of the gear beside them.
+    for (float y : {0.6f, 1.5f, 2.4f}) {
+        part(e, s, Shape::Box, {4.5f, -h + y, 5.0f}, {4, 0.06f, 0.6f}, paint::kTimber);
+        for (int k = 0; k < 4; ++k)
+            part(e, s, Shape::Box, {3.0f + static_cast<float>(k), -h + y + 0.2f, 5.0f},
+                 {0.6f, 0.34f, 0.45f}, k % 2 ? paint::kOrange : paint::kSafety);
+    }
+    part(e, s, Shape::Box, {-2.5f, -h + 2.2f, 5.33f}, {1.6f, 2.0f, 0.04f}, paint::kSafety);
+    part(e, s, Shape::Box, {-2.5f, -h + 2.2f, 5.31f}, {1.2f, 1.6f, 0.04f}, paint::kDarkSteel);
+    SceneObject* lamp = glow(e, s, Shape::Box, {0, -0.2f, 1}, {3, 0.1f, 0.6f}, paint::kLamp);
+    Light& l = lamp->addLight();
+    l.colour = {1, 0.95f, 0.85f, 1};
+    l.intensity = 0.9f;
+    l.range = 12;
+}
+
+}  // namespace
 
 // Level 2: drive to the shop, then wear a helmet and a vest.
 void buildLevel2(LevelBuild& b) {
@@ -199,6 +374,30 @@ void buildLevel2(LevelBuild& b) {
     SceneObject* sound = e.create("WearSound", managerObj);
     sound->addSound("wear");
     m->wearBtnSound = sound;
+
+    // The look: the truck with its own camera behind, the road up to the shop, and inside the
+    // shop the counter with the gear on it.
+    dressVehicle(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::Seated);
+    wheelDust(e, &*m->truck, {0.62f, 0.55f, 0.44f, 0.35f});
+    Camera& chase = truckCam->needCamera();
+    chase.rig = Camera::Rig::Chase;
+    chase.target = m->truck->id;
+    chase.nearPlane = 0.5f;
+    chase.farPlane = 500;
+    shelf->addVisual(Shape::Box, {5, 1.0f, 0.6f}, paint::kTimber).center = {0, 0.5f, 0};
+    part(e, shelf, Shape::Box, {0, 1.02f, 0}, {5.1f, 0.05f, 0.7f}, shade(paint::kTimber, 0.7f));
+    helmetLook(e, &*m->yellowHelmet);
+    vestLook(e, &*m->redVest, paint::kRed);
+    vestLook(e, &*m->yellowVest, {0.85f, 0.95f, 0.20f, 1});
+    vestLook(e, &*m->orangeVest, paint::kOrange);
+    SceneObject* g = scenery(b, "Scenery");
+    std::vector<Vec3> points;
+    for (int i = 0; i < 6; ++i)
+        points.push_back({0, 0, -100 + 40.0f * static_cast<float>(i)});
+    roadAlong(e, g, points, {0, 0, -115}, 10, paint::kAsphalt, true);
+    road(e, g, {0, 0, 100}, dress->position + Vec3{-8, 0, 0}, 8, paint::kAsphalt, false);
+    shop(e, g, dress->position);
+    countryside(e, g, 22, false, {{0, 0, -130}, {0, 0, 130}, dress->position});
 }
 
 // Level 4: walk to the dumper truck, board it and drive the course.
@@ -237,6 +436,17 @@ void buildLevel4(LevelBuild& b) {
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
+
+    // The look: the dumper in the tunnel, its door open to the player until boarded.
+    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::Boards);
+    headlights(e, dumper, 3.2f, 1.8f);
+    hide(dumper->children()[0]);  // the core the course counts
+    doorLook(door, paint::kSafety);
+    footprints(&*m->footsteps);
+    downArrow(e, arrow);
+    chaseCamera(e, driving, dumper);
+    headLamp(e, foot.walker);
+    mineTunnel(b, -14, 180, 41);
 }
 
 // Level 5: board the mining machine, drive the rotor into the coal face and mine.
@@ -316,6 +526,30 @@ void buildLevel5(LevelBuild& b) {
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
+
+    // The look: the machine, its rotor, the coal flying off the face it cuts.
+    dressVehicle(e, machine, Build::Miner, {2.8f, 2.0f, 6.0f}, Driver::Boards);
+    headlights(e, machine, 3.0f, 1.8f);
+    rotorLook(e, rotor);
+    spray->rotation = Quat::axisAngle({1, 0, 0}, -2.2f);  // up and back off the face
+    ParticleEffect& chips = spray->needParticles();
+    chips.colour = paint::kCoal;
+    chips.count = 40;
+    chips.size = 0.16f;
+    chips.lifetime = 0.9f;
+    chips.speed = 5;
+    chips.spread = 0.8f;
+    for (SceneObject* t : tires)
+        hide(t);
+    doorLook(door, paint::kOrange);
+    footprints(&*m->footsteps);
+    coalFace(e, coal);
+    downArrow(e, arrowDoor);
+    SceneObject* aim = e.create("ArrowAim", arrow);
+    pointerArrow(e, aim, 2.2f);
+    chaseCamera(e, driving, machine);
+    headLamp(e, foot.walker);
+    mineTunnel(b, -14, 49, 51);
 }
 
 // Level 6: walk to the parked dumper truck, board it and drive it back.
@@ -373,6 +607,20 @@ void buildLevel6(LevelBuild& b) {
     m->screenFaderForCoal = fader(e, b.controls, "ScreenFaderForCoal");
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
+
+    // The look: the parked dumper the player walks to, and its drivable twin.
+    dressVehicle(e, dummy, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::None);
+    doorLook(door, paint::kSafety);
+    dressVehicle(e, truck, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::Seated);
+    headlights(e, truck, 3.2f, 1.8f);
+    hide(truck->children()[0]);
+    for (SceneObject* t : tires)
+        hide(t);
+    coalLoad(e, coal, {2.2f, 0.8f, 4});
+    footprints(&*m->footSteps);
+    chaseCamera(e, driving, truck);
+    headLamp(e, foot.walker);
+    mineTunnel(b, -14, 220, 61);
 }
 
 }  // namespace coal::game

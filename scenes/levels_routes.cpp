@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "levelflow/checkpoint_handler.h"
+#include "levelflow/game_controller.h"
 #include "levels/ambient.h"
 #include "levels/excavator_stop_point_check.h"
 #include "levels/level10_manager.h"
@@ -19,6 +20,7 @@
 #include "levels/time_count.h"
 #include "scenes/level_build.h"
 #include "scenes/scene_parts.h"
+#include "scenes/world_parts.h"
 
 namespace coal::game {
 
@@ -92,6 +94,261 @@ SceneObject* coalHeap(Engine& e, SceneObject* parent, const char* name, Vec3 at)
     return heap;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The look of the route levels: the vehicle dressed, a camera behind it, a road along the
+// course, the countryside round it. Scenery stands outside the level's objects, so that the
+// cut-scenes, which hide those, still show the place.
+
+struct Look {
+    Colour surface = paint::kAsphalt;
+    bool markings = true;
+    bool windy = false;
+    bool cave = false;
+};
+
+// The vehicle of a route, dressed, with its dust, its camera and the way-point arrow's look.
+void dressDriven(Engine& e, SceneObject* v, Build kind, Vec3 chassis, const Look& look) {
+    SceneObject* arrow = nullptr;
+    for (SceneObject* c : v->children())
+        if (c->name == "WayPointArrow") arrow = c;
+    if (arrow) pointerArrow(e, arrow, 2.4f);
+    dressVehicle(e, v, kind, chassis, Driver::Seated);
+    if (look.cave)
+        headlights(e, v, chassis.z / 2, 1.6f);
+    else
+        wheelDust(e, v, {0.62f, 0.55f, 0.44f, 0.35f});
+    chaseCamera(e, v, v);
+}
+
+SceneObject* scenery(LevelBuild& b, const char* name) {
+    return group(b.engine, b.world, name, b.origin, 330);
+}
+
+// The road along a course and the country round it.
+SceneObject* routeScenery(LevelBuild& b, const Course& c, const Look& look, uint32_t seed) {
+    Engine& e = b.engine;
+    SceneObject* g = scenery(b, "Scenery");
+    roadAlong(e, g, c.points, c.start, 10, look.surface, look.markings);
+    std::vector<Vec3> clear = c.points;
+    clear.insert(clear.begin(), c.start);
+    if (!look.cave) countryside(e, g, seed, look.windy, clear);
+    return g;
+}
+
+// A cut-scene's stage: a stand-in vehicle where the real one stands, for the shot, while the
+// level's own objects are hidden.
+SceneObject* standIn(Engine& e, SceneObject* cut, const char* name, Vec3 at, float yawDeg,
+                     Build kind, Vec3 chassis) {
+    SceneObject* v = e.create(name, cut);
+    v->position = at;
+    v->rotation = yaw(yawDeg);
+    dressVehicle(e, v, kind, chassis, Driver::Seated);
+    return v;
+}
+
+void fuelStation(Engine& e, SceneObject* g, Vec3 at) {
+    SceneObject* station = building(e, g, "FuelShop", at + Vec3{12, 0, 8}, {10, 4, 7},
+                                    paint::kWhite, paint::kRed, -90);
+    (void)station;
+    SceneObject* canopy =
+        piece(e, g, "FuelCanopy", Shape::Box, at + Vec3{0, 5.6f, 0}, {9, 0.5f, 12}, paint::kWhite);
+    part(e, canopy, Shape::Box, {0, -0.35f, 0}, {9.1f, 0.25f, 12.1f}, paint::kRed);
+    for (float x : {-4.0f, 4.0f})
+        for (float z : {-5.5f, 5.5f})
+            part(e, canopy, Shape::Box, {x, -2.8f, z}, {0.35f, 5.4f, 0.35f}, paint::kWhite);
+    for (float z : {-2.5f, 2.5f}) {
+        SceneObject* pump = piece(e, g, "FuelPump", Shape::Box, at + Vec3{6, 0.9f, z},
+                                  {0.7f, 1.8f, 1.0f}, paint::kRed);
+        glow(e, pump, Shape::Box, {-0.36f, 0.3f, 0}, {0.04f, 0.4f, 0.6f}, {0.5f, 0.9f, 1, 1});
+    }
+    SceneObject* sign = piece(e, g, "FuelSign", Shape::Cylinder, at + Vec3{-8, 4, -14},
+                              {0.3f, 8, 0.3f}, paint::kSteel);
+    glow(e, sign, Shape::Box, {0, 3.5f, 0}, {2.6f, 1.8f, 0.3f}, {0.95f, 0.3f, 0.2f, 1});
+    patch(e, g, at + Vec3{6, 0, 2}, {26, 30}, paint::kAsphalt);
+    for (int k = 0; k < 3; ++k)
+        lampPost(e, g, at + Vec3{-7, 0, -14 + 14.0f * static_cast<float>(k)}, false);
+}
+
+// Where the mine works in the open: benches cut into a hillside, coal heaps, huts, machines.
+void miningArea(Engine& e, SceneObject* g, Vec3 at, bool windy) {
+    patch(e, g, at + Vec3{0, 0, 10}, {80, 70}, paint::kDirt);
+    for (int k = 0; k < 4; ++k) {
+        const float f = static_cast<float>(k);
+        piece(e, g, "Bench", Shape::Box, at + Vec3{26 + f * 6, 1.5f + f * 3, 30 + f * 5},
+              {60 - f * 10, 3 + f * 6, 20 - f * 2}, {0.52f - f * 0.03f, 0.42f, 0.30f, 1});
+    }
+    heap(e, g, at + Vec3{-12, 0, 28}, {9, 3.5f, 8}, paint::kCoal);
+    heap(e, g, at + Vec3{-2, 0, 36}, {7, 2.5f, 7}, paint::kCoal);
+    heap(e, g, at + Vec3{18, 0, 14}, {8, 3, 9}, paint::kDirt);
+    building(e, g, "SiteHut", at + Vec3{-26, 0, -6}, {8, 3, 4}, {0.85f, 0.85f, 0.80f, 1},
+             paint::kDarkSteel, 90);
+    building(e, g, "SiteHut", at + Vec3{-26, 0, 4}, {8, 3, 4}, {0.30f, 0.50f, 0.72f, 1},
+             paint::kDarkSteel, 90);
+    SceneObject* digger = e.create("ParkedExcavator", g);
+    digger->position = at + Vec3{6, 0, 30};
+    digger->rotation = yaw(-140);
+    dressVehicle(e, digger, Build::Excavator, {3, 2, 5}, Driver::None);
+    SceneObject* dumper = e.create("ParkedDumper", g);
+    dumper->position = at + Vec3{-6, 0, 16};
+    dumper->rotation = yaw(30);
+    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
+    for (float x : {-18.0f, 22.0f}) {
+        SceneObject* tower = piece(e, g, "FloodLight", Shape::Cylinder, at + Vec3{x, 6, 0},
+                                   {0.3f, 12, 0.3f}, paint::kSteel);
+        glow(e, tower, Shape::Box, {0, 6.2f, 0}, {2.4f, 1, 0.4f}, paint::kLamp);
+    }
+    flag(e, g, at + Vec3{-20, 0, -12}, paint::kOrange, windy);
+    flag(e, g, at + Vec3{-16, 0, -12}, paint::kSafety, windy);
+}
+
+// A long belt on legs from the drop point up to a bin, its load riding along it.
+void conveyorBelt(Engine& e, SceneObject* belt, float length) {
+    belt->scale = {1, 1, 1};
+    const float rise = 3.5f, run = length;
+    const float slope = std::atan2(rise, run);
+    SceneObject* frame = e.create("BeltFrame", belt);
+    frame->position = {0, 1.6f, 0};
+    frame->rotation = Quat::axisAngle({1, 0, 0}, -slope);
+    Visual& v = frame->addVisual(Shape::Box, {2.2f, 0.35f, length}, paint::kSteel);
+    v.part = true;
+    part(e, frame, Shape::Box, {0, 0.2f, 0}, {1.6f, 0.06f, length}, paint::kTyre);
+    for (float x : {-1.0f, 1.0f})
+        part(e, frame, Shape::Box, {x * 1.05f, 0.35f, 0}, {0.1f, 0.35f, length}, paint::kSafety);
+    for (int k = 0; k < 14; ++k) {
+        SceneObject* lump = part(e, frame, Shape::Sphere, {0, 0.38f, -length / 2},
+                                 {0.5f, 0.3f, 0.45f}, paint::kCoal);
+        lump->visual->motion.kind = Motion::Kind::Scroll;
+        lump->visual->motion.axis = {0, 0, 1};
+        lump->visual->motion.rate = 1.6f;
+        lump->visual->motion.amount = length;
+        lump->visual->motion.rest = length * static_cast<float>(k) / 14;
+    }
+    for (int k = 0; k < 5; ++k) {
+        const float z = -length / 2 + length * static_cast<float>(k) / 4;
+        const float h = 1.6f + std::tan(slope) * (z + 0) - 0.2f;
+        part(e, belt, Shape::Box, {0, (h + 0.2f) / 2, z}, {1.8f, h + 0.2f, 0.3f},
+             paint::kDarkSteel);
+    }
+    // The hopper it is fed from, at the low end.
+    part(e, belt, Shape::Box, {0, 1.6f, -length / 2 - 1.5f}, {3.6f, 2.2f, 3}, paint::kSafety);
+    part(e, belt, Shape::Box, {0, 1.6f + rise + 1.2f, length / 2 + 1.2f}, {3.2f, 3, 3},
+         paint::kDarkSteel);
+}
+
+void dumperPad(Engine& e, SceneObject* pad) {
+    pad->scale = {1, 1, 1};
+    Visual& v = pad->addVisual(Shape::Box, {14, 0.12f, 14}, paint::kGravel);
+    v.center = {0, 0.06f, 0};
+    // The bund that stops a dumper rolling over the edge, on the far side.
+    part(e, pad, Shape::Wedge, {8.5f, 0.6f, 0}, {14, 1.2f, 2.5f}, paint::kDirt, yaw(90));
+    for (float z : {-7.0f, 7.0f})
+        for (float x : {-7.0f, 7.0f})
+            glow(e, pad, Shape::Cylinder, {x, 0.6f, z}, {0.3f, 1.2f, 0.3f}, paint::kOrange);
+    glow(e, pad, Shape::Box, {0, 0.13f, 0}, {0.4f, 0.02f, 12}, {0.98f, 0.85f, 0.2f, 1});
+}
+
+void refinery(Engine& e, SceneObject* r, bool windy) {
+    r->scale = {1, 1, 1};
+    const Colour tank{0.80f, 0.80f, 0.78f, 1};
+    Visual& base = r->addVisual(Shape::Box, {34, 0.3f, 30}, paint::kGravel);
+    base.center = {8, 0.15f, 0};
+    for (int k = 0; k < 3; ++k)
+        part(e, r, Shape::Cylinder, {4 + 8.0f * static_cast<float>(k), 4, -9}, {7, 8, 7}, tank);
+    for (int k = 0; k < 2; ++k) {
+        SceneObject* col = part(e, r, Shape::Cylinder, {6 + 10.0f * static_cast<float>(k), 10, 6},
+                                {2.6f, 20, 2.6f}, paint::kSteel);
+        for (int ring = 0; ring < 4; ++ring)
+            part(e, col, Shape::Cylinder, {0, -7 + 4.5f * static_cast<float>(ring), 0},
+                 {3.0f, 0.3f, 3.0f}, paint::kDarkSteel);
+    }
+    SceneObject* stack =
+        part(e, r, Shape::Cylinder, {20, 14, 8}, {1.6f, 28, 1.6f}, {0.70f, 0.25f, 0.20f, 1});
+    SceneObject* smoke = e.create("StackSmoke", stack);
+    smoke->position = {0, 14.5f, 0};
+    smoke->rotation = Quat::axisAngle({1, 0, 0}, -1.5707963f);  // +Z up
+    ParticleEffect& fx = smoke->addParticles();
+    fx.playing = true;
+    fx.colour = {0.75f, 0.75f, 0.74f, 0.45f};
+    fx.count = 18;
+    fx.size = 1.6f;
+    fx.grow = 4;
+    fx.lifetime = 5;
+    fx.speed = 2.2f;
+    fx.spread = windy ? 0.5f : 0.25f;
+    fx.gravity = -0.3f;
+    part(e, r, Shape::Box, {12, 2.5f, 0}, {22, 0.6f, 0.6f}, paint::kSteel);
+    part(e, r, Shape::Box, {12, 3.5f, -3}, {0.6f, 0.6f, 12}, paint::kSteel);
+    building(e, r, "RefineryOffice", {-6, 0, 10}, {9, 6, 7}, paint::kWhite, paint::kDarkSteel);
+    // The coal drop: a hopper by the road.
+    part(e, r, Shape::Box, {-8, 2, -4}, {5, 4, 5}, paint::kDarkSteel);
+    heap(e, r, {-8, 0, -10}, {5, 2, 4}, paint::kCoal);
+}
+
+void laboratory(Engine& e, SceneObject* lab) {
+    lab->scale = {1, 1, 1};
+    SceneObject* b = building(e, lab, "LabBuilding", {0, 0, 0}, {14, 7, 11},
+                              {0.93f, 0.94f, 0.95f, 1}, {0.25f, 0.50f, 0.70f, 1}, 180);
+    (void)b;
+    SceneObject* dish =
+        part(e, lab, Shape::Cylinder, {4, 8.6f, 2}, {0.3f, 2.6f, 0.3f}, paint::kSteel);
+    part(e, dish, Shape::Sphere, {0, 1.4f, 0.2f}, {2.2f, 0.6f, 2.2f}, paint::kWhite,
+         Quat::axisAngle({1, 0, 0}, -0.6f));
+    part(e, lab, Shape::Box, {-5, 8, -2}, {2, 2, 2}, paint::kDarkSteel);
+    patch(e, lab, {0, 0, -12}, {22, 12}, paint::kAsphalt);
+    for (float x : {-8.0f, 8.0f})
+        lampPost(e, lab, {x, 0, -10}, false);
+}
+
+// A city block: buildings in a row along a street running along Z.
+void cityBlock(Engine& e, SceneObject* g, Vec3 at, float side, uint32_t seed) {
+    Dice dice{seed};
+    float z = 0;
+    while (z < 200) {
+        const float w = dice.range(12, 20), h = dice.range(8, 30), d = dice.range(12, 18);
+        const Colour walls = shade(Colour{0.74f, 0.68f, 0.60f, 1}, dice.range(0.7f, 1.15f));
+        building(e, g, "CityBuilding", at + Vec3{side * (d / 2 + 8), 0, z + w / 2}, {w, h, d},
+                 walls, paint::kDarkSteel, side > 0 ? 90 : -90);
+        if (dice.next() < 0.6f) tree(e, g, at + Vec3{side * 6.5f, 0, z + w}, 5, false);
+        z += w + dice.range(2, 6);
+    }
+    // The pavement.
+    patch(e, g, at + Vec3{side * 6.5f, 0, 100}, {3, 200}, paint::kGravel);
+}
+
+void blockadeLook(Engine& e, SceneObject* block, Vec3 size) {
+    Visual& v = block->addVisual(Shape::Box, {size.x, 0.6f, size.z}, paint::kWhite);
+    v.center = {0, 1.3f, 0};
+    const bool alongX = size.x > size.z;
+    const float span = alongX ? size.x : size.z;
+    for (int k = 0; k < static_cast<int>(span / 1.2f); ++k) {
+        const float t = -span / 2 + 0.6f + 1.2f * static_cast<float>(k);
+        const Vec3 at = alongX ? Vec3{t, 1.3f, 0} : Vec3{0, 1.3f, t};
+        if (k % 2 == 0)
+            part(e, block, Shape::Box, at,
+                 alongX ? Vec3{0.6f, 0.62f, size.z + 0.02f} : Vec3{size.x + 0.02f, 0.62f, 0.6f},
+                 paint::kRed);
+    }
+    for (float t : {-span / 2 + 0.3f, span / 2 - 0.3f})
+        part(e, block, Shape::Box, alongX ? Vec3{t, 0.5f, 0} : Vec3{0, 0.5f, t}, {0.25f, 1, 0.25f},
+             paint::kDarkSteel);
+}
+
+void merchantYard(Engine& e, SceneObject* yard) {
+    yard->scale = {1, 1, 1};
+    Visual& v = yard->addVisual(Shape::Box, {20, 0.08f, 22}, paint::kGravel);
+    v.center = {0, 0.04f, 0};
+    heap(e, yard, {3, 0, -5}, {5, 2.2f, 5}, paint::kCoal);
+    heap(e, yard, {4, 0, 4}, {4, 1.8f, 4}, paint::kCoal);
+    building(e, yard, "MerchantShed", {-4, 0, 7}, {8, 4, 6}, {0.55f, 0.35f, 0.22f, 1},
+             paint::kDarkSteel, 180);
+    fence(e, yard, {-10, 0, -11}, {10, 0, -11});
+    fence(e, yard, {10, 0, -11}, {10, 0, 11});
+    fence(e, yard, {10, 0, 11}, {-10, 0, 11});
+    SceneObject* sign =
+        part(e, yard, Shape::Cylinder, {-10, 2, -11}, {0.2f, 4, 0.2f}, paint::kSteel);
+    glow(e, sign, Shape::Box, {0, 1.8f, 0}, {2.2f, 1.2f, 0.2f}, {0.2f, 0.2f, 0.22f, 1});
+}
+
 }  // namespace
 
 // Level index 1: collect the checkpoints and load the fuel at the last one.
@@ -112,6 +369,24 @@ void buildLevel1(LevelBuild& b) {
     m->groundBarrels = prop(e, site, "GroundBarrels", last + Vec3{9, 0, 0}, {1.8f, 1, 1.8f});
     drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
+
+    // The look: the fuel station by the last checkpoint, the barrels waiting beside it.
+    dressDriven(e, truck, Build::Truck, {2.4f, 1.6f, 6}, {});
+    fuelDrums(e, barrels, -1.0f);
+    fuelDrums(e, &*m->groundBarrels, 0);
+    SceneObject* g = routeScenery(b, c, {}, 11);
+    fuelStation(e, g, last + Vec3{16, 0, 0});
+    road(e, g, last, last + Vec3{16, 0, 0}, 9, paint::kAsphalt, false);
+    // The refuelling, while the level's objects are hidden: the truck at the pumps.
+    SceneObject* cut = &*b.controller->CutSceneLevel2;
+    const Vec3 pumps = b.origin + last + Vec3{16, 0, 0};
+    SceneObject* stage =
+        standIn(e, cut, "StageTruck", pumps + Vec3{3, 0, 0}, 0, Build::Truck, {2.4f, 1.6f, 6});
+    SceneObject* loaded = e.create("StageBarrels", stage);
+    loaded->position = {0, 1.4f, -1.8f};
+    fuelDrums(e, loaded, 0);
+    shot(cut, pumps + Vec3{-10, 3, -12}, pumps + Vec3{-6, 6, 12}, pumps + Vec3{3, 1.5f, -1},
+         pumps + Vec3{3, 1.5f, 0}, 10);
 }
 
 // Level index 3: drive to the mining area.
@@ -124,6 +399,21 @@ void buildLevel3(LevelBuild& b) {
     wayArrow(e, &*m->truck);
     wind(e, site);
     drivingControls(e, b.controls, "VehicleUI", &*m->truck);
+
+    // The look: a dirt road out to the open mine, windy.
+    Look look;
+    look.surface = paint::kTrack;
+    look.markings = false;
+    look.windy = true;
+    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
+    SceneObject* g = routeScenery(b, c, look, 33);
+    const Vec3 end = c.points.back();
+    miningArea(e, g, end + Vec3{30, 0, 20}, true);
+    SceneObject* cut = &*b.controller->CutSceneLevel4;
+    const Vec3 at = b.origin + end;
+    standIn(e, cut, "StageTruck", at + Vec3{0, 0, 6}, 20, Build::Truck, {2.4f, 1.6f, 6});
+    shot(cut, at + Vec3{-8, 3, -6}, at + Vec3{-14, 16, 0}, at + Vec3{0, 1.5f, 6},
+         at + Vec3{32, 4, 44}, 5.9f);
 }
 
 // Level index 7 (cave): bring the loaded dumper truck to the conveyor belt.
@@ -152,6 +442,32 @@ void buildLevel7(LevelBuild& b) {
     m->unloadBtn = hiddenButton(e, b.controls, "UnloadBtn", "unload",
                                 Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
+
+    // The look: one hall of the mine, the course's two lanes either side of a rock wall,
+    // lamps along the walls, the belt at the end.
+    Look look;
+    look.surface = paint::kTrack;
+    look.markings = false;
+    look.cave = true;
+    dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
+    coalLoad(e, &*m->dumperCoal, {1, 1.3f, 1});
+    for (SceneObject* lamp : site->children())
+        if (lamp->name == "MineLamp") mineLamp(e, lamp, {}, lamp->child(0));
+    SceneObject* belt = nullptr;
+    for (SceneObject* o : site->children())
+        if (o->name == "ConveyorBelt") belt = o;
+    conveyorBelt(e, belt, 20);
+    SceneObject* g = routeScenery(b, c, look, 77);
+    const float top = c.points[5].z, bottom = c.points[0].z;
+    tunnel(e, g, {-20, 0, bottom - 30}, {-20, 0, top + 36}, 22, 10, 71);
+    tunnel(e, g, {20, 0, c.points.back().z - 24}, {20, 0, top + 36}, 22, 10, 72);
+    tunnel(e, g, {0, 0, top + 14}, {0, 0, top + 36}, 40, 10, 73);
+    piece(e, g, "BeltBay", Shape::Box, {32, 5, 20}, {6, 0.4f, 26}, paint::kRock);
+    SceneObject* cut = &*b.controller->CutSceneLevel8;
+    const Vec3 drop = b.origin + belt->position;
+    standIn(e, cut, "StageDumper", drop + Vec3{-7, 0, -14}, 0, Build::Dumper, {2.6f, 1.8f, 7});
+    shot(cut, drop + Vec3{-16, 5, -18}, drop + Vec3{-14, 7, 6}, drop + Vec3{-4, 1.5f, -8},
+         drop + Vec3{0, 3, 6}, 5);
 }
 
 // Level index 8: drive the dumper truck to the dumper area.
@@ -163,11 +479,35 @@ void buildLevel8(LevelBuild& b) {
     m->dumperTruck =
         vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false});
     wayArrow(e, &*m->dumperTruck);
-    prop(e, site, "DumperArea", c.points.back() + Vec3{14, 0, 0}, {12, 0.1f, 12});
+    SceneObject* area =
+        prop(e, site, "DumperArea", c.points.back() + Vec3{14, 0, 0}, {12, 0.1f, 12});
     wind(e, site);
     m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the load button: the course's end completes the level.
     hiddenButton(e, b.controls, "LoadBtn", "load", Engine::bindingTo(*m, "OnClick_LoadBtn"));
+
+    // The look: a haul road out to the dumper area's tipping pad.
+    Look look;
+    look.surface = paint::kTrack;
+    look.markings = false;
+    look.windy = true;
+    dressDriven(e, &*m->dumperTruck, Build::Dumper, {2.6f, 1.8f, 7}, look);
+    dumperPad(e, area);
+    SceneObject* g = routeScenery(b, c, look, 88);
+    road(e, g, c.points.back(), area->position, 10, paint::kTrack, false);
+    for (int k = 0; k < 3; ++k) {
+        SceneObject* parked = e.create("ParkedDumper", g);
+        parked->position = area->position + Vec3{22, 0, -12 + 10.0f * static_cast<float>(k)};
+        parked->rotation = yaw(-90);
+        dressVehicle(e, parked, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
+    }
+    heap(e, g, area->position + Vec3{14, 0, 18}, {10, 4, 9}, paint::kCoal);
+    flag(e, g, area->position + Vec3{-8, 0, -9}, paint::kOrange, true);
+    SceneObject* cut = &*b.controller->CutSceneLevel9;
+    const Vec3 pad = b.origin + area->position;
+    standIn(e, cut, "StageDumper", pad, 90, Build::Dumper, {2.6f, 1.8f, 7});
+    shot(cut, pad + Vec3{-18, 4, -14}, pad + Vec3{-10, 12, 12}, pad + Vec3{0, 1.5f, 0},
+         pad + Vec3{0, 1.5f, 0}, 5);
 }
 
 // Level index 9: drive the excavator to its digging point beside the dumper truck and load it.
@@ -232,6 +572,36 @@ void buildLevel9(LevelBuild& b) {
     m->digOutBtn->setActive(false);
     m->reverseBtn->setActive(false);
     m->screenFader = fader(e, b.controls, "ScreenFader", 0);
+
+    // The look: the excavator, the truck it fills and the coal it digs.
+    dressVehicle(e, ex, Build::Excavator, {3, 2, 5}, Driver::Seated);
+    chaseCamera(e, ex, ex);
+    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
+    Visual& heapLook = heap->addVisual(Shape::Sphere, {1, 8, 1}, paint::kCoal);
+    heapLook.center = {0, -0.1f, 0};
+    for (ObjRef* f : fields)
+        coalLoad(e, &**f, {1, 1, 1});
+    for (SceneObject* o : site->children())
+        if (o->name == "CoalPile") {
+            Visual& v = o->addVisual(Shape::Sphere, {10, 6, 9}, paint::kCoal);
+            v.center = {0, 0.4f, -2};
+        }
+    // The digging view: over the excavator's shoulder, the pile on the left, the truck ahead.
+    cam->position = dig + Vec3{-11, 10, -9};
+    cam->rotation = Quat::lookRotation((dig + Vec3{6, 1, 5}) - cam->position);
+    SceneObject* g = scenery(b, "Scenery");
+    road(e, g, dig + Vec3{-45, 0, 0}, dig, 10, paint::kTrack, false);
+    patch(e, g, dig + Vec3{4, 0, 4}, {44, 40}, paint::kDirt);
+    glow(e, g, Shape::Box, dig + Vec3{0, 0.04f, -4.5f}, {9, 0.02f, 0.3f}, paint::kSafety);
+    glow(e, g, Shape::Box, dig + Vec3{0, 0.04f, 4.5f}, {9, 0.02f, 0.3f}, paint::kSafety);
+    for (int k = 0; k < 3; ++k) {
+        const float f = static_cast<float>(k);
+        piece(e, g, "Bench", Shape::Box, dig + Vec3{-4 + f * 4, 2 + f * 3, 34 + f * 6},
+              {46 - f * 8, 4 + f * 6, 16}, {0.50f - f * 0.04f, 0.41f, 0.30f, 1});
+    }
+    game::heap(e, g, dig + Vec3{-14, 0, 20}, {8, 3, 7}, paint::kCoal);
+    countryside(e, g, 99, true,
+                {dig + Vec3{-60, 0, 0}, dig + Vec3{40, 0, 0}, dig + Vec3{0, 0, 40}});
 }
 
 // Level index 10: deliver the coal to the refinery.
@@ -245,13 +615,23 @@ void buildLevel10(LevelBuild& b) {
     m->dumperTruck = dumper;
     m->truckCoal = prop(e, dumper, "TruckCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
-    prop(e, site, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
+    SceneObject* works = prop(e, site, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
     wind(e, site);
     m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the unload button: the course's end hands over at once.
     m->unloadBtn = hiddenButton(e, b.controls, "UnloadBtn", "unload",
                                 Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
+
+    Look look;
+    look.windy = true;
+    dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
+    coalLoad(e, &*m->truckCoal, {1, 1.3f, 1});
+    refinery(e, works, true);
+    SceneObject* g = routeScenery(b, c, look, 101);
+    road(e, g, c.points.back(), works->position + Vec3{-8, 0, 0}, 9, paint::kAsphalt, false);
+    fence(e, g, works->position + Vec3{-14, 0, -18}, works->position + Vec3{30, 0, -18});
+    fence(e, g, works->position + Vec3{30, 0, -18}, works->position + Vec3{30, 0, 18});
 }
 
 // Level index 11: the coal to the laboratory, then the report after an ad or a countdown.
@@ -268,12 +648,13 @@ void buildLevel11(LevelBuild& b) {
     block->addBox({10, 2, 1}, {0, 1, 0});
     m->cityBlockade = block;
     SceneObject* lab = prop(e, site, "Laboratory", c.points.back() + Vec3{-20, 0, 0}, {12, 8, 12});
+    const Vec3 labAt = lab->position + Vec3{0, 4, 0};  // the middle of the building
     SceneObject* ui = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->level12AllItems = {c.root, ui};
 
     SceneObject* cut = e.create("Level12CutScene", site);
     cut->position = c.points.back() + Vec3{-6, 5, -12};
-    cut->rotation = Quat::lookRotation((lab->position - cut->position).normalized());
+    cut->rotation = Quat::lookRotation((labAt - Vec3{0, 4, 0} - cut->position).normalized());
     cut->addCamera();
     cut->addAnimator().play("LabArrival");
     cut->setActive(false);
@@ -300,6 +681,17 @@ void buildLevel11(LevelBuild& b) {
     tm->level12 = &*m->truck;
     pop->setActive(false);
     m->AdpopUp = pop;
+
+    // The look: the laboratory between the lanes, the road block striped.
+    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, {});
+    laboratory(e, lab);
+    blockadeLook(e, block, {10, 2, 1});
+    SceneObject* g = routeScenery(b, c, {}, 111);
+    road(e, g, c.points.back(), lab->position + Vec3{0, 0, -12}, 9, paint::kAsphalt, false);
+    // The arrival: the camera comes round to the laboratory's front.
+    const Vec3 at = c.points.back();
+    shot(cut, at + Vec3{-4, 4, -14}, at + Vec3{-12, 6, -20}, at + Vec3{0, 1.5f, 0},
+         labAt - Vec3{0, 1, 0}, 5);
 }
 
 // Level index 12, the last: deliver the coal to the merchant in the city.
@@ -316,9 +708,28 @@ void buildLevel12(LevelBuild& b) {
     block->position = (c.points[11] + c.points[12]) * 0.5f;
     block->addBox({1, 2, 10}, {0, 1, 0});
     m->cityBlockade = block;
-    prop(e, site, "MerchantYard", c.points.back() + Vec3{0, 0, -20}, {12, 0.1f, 12});
+    SceneObject* yard =
+        prop(e, site, "MerchantYard", c.points.back() + Vec3{0, 0, -20}, {12, 0.1f, 12});
     wind(e, site);
     m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
+
+    // The look: the country road in, the city beyond the road block, the merchant's yard by
+    // the last checkpoint.
+    Look look;
+    look.windy = true;
+    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
+    blockadeLook(e, block, {1, 2, 10});
+    // The yard beside the road rather than on it.
+    yard->position = c.points.back() + Vec3{18, 0, 0};
+    merchantYard(e, yard);
+    SceneObject* g = routeScenery(b, c, look, 121);
+    const float x = c.points.back().x;
+    cityBlock(e, g, {x, 0, -120}, -1, 5);
+    cityBlock(e, g, {x, 0, -120}, 1, 6);
+    for (float z = -110; z < 110; z += 30) {
+        lampPost(e, g, {x - 5.5f, 0, z}, false);
+        lampPost(e, g, {x + 5.5f, 0, z + 15}, false);
+    }
 }
 
 }  // namespace coal::game

@@ -1,6 +1,7 @@
 // "Outer scene": the surface levels, indices 0-3 and 8-12.
 #include "scenes/level_screen.h"
 #include "scenes/scenes.h"
+#include "scenes/world_parts.h"
 
 namespace coal::game {
 
@@ -18,6 +19,10 @@ void buildOuterScene(Engine& e) {
                      {11, &buildLevel11},
                      {12, &buildLevel12}},
                     cuts);
+
+    // The sky and the ground all the levels stand on.
+    daylight(e, e.findByName("World"));
+    dressGround(e.findByName("Ground"), paint::kGrass);
 }
 
 }  // namespace coal::game

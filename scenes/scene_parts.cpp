@@ -5,6 +5,7 @@
 #include "levelflow/checkpoint_handler.h"
 #include "levelflow/game_controller.h"
 #include "platform/driving_controls.h"
+#include "scenes/world_parts.h"
 
 namespace coal::game {
 
@@ -95,6 +96,7 @@ SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {
     cp->position = at;
     cp->addBox({8, 4, 8}, {0, 2, 0}, true);
     e.add<CheckpointHandler>(*cp);
+    checkpointGate(e, cp);
     cp->setActive(first);
     return cp;
 }

@@ -61,6 +61,9 @@ uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
 uniform vec3 uSky;
+uniform vec2 uFog;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColour[8];
 out vec4 fragColour;
 void main() {
     vec3 n = normalize(vNormal);
@@ -69,8 +72,16 @@ void main() {
     if (dot(n, toEye) < 0.0) n = -n;
     float sun = max(dot(n, -uSunDir), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 c = vColour.rgb * (uAmbient * sky + uSun * sun) + vEmissive;
-    float fog = smoothstep(200.0, 700.0, length(toEye));
+    vec3 light = uAmbient * sky + uSun * sun;
+    // Lamps: a soft fall-off to nothing at their range (unused ones are black).
+    for (int i = 0; i < 8; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float r = max(uLightPos[i].w, 0.001);
+        float k = clamp(1.0 - length(d) / r, 0.0, 1.0);
+        light += uLightColour[i].rgb * (k * k) * (0.35 + 0.65 * max(dot(n, normalize(d)), 0.0));
+    }
+    vec3 c = vColour.rgb * light + vEmissive;
+    float fog = smoothstep(uFog.x, uFog.y, length(toEye));
     fragColour = vec4(mix(c, uSky, fog), vColour.a);
 }
 )";
@@ -325,12 +336,23 @@ void Renderer::drawWorld(const DrawList& list, unsigned prog, bool pickPass) {
     setView(prog, list.view());
     if (!pickPass) {
         const Vec3 e = list.view().eye;
-        Vec3 sun = Vec3{-0.35f, -1.0f, 0.45f}.normalized();
+        const DrawLights& l = list.lights();
         glUniform3f(glGetUniformLocation(prog, "uEye"), e.x, e.y, e.z);
-        glUniform3f(glGetUniformLocation(prog, "uSunDir"), sun.x, sun.y, sun.z);
-        glUniform3f(glGetUniformLocation(prog, "uSun"), 0.75f, 0.72f, 0.64f);
-        glUniform3f(glGetUniformLocation(prog, "uAmbient"), 0.36f, 0.38f, 0.44f);
-        glUniform3f(glGetUniformLocation(prog, "uSky"), look::kSky.r, look::kSky.g, look::kSky.b);
+        glUniform3f(glGetUniformLocation(prog, "uSunDir"), l.sunDirection.x, l.sunDirection.y,
+                    l.sunDirection.z);
+        glUniform3f(glGetUniformLocation(prog, "uSun"), l.sun.r, l.sun.g, l.sun.b);
+        glUniform3f(glGetUniformLocation(prog, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
+        glUniform3f(glGetUniformLocation(prog, "uSky"), l.sky.r, l.sky.g, l.sky.b);
+        glUniform2f(glGetUniformLocation(prog, "uFog"), l.fogStart, l.fogEnd);
+        // Unused lamps are sent black, so the shader's loop has a fixed length.
+        float pos[DrawLights::kMaxLights][4] = {}, colour[DrawLights::kMaxLights][4] = {};
+        for (int i = 0; i < l.count; ++i) {
+            std::memcpy(pos[i], l.position[i], sizeof pos[i]);
+            std::memcpy(colour[i], l.colour[i], sizeof colour[i]);
+        }
+        glUniform4fv(glGetUniformLocation(prog, "uLightPos"), DrawLights::kMaxLights, &pos[0][0]);
+        glUniform4fv(glGetUniformLocation(prog, "uLightColour"), DrawLights::kMaxLights,
+                     &colour[0][0]);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -435,7 +457,8 @@ void Renderer::draw(const DrawList& list, int width, int height) {
     resize(frame_, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, width, height);
-    glClearColor(look::kSky.r, look::kSky.g, look::kSky.b, 1);
+    const Colour sky = list.lights().sky;
+    glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     uploadInstances(list);
     drawWorld(list, worldProgram_, false);

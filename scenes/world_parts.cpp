@@ -1,0 +1,821 @@
+#include "scenes/world_parts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "levels/ik_control.h"
+#include "scenes/scene_parts.h"
+
+namespace coal::game {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDeg = kPi / 180;
+
+Quat pitch(float degrees) {
+    return Quat::axisAngle({1, 0, 0}, degrees * kDeg);
+}
+Quat roll(float degrees) {
+    return Quat::axisAngle({0, 0, 1}, degrees * kDeg);
+}
+
+// The cylinder stands along Y; lying along X (an axle) or Z (a tank).
+const Quat kAlongX = Quat::axisAngle({0, 0, 1}, kPi / 2);
+const Quat kAlongZ = Quat::axisAngle({1, 0, 0}, kPi / 2);
+
+SceneObject* shapeObject(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
+                         Vec3 size, Colour colour, Quat turn, bool isPart) {
+    SceneObject* o = e.create(name, parent);
+    o->position = at;
+    o->rotation = turn;
+    Visual& v = o->addVisual(shape, size, colour);
+    v.part = isPart;
+    return o;
+}
+
+Motion wheelMotion(int index) {
+    Motion m;
+    m.kind = Motion::Kind::Wheel;
+    m.index = index;
+    return m;
+}
+
+// One wheel of four: tyre, rim and a bar across the rim that shows it rolling. `radius` may be
+// a little larger than the physics wheel's, so the tyre sits pressed into the ground.
+void wheel(Engine& e, SceneObject* v, int index, Vec3 at, float radius, float width, Colour rim) {
+    const float out = at.x < 0 ? -1.0f : 1.0f;
+    SceneObject* tyre =
+        part(e, v, Shape::Cylinder, at, {2 * radius, width, 2 * radius}, paint::kTyre);
+    tyre->name = "Tyre";
+    tyre->visual->rotation = kAlongX;
+    tyre->visual->motion = wheelMotion(index);
+    SceneObject* hub =
+        part(e, v, Shape::Cylinder, at, {radius * 1.1f, width + 0.04f, radius * 1.1f}, rim);
+    hub->name = "Rim";
+    hub->visual->rotation = kAlongX;
+    hub->visual->center = {out * 0.01f, 0, 0};
+    hub->visual->motion = wheelMotion(index);
+    SceneObject* bar = part(e, v, Shape::Box, at, {width + 0.06f, radius * 1.05f, radius * 0.22f},
+                            shade(rim, 0.6f));
+    bar->name = "RimBar";
+    bar->visual->motion = wheelMotion(index);
+}
+
+void wheels(Engine& e, SceneObject* v, float radius, float width, Colour rim) {
+    const float rest = v->vehicle ? v->vehicle->desc.suspensionRest : 0.35f;
+    for (int i = 0; i < 4; ++i) {
+        Vec3 at = kWheels[i];
+        at.y -= rest;
+        wheel(e, v, i, at, radius, width, rim);
+    }
+}
+
+// The steering wheel on its column, leaning back towards a driver sitting at `seat`.
+SceneObject* steeringWheel(Engine& e, SceneObject* parent, Vec3 at) {
+    SceneObject* column = e.create("SteeringColumn", parent);
+    column->position = at;
+    // The wheel's +Y looks up and back at the driver.
+    column->rotation = pitch(-60);
+    SceneObject* wheel = e.create("SteeringWheel", column);
+    Visual& rim = wheel->addVisual(Shape::Cylinder, {0.42f, 0.035f, 0.42f}, paint::kTyre);
+    rim.part = true;
+    part(e, wheel, Shape::Box, {0, 0.03f, 0}, {0.38f, 0.03f, 0.06f}, paint::kDarkSteel);
+    part(e, wheel, Shape::Cylinder, {0, 0.04f, 0}, {0.1f, 0.05f, 0.1f}, paint::kDarkSteel);
+    return wheel;
+}
+
+Motion limbMotion(IkGoalId goal, float side) {
+    Motion m;
+    m.kind = Motion::Kind::Limb;
+    m.index = static_cast<int>(goal);
+    m.amount = 0.31f;
+    m.rest = 0.31f;
+    m.axis = {side * 0.7f, -1, -0.3f};  // elbows out and down
+    return m;
+}
+
+// A seated driver (the object at the hips, facing +Z) whose hands the hand IK holds to the
+// steering wheel's rim.
+SceneObject* driverAt(Engine& e, SceneObject* parent, Vec3 hips, SceneObject* wheel) {
+    SceneObject* d = e.create("Driver", parent);
+    d->position = hips;
+    Visual& torso = d->addVisual(Shape::Capsule, {0.42f, 0.3f, 0.28f}, paint::kOveralls);
+    torso.center = {0, 0.32f, 0};
+    torso.part = true;
+    part(e, d, Shape::Sphere, {0, 0.8f, 0.02f}, {0.23f, 0.26f, 0.24f}, paint::kSkin);
+    part(e, d, Shape::Sphere, {0, 0.87f, 0}, {0.28f, 0.2f, 0.31f}, paint::kSafety);
+    for (float side : {-1.0f, 1.0f}) {
+        part(e, d, Shape::Box, {side * 0.11f, 0.02f, 0.22f}, {0.16f, 0.15f, 0.48f},
+             paint::kOveralls);
+        part(e, d, Shape::Box, {side * 0.11f, -0.22f, 0.44f}, {0.14f, 0.46f, 0.14f},
+             paint::kOveralls);
+        SceneObject* arm =
+            part(e, d, Shape::Capsule, {side * 0.23f, 0.56f, 0}, {0.1f, 1, 0.1f}, paint::kOveralls);
+        arm->name = side < 0 ? "LeftArm" : "RightArm";
+        arm->visual->motion = limbMotion(side < 0 ? IkGoalId::LeftHand : IkGoalId::RightHand, side);
+    }
+    d->addAnimator().play("Driving");
+    // The hands' targets on the rim, a little either side of the top.
+    SceneObject* left = e.create("LeftGrip", wheel);
+    left->position = {-0.19f, 0.03f, 0.04f};
+    SceneObject* right = e.create("RightGrip", wheel);
+    right->position = {0.19f, 0.03f, 0.04f};
+    auto* ik = e.add<IKControl>(*d);
+    ik->player = d;
+    ik->ikActive = true;
+    ik->playerState = PlayerState::Locomotion;
+    IKControl::IKPointsClass grips;
+    grips.rightHand = right;
+    grips.leftHand = left;
+    grips.GunTransform = wheel;
+    ik->IKPoints.push_back(grips);
+    return d;
+}
+
+// The cab's controls and its driver: the steering wheel ahead of a driver sitting at `hips`.
+void cabControls(Engine& e, SceneObject* v, SceneObject* cabParent, Vec3 hips, bool withDriver,
+                 VehicleLook& look) {
+    SceneObject* wheel = steeringWheel(e, cabParent, hips + Vec3{0, 0.38f, 0.52f});
+    look.steeringWheel = wheel;
+    if (v->vehicle) v->vehicle->steeringWheel = wheel;
+    part(e, cabParent, Shape::Box, hips + Vec3{0, -0.05f, -0.05f}, {0.5f, 0.12f, 0.5f},
+         paint::kDarkSteel);
+    part(e, cabParent, Shape::Box, hips + Vec3{0, 0.35f, -0.28f}, {0.5f, 0.7f, 0.1f},
+         paint::kDarkSteel);
+    if (withDriver) look.driver = driverAt(e, cabParent, hips, wheel);
+}
+
+void truckLook(Engine& e, SceneObject* v, Vec3 c, Colour body, bool driver, VehicleLook& look) {
+    const float w = c.x, half = c.z / 2;
+    Visual& frame = v->addVisual(Shape::Box, {w * 0.75f, 0.3f, c.z + 0.1f}, paint::kDarkSteel);
+    frame.center = {0, 0.95f, 0};
+    // The cab, at the front.
+    const float cabLen = 1.85f, zc = half - cabLen / 2, zBack = half - cabLen;
+    // Below the sill the cab is solid; above it, glass between the pillars.
+    part(e, v, Shape::Box, {0, 1.425f, zc}, {w, 0.65f, cabLen}, body);
+    part(e, v, Shape::Box, {0, 2.9f, zc}, {w, 0.12f, cabLen}, body);
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {half - 0.06f, zBack + 0.06f})
+            part(e, v, Shape::Box, {x * (w / 2 - 0.06f), 2.3f, z}, {0.12f, 1.1f, 0.12f}, body);
+    part(e, v, Shape::Box, {0, 1.83f, half - 0.3f}, {w - 0.2f, 0.2f, 0.4f}, paint::kDarkSteel);
+    part(e, v, Shape::Box, {0, 1.5f, half + 0.03f}, {w * 0.55f, 0.5f, 0.06f}, paint::kDarkSteel);
+    for (float x : {-1.0f, 1.0f}) {
+        glow(e, v, Shape::Box, {x * (w / 2 - 0.3f), 1.5f, half + 0.04f}, {0.36f, 0.22f, 0.06f},
+             paint::kHeadlamp);
+        glow(e, v, Shape::Box, {x * (w / 2 - 0.2f), 1.25f, -half - 0.02f}, {0.26f, 0.16f, 0.05f},
+             paint::kTaillamp);
+        part(e, v, Shape::Box, {x * (w / 2 + 0.12f), 2.45f, half - 0.2f}, {0.06f, 0.3f, 0.16f},
+             paint::kDarkSteel);
+    }
+    part(e, v, Shape::Box, {0, 0.95f, half + 0.08f}, {w + 0.1f, 0.26f, 0.2f}, paint::kDarkSteel);
+    part(e, v, Shape::Box, {0, 0.95f, -half - 0.05f}, {w, 0.22f, 0.14f}, paint::kDarkSteel);
+    // The bed behind it.
+    const float bedLen = zBack - 0.1f + half, zb = -half + bedLen / 2;
+    const Colour bed = paint::kSteel;
+    part(e, v, Shape::Box, {0, 1.3f, zb}, {w, 0.2f, bedLen}, shade(bed, 0.8f));
+    for (float x : {-1.0f, 1.0f})
+        part(e, v, Shape::Box, {x * (w / 2 - 0.05f), 1.8f, zb}, {0.1f, 0.8f, bedLen}, bed);
+    part(e, v, Shape::Box, {0, 1.9f, zBack - 0.15f}, {w, 1.0f, 0.1f}, bed);
+    part(e, v, Shape::Box, {0, 1.8f, -half + 0.05f}, {w, 0.8f, 0.1f}, bed);
+    // Tank and exhaust stack.
+    part(e, v, Shape::Cylinder, {-(w / 2 - 0.25f), 1.0f, 0}, {0.5f, 0.9f, 0.5f}, paint::kSteel,
+         kAlongZ);
+    part(e, v, Shape::Cylinder, {w / 2 - 0.15f, 2.6f, zBack - 0.05f}, {0.16f, 1.5f, 0.16f},
+         paint::kDarkSteel);
+    wheels(e, v, 0.5f, 0.38f, paint::kSteel);
+    cabControls(e, v, v, {-0.5f, 1.5f, zc - 0.3f}, driver, look);
+    // The glass last: it is drawn over what lies inside.
+    part(e, v, Shape::Box, {0, 2.3f, zc}, {w - 0.14f, 1.08f, cabLen - 0.14f}, paint::kGlass);
+}
+
+void dumperLook(Engine& e, SceneObject* v, Vec3 c, bool driver, VehicleLook& look) {
+    const float w = c.x, half = c.z / 2;
+    const Colour body = paint::kSafety;
+    Visual& frame = v->addVisual(Shape::Box, {2.0f, 0.5f, c.z}, paint::kDarkSteel);
+    frame.center = {0, 1.0f, 0};
+    // Engine hood at the front, the cab on a deck at its left.
+    const float front = 1.9f, zf = half - front / 2;
+    part(e, v, Shape::Box, {0.4f, 1.75f, zf}, {1.5f, 1.0f, front}, body);
+    part(e, v, Shape::Box, {0.4f, 1.65f, half + 0.02f}, {1.2f, 0.7f, 0.06f}, paint::kDarkSteel);
+    part(e, v, Shape::Box, {0, 2.28f, zf}, {w, 0.1f, front}, shade(body, 0.8f));
+    part(e, v, Shape::Box, {-(w / 2 - 0.6f), 2.43f, zf}, {1.1f, 0.2f, 1.5f}, body);
+    part(e, v, Shape::Box, {-(w / 2 - 0.6f), 3.56f, zf}, {1.2f, 0.1f, 1.6f}, body);
+    for (float x : {-1.0f, 1.0f}) {
+        glow(e, v, Shape::Box, {x * 0.85f, 1.85f, half + 0.04f}, {0.32f, 0.2f, 0.06f},
+             paint::kHeadlamp);
+        glow(e, v, Shape::Box, {x * (w / 2 - 0.25f), 1.3f, -half - 0.02f}, {0.25f, 0.16f, 0.05f},
+             paint::kTaillamp);
+        for (float z : {zf + 0.72f, zf - 0.72f})
+            part(e, v, Shape::Box, {-(w / 2 - 0.6f) + x * 0.52f, 3.02f, z}, {0.08f, 1.05f, 0.08f},
+                 paint::kDarkSteel);
+    }
+    part(e, v, Shape::Box, {0, 1.0f, half + 0.1f}, {w, 0.3f, 0.2f}, paint::kDarkSteel);
+    // The bed, reaching over the cab as a canopy.
+    const float bedLen = c.z - front, zb = -half + bedLen / 2;
+    part(e, v, Shape::Box, {0, 2.35f, zb}, {w, 0.2f, bedLen}, shade(body, 0.85f));
+    for (float x : {-1.0f, 1.0f})
+        part(e, v, Shape::Box, {x * (w / 2 - 0.07f), 2.95f, zb}, {0.14f, 1.05f, bedLen}, body);
+    part(e, v, Shape::Box, {0, 3.05f, half - front - 0.05f}, {w, 1.3f, 0.14f}, body);
+    part(e, v, Shape::Box, {0, 3.72f, half - front + 0.55f}, {w, 0.1f, 1.2f}, body);
+    part(e, v, Shape::Wedge, {0, 2.65f, -half + 0.25f}, {w - 0.3f, 0.4f, 0.5f}, body, yaw(180));
+    wheels(e, v, 0.58f, 0.55f, paint::kDarkSteel);
+    cabControls(e, v, v, {-(w / 2 - 0.6f), 2.5f, zf - 0.3f}, driver, look);
+    part(e, v, Shape::Box, {-(w / 2 - 0.6f), 3.02f, zf}, {1.0f, 1.0f, 1.4f}, paint::kGlass);
+}
+
+void minerLook(Engine& e, SceneObject* v, Vec3 c, bool driver, VehicleLook& look) {
+    const float w = c.x, half = c.z / 2;
+    const Colour body = paint::kOrange;
+    Visual& frame = v->addVisual(Shape::Box, {w - 0.2f, 0.8f, c.z}, body);
+    frame.center = {0, 1.2f, 0};
+    part(e, v, Shape::Box, {0.25f, 1.9f, -0.3f}, {w - 0.8f, 0.6f, c.z - 1.4f}, shade(body, 0.85f));
+    part(e, v, Shape::Box, {0, 0.9f, half - 0.1f}, {w, 0.5f, 0.4f}, paint::kDarkSteel);
+    // The conveyor's tail at the back.
+    part(e, v, Shape::Wedge, {0, 1.9f, -half - 0.5f}, {1.2f, 0.6f, 1.2f}, paint::kDarkSteel);
+    // Arms out to the rotor.
+    for (float x : {-1.0f, 1.0f}) {
+        part(e, v, Shape::Box, {x * 1.15f, 1.7f, half + 0.4f}, {0.3f, 0.45f, 2.2f},
+             paint::kDarkSteel);
+        glow(e, v, Shape::Box, {x * 1.0f, 1.75f, half + 0.02f}, {0.3f, 0.18f, 0.06f},
+             paint::kHeadlamp);
+    }
+    wheels(e, v, 0.55f, 0.45f, paint::kDarkSteel);
+    // The operator's canopy at the left rear.
+    const Vec3 hips{-0.75f, 2.35f, -1.6f};
+    for (float x : {-0.45f, 0.45f})
+        for (float z : {-0.45f, 0.75f})
+            part(e, v, Shape::Box, hips + Vec3{x, 0.6f, z}, {0.08f, 1.3f, 0.08f},
+                 paint::kDarkSteel);
+    part(e, v, Shape::Box, hips + Vec3{0, 1.28f, 0.15f}, {1.1f, 0.08f, 1.4f}, body);
+    cabControls(e, v, v, hips, driver, look);
+}
+
+Motion joint(Vec3 axis, float restDeg, std::initializer_list<std::pair<const char*, float>> poses,
+             float rate) {
+    Motion m;
+    m.kind = Motion::Kind::Joint;
+    m.axis = axis;
+    m.rest = restDeg * kDeg;
+    m.rate = rate;
+    int i = 0;
+    for (const auto& [state, deg] : poses)
+        if (i < 4) m.poses[i++] = {state, deg * kDeg};
+    return m;
+}
+
+// The excavator: tracks below, and above them a house that turns, with the boom, the stick and
+// the bucket, each swinging to the pose of the digging step the animator plays.
+void excavatorLook(Engine& e, SceneObject* v, Vec3 c, bool driver, VehicleLook& look) {
+    const Colour body = paint::kSafety;
+    Visual& frame = v->addVisual(Shape::Box, {c.x - 1.2f, 0.6f, c.z - 0.6f}, paint::kDarkSteel);
+    frame.center = {0, 0.75f, 0};
+    for (float x : {-1.0f, 1.0f}) {
+        part(e, v, Shape::Box, {x * (c.x / 2 - 0.35f), 0.5f, 0}, {0.75f, 0.9f, c.z + 0.4f},
+             paint::kTyre);
+        for (int k = 0; k < 5; ++k)
+            part(e, v, Shape::Cylinder,
+                 {x * (c.x / 2 - 0.35f), 0.42f,
+                  -c.z / 2 + 0.4f + static_cast<float>(k) * (c.z - 0.8f) / 4},
+                 {0.5f, 0.8f, 0.5f}, paint::kDarkSteel, kAlongX);
+    }
+    // The house: slew about Y. The pile lies to the machine's left, the truck ahead of it.
+    SceneObject* house = e.create("House", v);
+    house->position = {0, 1.2f, -0.3f};
+    Visual& h = house->addVisual(Shape::Cylinder, {2.4f, 0.3f, 2.4f}, paint::kDarkSteel);
+    h.part = true;
+    h.motion = joint({0, 1, 0}, -20,
+                     {{"Default", -80}, {"DigIn", -80}, {"DigOut", 10}, {"Reverse", -20}}, 1.1f);
+    look.upper = house;
+    part(e, house, Shape::Box, {0.35f, 0.85f, -0.6f}, {2.4f, 1.3f, 3.2f}, body);
+    part(e, house, Shape::Box, {0.35f, 0.9f, -2.3f}, {2.6f, 1.1f, 0.5f}, shade(body, 0.7f));
+    part(e, house, Shape::Cylinder, {1.1f, 1.9f, -1.5f}, {0.15f, 0.9f, 0.15f}, paint::kDarkSteel);
+    // The cab at the front left, glass all round above the sill.
+    const Vec3 hips{-0.95f, 0.85f, 0.35f};
+    part(e, house, Shape::Box, {-0.95f, 0.45f, 0.5f}, {1.1f, 0.6f, 1.5f}, body);
+    part(e, house, Shape::Box, {-0.95f, 2.05f, 0.5f}, {1.15f, 0.1f, 1.55f}, body);
+    cabControls(e, v, house, hips, driver, look);
+    part(e, house, Shape::Box, {-0.95f, 1.42f, 0.5f}, {1.05f, 1.15f, 1.45f}, paint::kGlass);
+    // Boom, stick and bucket, each a joint about X (negative lifts).
+    SceneObject* boom = e.create("Boom", house);
+    boom->position = {0.35f, 1.0f, 0.9f};
+    Visual& bv = boom->addVisual(Shape::Box, {0.55f, 0.7f, 6.6f}, body);
+    bv.center = {0, 0, 3.3f};
+    bv.part = true;
+    bv.motion = joint({1, 0, 0}, -38,
+                      {{"Default", -6}, {"DigIn", -6}, {"DigOut", -30}, {"Reverse", -38}}, 1.0f);
+    part(e, boom, Shape::Cylinder, {0, 0, 0}, {0.8f, 0.75f, 0.8f}, paint::kDarkSteel, kAlongX);
+    part(e, boom, Shape::Cylinder, {0, -0.55f, 2.2f}, {0.2f, 2.6f, 0.2f}, paint::kSteel,
+         Quat::axisAngle({1, 0, 0}, 1.35f));
+    SceneObject* stick = e.create("Stick", boom);
+    stick->position = {0, 0, 6.5f};
+    Visual& sv = stick->addVisual(Shape::Box, {0.45f, 0.55f, 5.0f}, shade(body, 0.9f));
+    sv.center = {0, 0, 2.5f};
+    sv.part = true;
+    sv.motion = joint({1, 0, 0}, 95,
+                      {{"Default", 72}, {"DigIn", 72}, {"DigOut", 40}, {"Reverse", 95}}, 0.9f);
+    part(e, stick, Shape::Cylinder, {0, 0, 0}, {0.65f, 0.6f, 0.65f}, paint::kDarkSteel, kAlongX);
+    SceneObject* bucket = e.create("Bucket", stick);
+    bucket->position = {0, 0, 5.0f};
+    Visual& kv = bucket->addVisual(Shape::Box, {1.5f, 0.12f, 1.3f}, paint::kDarkSteel);
+    kv.center = {0, -0.55f, 0.45f};
+    kv.part = true;
+    kv.motion = joint({1, 0, 0}, 30,
+                      {{"Default", 45}, {"DigIn", 45}, {"DigOut", -70}, {"Reverse", 30}}, 1.4f);
+    part(e, bucket, Shape::Box, {0, 0, 1.05f}, {1.5f, 1.1f, 0.12f}, paint::kDarkSteel);
+    for (float x : {-1.0f, 1.0f})
+        part(e, bucket, Shape::Wedge, {x * 0.72f, -0.1f, 0.5f}, {0.08f, 1.0f, 1.1f},
+             paint::kDarkSteel, pitch(-90));
+    for (int k = 0; k < 5; ++k)
+        part(e, bucket, Shape::Box, {-0.6f + 0.3f * static_cast<float>(k), -0.62f, 1.2f},
+             {0.1f, 0.1f, 0.3f}, paint::kSteel);
+}
+
+}  // namespace
+
+// The rotor drum of the mining machine, spinning while its animator runs.
+void rotorLook(Engine& e, SceneObject* rotor) {
+    SceneObject* drum = e.create("RotorDrum", rotor);
+    Visual& d = drum->addVisual(Shape::Cylinder, {1.9f, 2.9f, 1.9f}, paint::kSteel);
+    d.rotation = kAlongX;
+    d.part = true;
+    d.motion.kind = Motion::Kind::Spin;
+    d.motion.axis = {1, 0, 0};
+    d.motion.rate = -9;  // the front of the drum cuts upwards
+    for (int row = 0; row < 8; ++row) {
+        const float a = static_cast<float>(row) * kPi / 4;
+        for (int k = 0; k < 3; ++k) {
+            const float x = -1.0f + static_cast<float>(k) + (row % 2 ? 0.3f : -0.3f);
+            part(e, drum, Shape::Box, {x, std::cos(a) * 1.0f, std::sin(a) * 1.0f},
+                 {0.18f, 0.3f, 0.18f}, paint::kDarkSteel, Quat::axisAngle({1, 0, 0}, -a));
+        }
+    }
+}
+
+Colour shade(Colour c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+Quat yaw(float degrees) {
+    return Quat::axisAngle({0, 1, 0}, degrees * kDeg);
+}
+
+SceneObject* part(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 size, Colour colour,
+                  Quat turn) {
+    return shapeObject(e, parent, "Part", shape, at, size, colour, turn, true);
+}
+
+SceneObject* glow(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 size, Colour colour) {
+    SceneObject* o = part(e, parent, shape, at, size, colour);
+    o->visual->emissive = {colour.r, colour.g, colour.b, 0.9f};
+    return o;
+}
+
+SceneObject* piece(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
+                   Vec3 size, Colour colour, Quat turn) {
+    return shapeObject(e, parent, name, shape, at, size, colour, turn, false);
+}
+
+SceneObject* group(Engine& e, SceneObject* parent, const char* name, Vec3 at, float bounds) {
+    SceneObject* g = e.create(name, parent);
+    g->position = at;
+    Visual& v = g->addVisual(Shape::Box, {1, 1, 1}, {});
+    v.visible = false;
+    v.bounds = bounds;
+    return g;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vehicles
+
+VehicleLook dressVehicle(Engine& e, SceneObject* v, Build kind, Vec3 chassis, Driver driver) {
+    VehicleLook look;
+    const bool seated = driver != Driver::None;
+    switch (kind) {
+        case Build::Truck:
+            truckLook(e, v, chassis, paint::kRed, seated, look);
+            break;
+        case Build::Dumper:
+            dumperLook(e, v, chassis, seated, look);
+            break;
+        case Build::Miner:
+            minerLook(e, v, chassis, seated, look);
+            break;
+        case Build::Excavator:
+            excavatorLook(e, v, chassis, seated, look);
+            break;
+    }
+    // A driver who boards is in the cab only once the vehicle is driven.
+    if (look.driver && driver == Driver::Boards) look.driver->visual->whileDriven = true;
+    return look;
+}
+
+SceneObject* chaseCamera(Engine& e, SceneObject* parent, SceneObject* target) {
+    SceneObject* cam = e.create("ChaseCamera", parent);
+    Camera& c = cam->addCamera();
+    c.rig = Camera::Rig::Chase;
+    c.target = target->id;
+    c.nearPlane = 0.5f;
+    c.farPlane = 500;
+    return cam;
+}
+
+void shot(SceneObject* cam, Vec3 from, Vec3 to, Vec3 lookFrom, Vec3 lookTo, float seconds) {
+    Camera& c = cam->needCamera();
+    c.rig = Camera::Rig::Shot;
+    c.path[0] = from;
+    c.path[1] = to;
+    c.look[0] = lookFrom;
+    c.look[1] = lookTo;
+    c.shotSeconds = seconds;
+    c.nearPlane = 0.5f;
+    c.farPlane = 500;
+}
+
+void wheelDust(Engine& e, SceneObject* v, Colour colour) {
+    for (float x : {-1.0f, 1.0f}) {
+        SceneObject* dust = e.create("WheelDust", v);
+        dust->position = {x * 1.1f, 0.25f, kWheels[2].z - 0.6f};
+        dust->rotation = pitch(-150);  // backwards and up
+        ParticleEffect& fx = dust->addParticles();
+        fx.colour = colour;
+        fx.count = 14;
+        fx.size = 0.7f;
+        fx.grow = 3.2f;
+        fx.lifetime = 1.3f;
+        fx.speed = 1.6f;
+        fx.spread = 0.6f;
+        fx.gravity = -0.4f;  // it drifts up
+        fx.whileMoving = true;
+    }
+}
+
+void headlights(Engine& e, SceneObject* v, float z, float y) {
+    SceneObject* beam = e.create("Headlights", v);
+    beam->position = {0, y, z + 5};
+    Light& l = beam->addLight();
+    l.colour = paint::kHeadlamp;
+    l.intensity = 1.6f;
+    l.range = 18;
+}
+
+void coalLoad(Engine& e, SceneObject* obj, Vec3 size) {
+    (void)e;
+    // A rounded heap: the object's own scale, where it has one, gives its size.
+    Visual& v = obj->addVisual(Shape::Sphere, size, paint::kCoal);
+    v.center = {0, 0.05f, 0};
+}
+
+void fuelDrums(Engine& e, SceneObject* obj, float floor) {
+    obj->scale = {1, 1, 1};
+    const Colour drum{0.16f, 0.36f, 0.62f, 1};
+    int k = 0;
+    for (float x : {-0.35f, 0.35f})
+        for (float z : {-0.35f, 0.35f}) {
+            const Colour c = k++ % 3 ? drum : paint::kRed;
+            SceneObject* d =
+                part(e, obj, Shape::Cylinder, {x, floor + 0.45f, z}, {0.6f, 0.9f, 0.6f}, c);
+            part(e, d, Shape::Cylinder, {0, 0.2f, 0}, {0.62f, 0.05f, 0.62f}, shade(c, 0.6f));
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Course markers
+
+void checkpointGate(Engine& e, SceneObject* cp) {
+    const Colour post{0.95f, 0.95f, 0.95f, 1};
+    const Colour band{0.98f, 0.78f, 0.10f, 1};
+    for (float x : {-5.2f, 5.2f}) {
+        part(e, cp, Shape::Cylinder, {x, 2.8f, 0}, {0.45f, 5.6f, 0.45f}, post);
+        for (float y : {1.0f, 2.6f, 4.2f})
+            part(e, cp, Shape::Cylinder, {x, y, 0}, {0.47f, 0.6f, 0.47f}, paint::kRed);
+        glow(e, cp, Shape::Sphere, {x, 5.8f, 0}, {0.55f, 0.55f, 0.55f}, band);
+        part(e, cp, Shape::Box, {x, 0.08f, 0}, {1.1f, 0.16f, 1.1f}, paint::kDarkSteel);
+    }
+    SceneObject* banner = glow(e, cp, Shape::Box, {0, 5.0f, 0}, {10.9f, 1.1f, 0.3f}, band);
+    banner->visual->emissive.a = 0.35f;
+    part(e, cp, Shape::Box, {0, 5.0f, 0}, {10.0f, 0.5f, 0.34f}, paint::kRed);
+    // A glowing line across the road and a faint curtain to drive through.
+    glow(e, cp, Shape::Box, {0, 0.09f, 0}, {10.0f, 0.04f, 0.9f}, {0.3f, 0.95f, 0.4f, 1});
+    SceneObject* curtain =
+        part(e, cp, Shape::Box, {0, 2.2f, 0}, {10.0f, 4.4f, 0.05f}, {0.35f, 0.95f, 0.45f, 0.16f});
+    curtain->visual->emissive = {0.3f, 0.9f, 0.4f, 0.5f};
+}
+
+namespace {
+
+// The arrow itself, along +Z: a shaft and a head of two mirrored wedges whose long edges meet
+// along the middle, bobbing.
+void arrowShape(Engine& e, SceneObject* parent, float length, bool level) {
+    const Colour c{0.25f, 0.95f, 0.35f, 1};
+    const Colour lit{c.r, c.g, c.b, 0.55f};
+    SceneObject* body = e.create("ArrowBody", parent);
+    Visual& hold = body->addVisual(Shape::Box, {}, c);
+    hold.visible = false;
+    hold.part = true;
+    if (level) hold.motion.kind = Motion::Kind::Upright;
+    SceneObject* bob = part(e, body, Shape::Box, {0, 0, -length * 0.2f},
+                            {length * 0.2f, length * 0.09f, length * 0.6f}, c);
+    bob->visual->emissive = lit;
+    bob->visual->motion.kind = Motion::Kind::Bob;
+    bob->visual->motion.axis = {0, 1, 0};
+    bob->visual->motion.amount = 0.2f;
+    bob->visual->motion.rate = 3;
+    for (float side : {-1.0f, 1.0f}) {
+        SceneObject* h =
+            part(e, bob, Shape::Wedge, {side * length * 0.21f, 0, length * 0.52f},
+                 {length * 0.09f, length * 0.42f, length * 0.45f}, c, roll(side * -90));
+        h->visual->emissive = lit;
+    }
+}
+
+}  // namespace
+
+void pointerArrow(Engine& e, SceneObject* arrow, float length) {
+    arrowShape(e, arrow, length, true);
+}
+
+void downArrow(Engine& e, SceneObject* arrow) {
+    for (float turn : {0.0f, 90.0f}) {
+        SceneObject* down = e.create("ArrowDown", arrow);
+        down->rotation = yaw(turn) * pitch(90);  // +Z down
+        arrowShape(e, down, 1.6f, false);
+    }
+}
+
+void footprints(SceneObject* trail) {
+    int i = 0;
+    for (SceneObject* step : trail->children()) {
+        Visual& v = step->addVisual(Shape::Sphere, {1, 1, 1}, {0.24f, 0.18f, 0.12f, 1});
+        // Left and right in turn, half a foot either side of the trail's line.
+        v.center = {i++ % 2 ? 0.5f : -0.5f, 0.5f, 0};
+        v.part = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenery
+
+void road(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, Colour surface,
+          bool markings) {
+    Vec3 d = to - from;
+    d.y = 0;
+    const float len = d.length();
+    if (len < 0.01f) return;
+    const Quat turn = Quat::lookRotation(d);
+    const Vec3 mid = (from + to) * 0.5f;
+    SceneObject* r = piece(e, parent, "Road", Shape::Box, {mid.x, 0.035f, mid.z},
+                           {width, 0.07f, len + width}, surface, turn);
+    if (!markings) return;
+    for (float x : {-1.0f, 1.0f})
+        part(e, r, Shape::Box, {x * (width / 2 - 0.45f), 0.04f, 0}, {0.18f, 0.01f, len + width},
+             paint::kLine);
+    const int dashes = static_cast<int>(len / 7);
+    for (int k = 0; k < dashes; ++k) {
+        const float z = -len / 2 + 3.5f + static_cast<float>(k) * 7;
+        part(e, r, Shape::Box, {0, 0.04f, z}, {0.2f, 0.01f, 3}, paint::kLine);
+    }
+}
+
+void roadAlong(Engine& e, SceneObject* parent, const std::vector<Vec3>& points, Vec3 start,
+               float width, Colour surface, bool markings) {
+    if (points.empty()) return;
+    // The way the vehicle drives: along each column, out past its end and round into the next.
+    constexpr float kOut = 22;
+    std::vector<Vec3> way{start + Vec3{0, 0, -12}, points[0]};
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Vec3 a = points[i], b = points[i + 1];
+        if (std::fabs(b.x - a.x) > 1) {
+            const float along = i > 0 && points[i - 1].z > a.z ? -1.0f : 1.0f;
+            const Vec3 c1{a.x, 0, a.z + along * kOut};
+            way.push_back(c1);
+            way.push_back({b.x, 0, c1.z});
+        }
+        way.push_back(b);
+    }
+    const Vec3 end = points.back();
+    const Vec3 before = points.size() > 1 ? points[points.size() - 2] : start;
+    const float along = std::fabs(end.x - before.x) > 1 ? 1.0f : (end.z >= before.z ? 1.0f : -1.0f);
+    way.push_back(end + Vec3{0, 0, along * kOut});
+    for (size_t i = 0; i + 1 < way.size(); ++i)
+        road(e, parent, way[i], way[i + 1], width, surface, markings);
+}
+
+void patch(Engine& e, SceneObject* parent, Vec3 at, Vec2 size, Colour colour, float yawDeg) {
+    piece(e, parent, "Yard", Shape::Box, {at.x, 0.015f, at.z}, {size.x, 0.03f, size.y}, colour,
+          yaw(yawDeg));
+}
+
+SceneObject* building(Engine& e, SceneObject* parent, const char* name, Vec3 at, Vec3 size,
+                      Colour walls, Colour roof, float yawDeg) {
+    SceneObject* b = e.create(name, parent);
+    b->position = at;
+    b->rotation = yaw(yawDeg);
+    Visual& v = b->addVisual(Shape::Box, size, walls);
+    v.center = {0, size.y / 2, 0};
+    part(e, b, Shape::Box, {0, size.y + 0.12f, 0}, {size.x + 0.4f, 0.25f, size.z + 0.4f}, roof);
+    const Colour glass{0.22f, 0.30f, 0.38f, 1};
+    const int floors = std::max(1, static_cast<int>(size.y / 3.2f));
+    for (int f = 0; f < floors; ++f) {
+        const float y = 1.7f + static_cast<float>(f) * 3.2f;
+        if (y + 0.6f > size.y) break;
+        part(e, b, Shape::Box, {0, y, 0}, {size.x * 0.86f, 1.1f, size.z + 0.06f}, glass);
+        part(e, b, Shape::Box, {0, y, 0}, {size.x + 0.06f, 1.1f, size.z * 0.86f}, glass);
+    }
+    part(e, b, Shape::Box, {0, 1.1f, size.z / 2}, {1.5f, 2.2f, 0.12f}, shade(walls, 0.45f));
+    return b;
+}
+
+void tree(Engine& e, SceneObject* parent, Vec3 at, float h, bool windy) {
+    SceneObject* t = e.create("Tree", parent);
+    t->position = at;
+    Visual& trunk =
+        t->addVisual(Shape::Cylinder, {0.3f + h * 0.03f, h * 0.5f, 0.3f + h * 0.03f}, paint::kBark);
+    trunk.center = {0, h * 0.25f, 0};
+    if (windy) {
+        trunk.motion.kind = Motion::Kind::Sway;
+        trunk.motion.axis = {1, 0, 0.3f};
+        trunk.motion.amount = 0.035f;
+        trunk.motion.rate = 1.4f;
+    }
+    part(e, t, Shape::Sphere, {0, h * 0.62f, 0}, {h * 0.55f, h * 0.6f, h * 0.55f}, paint::kLeaves);
+    part(e, t, Shape::Sphere, {h * 0.12f, h * 0.82f, -h * 0.05f}, {h * 0.36f, h * 0.36f, h * 0.36f},
+         shade(paint::kLeaves, 1.15f));
+}
+
+void rock(Engine& e, SceneObject* parent, Vec3 at, float size, Colour colour) {
+    piece(e, parent, "Rock", Shape::Sphere, at, {size * 1.3f, size * 0.8f, size}, colour,
+          yaw(at.x * 37 + at.z * 11));
+}
+
+void lampPost(Engine& e, SceneObject* parent, Vec3 at, bool lit) {
+    SceneObject* p = piece(e, parent, "LampPost", Shape::Cylinder, at + Vec3{0, 3.5f, 0},
+                           {0.18f, 7, 0.18f}, paint::kDarkSteel);
+    part(e, p, Shape::Box, {0.6f, 3.4f, 0}, {1.4f, 0.12f, 0.3f}, paint::kDarkSteel);
+    SceneObject* bulb = glow(e, p, Shape::Box, {1.1f, 3.3f, 0}, {0.5f, 0.1f, 0.3f}, paint::kLamp);
+    if (!lit) bulb->visual->emissive.a = 0.15f;
+}
+
+void flag(Engine& e, SceneObject* parent, Vec3 at, Colour colour, bool windy) {
+    SceneObject* pole = piece(e, parent, "Flag", Shape::Cylinder, at + Vec3{0, 4, 0},
+                              {0.12f, 8, 0.12f}, paint::kSteel);
+    SceneObject* cloth = e.create("FlagCloth", pole);
+    cloth->position = {0, 3.3f, 0};
+    Visual& v = cloth->addVisual(Shape::Box, {0.04f, 1.1f, 1.8f}, colour);
+    v.center = {0, 0, 0.9f};
+    v.part = true;
+    if (windy) {
+        v.motion.kind = Motion::Kind::Sway;
+        v.motion.axis = {0, 1, 0};
+        v.motion.amount = 0.35f;
+        v.motion.rate = 2.6f;
+    }
+}
+
+void fence(Engine& e, SceneObject* parent, Vec3 from, Vec3 to) {
+    Vec3 d = to - from;
+    const float len = d.length();
+    if (len < 0.5f) return;
+    const Quat turn = Quat::lookRotation(d);
+    SceneObject* f = piece(e, parent, "Fence", Shape::Box, (from + to) * 0.5f + Vec3{0, 1.0f, 0},
+                           {0.06f, 0.08f, len}, paint::kSteel, turn);
+    part(e, f, Shape::Box, {0, -0.5f, 0}, {0.06f, 0.08f, len}, paint::kSteel);
+    const int posts = static_cast<int>(len / 3) + 1;
+    for (int k = 0; k <= posts; ++k)
+        part(e, f, Shape::Box, {0, -0.35f, -len / 2 + len * static_cast<float>(k) / posts},
+             {0.1f, 1.3f, 0.1f}, paint::kDarkSteel);
+}
+
+void heap(Engine& e, SceneObject* parent, Vec3 at, Vec3 size, Colour colour) {
+    piece(e, parent, "Heap", Shape::Sphere, at, {size.x, size.y * 2, size.z}, colour,
+          yaw(at.x * 13 + at.z * 7));
+}
+
+namespace {
+float distanceToWay(Vec3 p, const std::vector<Vec3>& way) {
+    float best = 1e30f;
+    for (size_t i = 0; i < way.size(); ++i) {
+        const Vec3 a = way[i], b = i + 1 < way.size() ? way[i + 1] : way[i];
+        Vec3 ab = b - a, ap = p - a;
+        ab.y = ap.y = 0;
+        const float l2 = ab.dot(ab);
+        const float t = l2 > 0 ? std::clamp(ap.dot(ab) / l2, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, (ap - ab * t).length());
+    }
+    return best;
+}
+}  // namespace
+
+void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
+                 const std::vector<Vec3>& keepClear) {
+    Dice dice{seed};
+    // Hills on the horizon, round the square.
+    for (int k = 0; k < 16; ++k) {
+        const float a = static_cast<float>(k) / 16 * 2 * kPi + dice.range(-0.1f, 0.1f);
+        const float r = dice.range(215, 240);
+        const Vec3 at{std::sin(a) * r, -6, std::cos(a) * r};
+        piece(e, parent, "Hill", Shape::Sphere, at,
+              {dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)},
+              shade(paint::kGrass, dice.range(0.75f, 0.95f)), yaw(a / kDeg));
+    }
+    for (int k = 0; k < 70; ++k) {
+        const Vec3 at{dice.range(-185, 185), 0, dice.range(-185, 185)};
+        const float h = dice.range(5, 10);
+        const bool isRock = dice.next() < 0.25f;
+        if (distanceToWay(at, keepClear) < 16) continue;
+        if (isRock)
+            rock(e, parent, at, h * 0.3f, shade(paint::kRock, dice.range(1.1f, 1.5f)));
+        else
+            tree(e, parent, at, h, windy);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cave
+
+SceneObject* mineLamp(Engine& e, SceneObject* parent, Vec3 at, SceneObject* lightObject) {
+    SceneObject* lamp = e.create("MineLampLook", parent);
+    lamp->position = at;
+    Visual& bracket = lamp->addVisual(Shape::Box, {0.12f, 0.5f, 0.12f}, paint::kDarkSteel);
+    bracket.center = {0, 0.25f, 0};
+    part(e, lamp, Shape::Cylinder, {0, 0, 0}, {0.32f, 0.12f, 0.32f}, paint::kDarkSteel);
+    part(e, lamp, Shape::Sphere, {0, -0.12f, 0}, {0.26f, 0.26f, 0.26f}, {0.25f, 0.24f, 0.2f, 1});
+    // The bulb's glow and its light go together, so that switching the light's object off
+    // darkens both.
+    SceneObject* light = lightObject ? lightObject : e.create("LampLight", lamp);
+    glow(e, light, Shape::Sphere, {0, -0.12f, 0}, {0.28f, 0.28f, 0.28f}, paint::kLamp);
+    Light& l = light->addLight();
+    l.colour = paint::kLamp;
+    l.intensity = 1.7f;
+    l.range = 18;
+    return lamp;
+}
+
+void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, float height,
+            uint32_t seed) {
+    Dice dice{seed};
+    const float z0 = std::min(from.z, to.z), z1 = std::max(from.z, to.z), x = from.x;
+    const float len = z1 - z0, mid = (z0 + z1) / 2;
+    SceneObject* g = group(e, parent, "Tunnel", {x, 0, mid}, len / 2 + width + 10);
+    const Colour rockC = shade(paint::kRock, 1.25f);
+    piece(e, g, "TunnelRoof", Shape::Box, {0, height + 0.8f, 0}, {width + 6, 1.6f, len + 4},
+          shade(rockC, 0.7f));
+    // Walls of rough blocks, leaning a little.
+    for (float side : {-1.0f, 1.0f})
+        for (float z = -len / 2; z < len / 2; z += 6) {
+            const float jut = dice.range(0, 1.2f);
+            piece(e, g, "TunnelWall", Shape::Box,
+                  {side * (width / 2 + 1.5f - jut * 0.5f), height / 2, z + 3},
+                  {3 + jut, height + 1.5f, 6.6f}, shade(rockC, dice.range(0.8f, 1.15f)),
+                  yaw(dice.range(-4, 4)) * roll(side * dice.range(0, 5)));
+            if (dice.next() < 0.5f)
+                rock(e, g, {side * (width / 2 - 0.3f), 0.2f, z + dice.range(0, 6)},
+                     dice.range(0.6f, 1.3f), shade(rockC, dice.range(0.9f, 1.3f)));
+        }
+    for (float z : {-len / 2 - 1.5f, len / 2 + 1.5f})
+        piece(e, g, "TunnelEnd", Shape::Box, {0, height / 2, z}, {width + 6, height + 1.5f, 3},
+              shade(rockC, 0.85f));
+    // Timber frames, a lamp on every other one.
+    int k = 0;
+    for (float z = -len / 2 + 6; z < len / 2; z += 15, ++k) {
+        SceneObject* f = piece(e, g, "MineFrame", Shape::Box, {0, height - 0.25f, z},
+                               {width - 0.6f, 0.45f, 0.45f}, paint::kTimber);
+        for (float side : {-1.0f, 1.0f})
+            part(e, f, Shape::Box, {side * (width / 2 - 0.55f), -(height - 0.25f) / 2, 0},
+                 {0.42f, height - 0.25f, 0.42f}, paint::kTimber);
+        mineLamp(e, f, {(k % 2 ? -1.0f : 1.0f) * (width / 2 - 1.2f), -0.4f, 0}, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sky
+
+void daylight(Engine& e, SceneObject* world) {
+    SceneObject* sun = e.create("Sun", world);
+    Light& l = sun->addLight(Light::Kind::Sun);
+    l.colour = {1.0f, 0.95f, 0.84f, 1};
+    l.intensity = 0.78f;
+    l.direction = {-0.45f, -0.85f, 0.55f};  // from behind a vehicle setting out along +Z
+    l.sky = {0.58f, 0.73f, 0.90f, 1};
+    l.ambient = {0.40f, 0.42f, 0.48f, 1};
+    l.fogStart = 160;
+    l.fogEnd = 480;
+}
+
+void underground(Engine& e, SceneObject* world) {
+    SceneObject* sun = e.create("CaveAir", world);
+    Light& l = sun->addLight(Light::Kind::Sun);
+    l.intensity = 0;  // no sun down here: lamps only
+    l.sky = {0.015f, 0.014f, 0.016f, 1};
+    l.ambient = {0.24f, 0.22f, 0.20f, 1};
+    l.fogStart = 30;
+    l.fogEnd = 140;
+}
+
+void dressGround(SceneObject* ground, Colour colour) {
+    const Collider& c = *ground->collider();
+    Visual& v = ground->addVisual(Shape::Box, c.size, colour);
+    v.center = c.center;
+}
+
+}  // namespace coal::game

@@ -1,0 +1,171 @@
+// The look of the world, built from shapes: the pieces the level builders dress their objects
+// and scenery with. Nothing here has a collider or a behaviour that the game reads, so what the
+// world looks like never changes what the game does. Call the dressing functions after a
+// builder has made its own objects, so that looks come after the children the game counts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace coal::game {
+
+// The colours of the world, in one place.
+namespace paint {
+inline constexpr Colour kGrass{0.38f, 0.47f, 0.27f, 1};
+inline constexpr Colour kDirt{0.55f, 0.45f, 0.32f, 1};
+inline constexpr Colour kGravel{0.56f, 0.54f, 0.50f, 1};
+inline constexpr Colour kAsphalt{0.23f, 0.23f, 0.25f, 1};
+inline constexpr Colour kTrack{0.47f, 0.39f, 0.28f, 1};
+inline constexpr Colour kLine{0.92f, 0.90f, 0.82f, 1};
+inline constexpr Colour kRock{0.34f, 0.31f, 0.28f, 1};
+inline constexpr Colour kCaveFloor{0.22f, 0.20f, 0.18f, 1};
+inline constexpr Colour kCoal{0.13f, 0.13f, 0.15f, 1};
+inline constexpr Colour kSteel{0.55f, 0.57f, 0.60f, 1};
+inline constexpr Colour kDarkSteel{0.20f, 0.21f, 0.23f, 1};
+inline constexpr Colour kTyre{0.09f, 0.09f, 0.10f, 1};
+inline constexpr Colour kGlass{0.55f, 0.72f, 0.85f, 0.45f};
+inline constexpr Colour kTimber{0.46f, 0.32f, 0.18f, 1};
+inline constexpr Colour kWhite{0.88f, 0.88f, 0.86f, 1};
+inline constexpr Colour kSafety{0.96f, 0.72f, 0.08f, 1};  // machine yellow
+inline constexpr Colour kRed{0.72f, 0.14f, 0.12f, 1};
+inline constexpr Colour kOrange{0.90f, 0.45f, 0.10f, 1};
+inline constexpr Colour kSkin{0.86f, 0.66f, 0.52f, 1};
+inline constexpr Colour kOveralls{0.18f, 0.27f, 0.48f, 1};
+inline constexpr Colour kLeaves{0.22f, 0.40f, 0.18f, 1};
+inline constexpr Colour kBark{0.36f, 0.26f, 0.17f, 1};
+inline constexpr Colour kLamp{1.0f, 0.86f, 0.55f, 1};
+inline constexpr Colour kHeadlamp{1.0f, 0.96f, 0.80f, 1};
+inline constexpr Colour kTaillamp{0.95f, 0.10f, 0.06f, 1};
+}  // namespace paint
+
+// A piece of `parent`'s look: picking it names the parent.
+SceneObject* part(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 size, Colour colour,
+                  Quat turn = {});
+// The same, glowing with light of its own.
+SceneObject* glow(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 size, Colour colour);
+// A piece of scenery with a name of its own.
+SceneObject* piece(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
+                   Vec3 size, Colour colour, Quat turn = {});
+// An empty object holding scenery that lies within `bounds` metres of `at`, so the whole group
+// is skipped while it is out of view.
+SceneObject* group(Engine& e, SceneObject* parent, const char* name, Vec3 at, float bounds);
+
+// A turn about Y by degrees.
+Quat yaw(float degrees);
+// A colour darker (k < 1) or lighter.
+Colour shade(Colour c, float k);
+
+// Steady pseudo-random numbers, so a level looks the same every time it loads.
+struct Dice {
+    uint32_t s;
+    float next() {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<float>((s >> 8) & 0xffff) / 65536.0f;
+    }
+    float range(float lo, float hi) { return lo + (hi - lo) * next(); }
+};
+
+// -- vehicles ----------------------------------------------------------------------------------
+
+enum class Build { Truck, Dumper, Miner, Excavator };
+
+struct VehicleLook {
+    SceneObject* steeringWheel = nullptr;
+    SceneObject* driver = nullptr;
+    SceneObject* upper = nullptr;  // the excavator's turning house, arm and bucket
+};
+
+// Who sits in the cab: nobody, a driver from the start, or the player once boarded (drawn only
+// while the vehicle is driven).
+enum class Driver { None, Seated, Boards };
+
+// Dresses `v` in the look of its kind around a chassis of this size (as vehicle() gives it):
+// body, cab with glass, wheels that follow the physics wheels, lamps, and a driver whose hands
+// the character hand IK holds to the steering wheel; a vehicle of the physics gets its steering
+// wheel turned as it steers. A bare object (a stand-in for a cut-scene, a parked truck) is
+// dressed the same, standing.
+VehicleLook dressVehicle(Engine& e, SceneObject* v, Build kind, Vec3 chassis, Driver driver);
+
+// A camera behind `target`'s heading, looking ahead over it.
+SceneObject* chaseCamera(Engine& e, SceneObject* parent, SceneObject* target);
+// Makes a cut-scene's camera glide from `from` to `to` over `seconds` after it becomes active,
+// looking from `lookFrom` to `lookTo` (both in its parent's frame).
+void shot(SceneObject* cam, Vec3 from, Vec3 to, Vec3 lookFrom, Vec3 lookTo, float seconds);
+
+// The mining machine's rotor drum with its picks, spinning while the rotor's animator runs.
+void rotorLook(Engine& e, SceneObject* rotor);
+
+// Dust thrown up behind the rear wheels while the vehicle moves.
+void wheelDust(Engine& e, SceneObject* v, Colour colour);
+
+// Lamps on the vehicle that light its way (in the cave).
+void headlights(Engine& e, SceneObject* v, float z, float y);
+
+// A load of coal heaped in a bed or on the ground, filling `obj` (whose scale may size it).
+void coalLoad(Engine& e, SceneObject* obj, Vec3 size);
+
+// Fuel drums standing in a cluster of four on `obj`, on a floor `floor` metres above its
+// origin (below it when negative). Sized by their own shapes, so `obj` loses any scale.
+void fuelDrums(Engine& e, SceneObject* obj, float floor);
+
+// -- course markers --------------------------------------------------------------------------
+
+// The gate a checkpoint is drawn as: two posts and a banner across the road, a glowing band on
+// the ground.
+void checkpointGate(Engine& e, SceneObject* cp);
+
+// An arrow pointing along its object's +Z, bobbing, for the way-point arrow over a vehicle.
+void pointerArrow(Engine& e, SceneObject* arrow, float length);
+// An arrow hanging over something, pointing down at it, bobbing.
+void downArrow(Engine& e, SceneObject* arrow);
+
+// Footprints: each step of a trail an oval print, left and right in turn.
+void footprints(SceneObject* trail);
+
+// -- scenery -----------------------------------------------------------------------------------
+
+// A road along a course: straight between points, round the corners where it turns into the
+// next column, from a run-up before the first point to a run-out after the last.
+void roadAlong(Engine& e, SceneObject* parent, const std::vector<Vec3>& points, Vec3 start,
+               float width, Colour surface, bool markings);
+// One straight stretch of road between two points on the ground.
+void road(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, Colour surface,
+          bool markings);
+// A flat patch of ground (a yard, a field) of this colour.
+void patch(Engine& e, SceneObject* parent, Vec3 at, Vec2 size, Colour colour, float yawDeg = 0);
+
+SceneObject* building(Engine& e, SceneObject* parent, const char* name, Vec3 at, Vec3 size,
+                      Colour walls, Colour roof, float yawDeg = 0);
+void tree(Engine& e, SceneObject* parent, Vec3 at, float height, bool windy);
+void rock(Engine& e, SceneObject* parent, Vec3 at, float size, Colour colour);
+void lampPost(Engine& e, SceneObject* parent, Vec3 at, bool lit);
+void flag(Engine& e, SceneObject* parent, Vec3 at, Colour colour, bool windy);
+void fence(Engine& e, SceneObject* parent, Vec3 from, Vec3 to);
+// A ring of hills round a level's square, and trees and rocks scattered clear of its roads.
+void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
+                 const std::vector<Vec3>& keepClear);
+// A heap of coal or dirt on the ground.
+void heap(Engine& e, SceneObject* parent, Vec3 at, Vec3 size, Colour colour);
+
+// -- the cave ----------------------------------------------------------------------------------
+
+// A tunnel of rock along Z from `from` to `to`, `width` wide and `height` high, with timber
+// frames along it and a lamp on every other frame.
+void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, float height,
+            uint32_t seed);
+// A mine lamp at `at`: bracket and bulb, and the light it gives. The glow and the light go on
+// `lightObject` when given (an object at the lamp's place that a switch turns off), else on an
+// object of the lamp's own.
+SceneObject* mineLamp(Engine& e, SceneObject* parent, Vec3 at, SceneObject* lightObject);
+
+// -- the sky -----------------------------------------------------------------------------------
+
+// The sun and sky of a scene: a day for the surface, darkness for the mine.
+void daylight(Engine& e, SceneObject* world);
+void underground(Engine& e, SceneObject* world);
+// The ground's look: its collider's box, in this colour.
+void dressGround(SceneObject* ground, Colour colour);
+
+}  // namespace coal::game
