@@ -56,6 +56,7 @@ int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, Ope
     config.storePath = options.storePath;
     config.trace = &sink;
     config.online = !options.offline;
+    config.drawn = true;
     // Sound is not played yet, so --mute has nothing to silence.
     Engine engine(scenes, config);
     engine.launch();

@@ -96,6 +96,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
     config.fps = options.fps > 0 ? options.fps : 60;
     config.storePath = store;
     config.trace = &sink;
+    config.drawn = static_cast<bool>(options.afterFrame);
     const double fps = config.fps;
     const auto levelLimit = static_cast<uint64_t>(options.levelLimitSeconds * fps);
     const auto frontLimit = static_cast<uint64_t>(options.frontEndLimitSeconds * fps);

@@ -16,8 +16,8 @@
 #include "app/pointer.h"
 #include "app/script.h"
 #include "app/temp_store.h"
-#include "platform/layout.h"
 #include "platform/input.h"
+#include "platform/layout.h"
 
 namespace coal::app {
 
@@ -84,6 +84,7 @@ class Runner {
         config_.fps = options_.fps;
         config_.storePath = store;
         config_.trace = &sink_;
+        config_.drawn = options_.display != nullptr;
         for (const Command& c : commands) {
             bool ok;
             try {

@@ -83,7 +83,8 @@ double seconds(Clock::duration d) {
 void measure(benchmark::State& state, int scene, int level) {
     Display* d = window();
     if (!d) {
-        state.SkipWithError("no window can be opened (run under xvfb-run or SDL_VIDEODRIVER=offscreen)");
+        state.SkipWithError(
+            "no window can be opened (run under xvfb-run or SDL_VIDEODRIVER=offscreen)");
         return;
     }
     std::filesystem::path store = std::filesystem::temp_directory_path() /
@@ -92,6 +93,7 @@ void measure(benchmark::State& state, int scene, int level) {
     EngineConfig c;
     c.storePath = store;
     c.trace = &sink;
+    c.drawn = true;
     {
         Engine e(game::sceneTable(), c);
         e.launch();

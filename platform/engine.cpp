@@ -463,12 +463,26 @@ void Engine::purge() {
                      startList_.end());
     std::vector<SceneObject*> dead;
     dead.swap(graveyard_);
+    // Each list is swept once, whatever the number of dead: unloading a scene frees thousands
+    // of objects, and one sweep per object would cost the square of that.
+    auto isDead = [](SceneObject* o) { return o->destroyed; };
+    std::vector<uint32_t> tags;
+    std::vector<SceneObject*> parents;
     for (SceneObject* o : dead) {
-        auto& tagList = byTag_[o->tag.id];
-        tagList.erase(std::remove(tagList.begin(), tagList.end(), o), tagList.end());
+        tags.push_back(o->tag.id);
+        if (o->parent_ && !o->parent_->destroyed) parents.push_back(o->parent_);
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    for (uint32_t t : tags)
+        std::erase_if(byTag_[t], isDead);
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (SceneObject* p : parents)
+        std::erase_if(p->children_, isDead);
+    std::erase_if(behaviourOrder_, [](const Behaviour* b) { return b->object().destroyed; });
+    for (SceneObject* o : dead) {
         for (Behaviour* b : o->behaviours_) {
-            auto it = std::find(behaviourOrder_.begin(), behaviourOrder_.end(), b);
-            if (it != behaviourOrder_.end()) behaviourOrder_.erase(it);
             uint32_t bi = b->id_.index;
             ++behaviourGen_[bi];
             behaviours_[bi].reset();
@@ -476,13 +490,6 @@ void Engine::purge() {
         }
         o->behaviours_.clear();
     }
-    for (SceneObject* o : dead) {
-        if (o->parent_ && !o->parent_->destroyed) {
-            auto& s = o->parent_->children_;
-            s.erase(std::remove(s.begin(), s.end(), o), s.end());
-        }
-    }
-    auto isDead = [](SceneObject* o) { return o->destroyed; };
     physicsObjects_.erase(std::remove_if(physicsObjects_.begin(), physicsObjects_.end(), isDead),
                           physicsObjects_.end());
     objectOrder_.erase(std::remove_if(objectOrder_.begin(), objectOrder_.end(), isDead),

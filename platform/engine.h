@@ -71,6 +71,10 @@ struct EngineConfig {
     std::string packageId = "com.coalhaul.game";
     Vec2 screen{1920, 1080};
     float fixedStep = 0.02f;
+    // Whether anything draws this engine's scenes. The scene builders dress the world in its
+    // look (shapes, lamps, the driver in the cab) only then: a headless run has no use for it
+    // and pays nothing for it.
+    bool drawn = false;
 };
 
 class Engine {
@@ -222,6 +226,7 @@ class Engine {
     const std::string& packageId() const { return config_.packageId; }
     void hapticSuccess();
     Vec2 screenSize() const { return config_.screen; }
+    bool drawn() const { return config_.drawn; }
     void setTraceActive(bool on) { config_.traceActive = on; }
 
     // -- subsystems ---------------------------------------------------------------------

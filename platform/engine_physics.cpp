@@ -142,6 +142,10 @@ void turnSteeringWheel(VehicleController& v, float dt) {
 
 // Each wheel's pose of this step, in the vehicle's frame, beside the one before.
 void Engine::keepWheels(const SceneObject& o, VehicleController& v) {
+    if (v.wheelPoses.empty()) {
+        if (!config_.drawn) return;  // nobody looks at the wheels
+        v.wheelPoses.resize(physics_->wheelCount(v.vehicle));
+    }
     const Quat inv = o.worldRotation().conjugate();
     const Vec3 base = o.worldPosition();
     const size_t n = std::min(v.wheelPoses.size(), physics_->wheelCount(v.vehicle));

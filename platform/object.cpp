@@ -184,7 +184,6 @@ Collider& SceneObject::addBox2D(Vec2 size, Vec3 center) {
 VehicleController& SceneObject::addVehicle(const phys::VehicleDesc& desc) {
     VehicleController& c = add<VehicleController>();
     c.desc = desc;
-    c.wheelPoses.resize(desc.wheels.size());
     return c;
 }
 FirstPersonController& SceneObject::addWalker(SceneObject* cameraObject) {

@@ -194,7 +194,8 @@ struct VehicleController : Component {
     phys::VehicleDesc desc;
     phys::VehicleId vehicle = 0;
     // Where each wheel was at the last two physics steps, in the vehicle's own frame (suspension,
-    // steering and roll), so frames drawn between steps show the wheels part way too.
+    // steering and roll), so frames drawn between steps show the wheels part way too. Kept only
+    // by an engine that is drawn.
     std::vector<StepPoses> wheelPoses;
     // The cab's steering wheel, turned about its own Y by the physics step as the driver steers
     // (`steeringWheelTurn` radians at full lock, reached over a few steps), so hands held to it

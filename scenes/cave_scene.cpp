@@ -12,6 +12,7 @@ void buildCaveScene(Engine& e) {
         e, 8, {{4, &buildLevel4}, {5, &buildLevel5}, {6, &buildLevel6}, {7, &buildLevel7}}, cuts);
 
     // The sky and the ground all the levels stand on.
+    if (!e.drawn()) return;
     underground(e, e.findByName("World"));
     dressGround(e.findByName("Ground"), paint::kCaveFloor);
 }

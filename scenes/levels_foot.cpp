@@ -207,6 +207,7 @@ void buildLevel0(LevelBuild& b) {
         vehicle(e, root, {"Truck", "Truck", truckAt, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
     SceneObject* trail = footsteps(e, root, "Footsteps", {0, 0, 1.5f}, {1.2f, 0, 29});
 
+    if (!e.drawn()) return;
     // The look: the mine's yard, the truck parked at its edge.
     dressVehicle(e, truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::None);
     footprints(trail);
@@ -375,6 +376,7 @@ void buildLevel2(LevelBuild& b) {
     sound->addSound("wear");
     m->wearBtnSound = sound;
 
+    if (!e.drawn()) return;
     // The look: the truck with its own camera behind, the road up to the shop, and inside the
     // shop the counter with the gear on it.
     dressVehicle(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::Seated);
@@ -437,6 +439,7 @@ void buildLevel4(LevelBuild& b) {
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
 
+    if (!e.drawn()) return;
     // The look: the dumper in the tunnel, its door open to the player until boarded.
     dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::Boards);
     headlights(e, dumper, 3.2f, 1.8f);
@@ -527,6 +530,7 @@ void buildLevel5(LevelBuild& b) {
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
 
+    if (!e.drawn()) return;
     // The look: the machine, its rotor, the coal flying off the face it cuts.
     dressVehicle(e, machine, Build::Miner, {2.8f, 2.0f, 6.0f}, Driver::Boards);
     headlights(e, machine, 3.0f, 1.8f);
@@ -608,6 +612,7 @@ void buildLevel6(LevelBuild& b) {
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
 
+    if (!e.drawn()) return;
     // The look: the parked dumper the player walks to, and its drivable twin.
     dressVehicle(e, dummy, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::None);
     doorLook(door, paint::kSafety);

@@ -370,6 +370,7 @@ void buildLevel1(LevelBuild& b) {
     drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 
+    if (!e.drawn()) return;
     // The look: the fuel station by the last checkpoint, the barrels waiting beside it.
     dressDriven(e, truck, Build::Truck, {2.4f, 1.6f, 6}, {});
     fuelDrums(e, barrels, -1.0f);
@@ -400,6 +401,7 @@ void buildLevel3(LevelBuild& b) {
     wind(e, site);
     drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 
+    if (!e.drawn()) return;
     // The look: a dirt road out to the open mine, windy.
     Look look;
     look.surface = paint::kTrack;
@@ -443,6 +445,7 @@ void buildLevel7(LevelBuild& b) {
                                 Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 
+    if (!e.drawn()) return;
     // The look: one hall of the mine, the course's two lanes either side of a rock wall,
     // lamps along the walls, the belt at the end.
     Look look;
@@ -486,6 +489,7 @@ void buildLevel8(LevelBuild& b) {
     // Nothing offers the load button: the course's end completes the level.
     hiddenButton(e, b.controls, "LoadBtn", "load", Engine::bindingTo(*m, "OnClick_LoadBtn"));
 
+    if (!e.drawn()) return;
     // The look: a haul road out to the dumper area's tipping pad.
     Look look;
     look.surface = paint::kTrack;
@@ -573,6 +577,7 @@ void buildLevel9(LevelBuild& b) {
     m->reverseBtn->setActive(false);
     m->screenFader = fader(e, b.controls, "ScreenFader", 0);
 
+    if (!e.drawn()) return;
     // The look: the excavator, the truck it fills and the coal it digs.
     dressVehicle(e, ex, Build::Excavator, {3, 2, 5}, Driver::Seated);
     chaseCamera(e, ex, ex);
@@ -623,6 +628,8 @@ void buildLevel10(LevelBuild& b) {
                                 Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 
+    if (!e.drawn()) return;
+    // The look: the refinery at the end of a country road.
     Look look;
     look.windy = true;
     dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
@@ -682,6 +689,7 @@ void buildLevel11(LevelBuild& b) {
     pop->setActive(false);
     m->AdpopUp = pop;
 
+    if (!e.drawn()) return;
     // The look: the laboratory between the lanes, the road block striped.
     dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, {});
     laboratory(e, lab);
@@ -713,6 +721,7 @@ void buildLevel12(LevelBuild& b) {
     wind(e, site);
     m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 
+    if (!e.drawn()) return;
     // The look: the country road in, the city beyond the road block, the merchant's yard by
     // the last checkpoint.
     Look look;

@@ -21,6 +21,7 @@ void buildOuterScene(Engine& e) {
                     cuts);
 
     // The sky and the ground all the levels stand on.
+    if (!e.drawn()) return;
     daylight(e, e.findByName("World"));
     dressGround(e.findByName("Ground"), paint::kGrass);
 }

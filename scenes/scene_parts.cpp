@@ -96,7 +96,7 @@ SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {
     cp->position = at;
     cp->addBox({8, 4, 8}, {0, 2, 0}, true);
     e.add<CheckpointHandler>(*cp);
-    checkpointGate(e, cp);
+    if (e.drawn()) checkpointGate(e, cp);
     cp->setActive(first);
     return cp;
 }

@@ -1,7 +1,8 @@
 // The look of the world, built from shapes: the pieces the level builders dress their objects
 // and scenery with. Nothing here has a collider or a behaviour that the game reads, so what the
 // world looks like never changes what the game does. Call the dressing functions after a
-// builder has made its own objects, so that looks come after the children the game counts.
+// builder has made its own objects, so that looks come after the children the game counts, and
+// only for an engine that is drawn (Engine::drawn): a headless run builds none of it.
 #pragma once
 
 #include <cstdint>

@@ -32,6 +32,7 @@ class LayoutTest : public ::testing::Test {
                ("coal-layout-test-" + std::to_string(::getpid()) + ".db");
         EngineConfig c;
         c.storePath = path;
+        c.drawn = true;
         engine = std::make_unique<Engine>(std::vector<SceneDef>{{"A", &build}}, c);
         engine->launch();
         return *engine;
