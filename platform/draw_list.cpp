@@ -239,7 +239,7 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     perspective(fov, aspect, zNear, zFar, view_.projection);
     view_.eye = eye.position;
     view_.rotation = eye.rotation;
-    // Flakes face the eye: their plane's +Y turned to point back along the view.
+    // Flakes face the eye: their disc's +Y turned to point back along the view.
     billboard_ = fromUp(eye.rotation.rotate({0, 0, -1}));
     float vp[16];
     multiply(view_.projection, view_.view, vp);
@@ -459,7 +459,9 @@ void DrawList::particles(const SceneObject& named, const ParticleEffect& fx, con
         const float size = fx.size * (1 + (fx.grow - 1) * life);
         Colour c = fx.colour;
         if (faded) c.a *= 1 - life;
-        add(named, Shape::Plane, 0, nullptr, {at, billboard_}, {size, 1, size}, c, kDark, size);
+        // A round flake turned to face the eye: a square one shows its corners.
+        add(named, Shape::Cylinder, 0, nullptr, {at, billboard_}, {size, 0.01f, size}, c, kDark,
+            size);
     }
 }
 

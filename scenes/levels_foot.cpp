@@ -241,7 +241,7 @@ void buildLevel0(LevelBuild& b) {
     const Vec3 truckWorld = b.origin + truckAt;
     if (SceneObject* open = b.director->mainCutScene.get()) {
         standIn(e, open, "StageTruck", truckWorld);
-        shot(open, b.origin + Vec3{-70, 45, -60}, b.origin + Vec3{-9, 4.5f, 12},
+        shot(open, b.origin + Vec3{-70, 45, -60}, b.origin + Vec3{-2, 5, -4},
              b.origin + Vec3{0, 0, 40}, truckWorld + Vec3{0, 1.5f, 0}, 15.55f);
     }
     // Getting in: round the cab's door.
@@ -380,7 +380,6 @@ void buildLevel2(LevelBuild& b) {
     // The look: the truck with its own camera behind, the road up to the shop, and inside the
     // shop the counter with the gear on it.
     dressVehicle(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::Seated);
-    wheelDust(e, &*m->truck, {0.62f, 0.55f, 0.44f, 0.35f});
     Camera& chase = truckCam->needCamera();
     chase.rig = Camera::Rig::Chase;
     chase.target = m->truck->id;

@@ -115,8 +115,8 @@ void dressDriven(Engine& e, SceneObject* v, Build kind, Vec3 chassis, const Look
     dressVehicle(e, v, kind, chassis, Driver::Seated);
     if (look.cave)
         headlights(e, v, chassis.z / 2, 1.6f);
-    else
-        wheelDust(e, v, {0.62f, 0.55f, 0.44f, 0.35f});
+    else if (!look.markings)  // only a dirt road gives dust to throw up
+        wheelDust(e, v, {0.62f, 0.55f, 0.44f, 0.3f});
     chaseCamera(e, v, v);
 }
 
@@ -165,8 +165,8 @@ void fuelStation(Engine& e, SceneObject* g, Vec3 at) {
                               {0.3f, 8, 0.3f}, paint::kSteel);
     glow(e, sign, Shape::Box, {0, 3.5f, 0}, {2.6f, 1.8f, 0.3f}, {0.95f, 0.3f, 0.2f, 1});
     patch(e, g, at + Vec3{6, 0, 2}, {26, 30}, paint::kAsphalt);
-    for (int k = 0; k < 3; ++k)
-        lampPost(e, g, at + Vec3{-7, 0, -14 + 14.0f * static_cast<float>(k)}, false);
+    for (float z : {-14.0f, 14.0f})
+        lampPost(e, g, at + Vec3{-7, 0, z}, false);
 }
 
 // Where the mine works in the open: benches cut into a hillside, coal heaps, huts, machines.
@@ -204,10 +204,11 @@ void miningArea(Engine& e, SceneObject* g, Vec3 at, bool windy) {
 // A long belt on legs from the drop point up to a bin, its load riding along it.
 void conveyorBelt(Engine& e, SceneObject* belt, float length) {
     belt->scale = {1, 1, 1};
-    const float rise = 3.5f, run = length;
-    const float slope = std::atan2(rise, run);
+    // From the hopper's mouth up to over the bin's.
+    const float low = 1.8f, rise = 3.5f, mid = low + rise / 2;
+    const float slope = std::atan2(rise, length);
     SceneObject* frame = e.create("BeltFrame", belt);
-    frame->position = {0, 1.6f, 0};
+    frame->position = {0, mid, 0};
     frame->rotation = Quat::axisAngle({1, 0, 0}, -slope);
     Visual& v = frame->addVisual(Shape::Box, {2.2f, 0.35f, length}, paint::kSteel);
     v.part = true;
@@ -225,13 +226,14 @@ void conveyorBelt(Engine& e, SceneObject* belt, float length) {
     }
     for (int k = 0; k < 5; ++k) {
         const float z = -length / 2 + length * static_cast<float>(k) / 4;
-        const float h = 1.6f + std::tan(slope) * (z + 0) - 0.2f;
-        part(e, belt, Shape::Box, {0, (h + 0.2f) / 2, z}, {1.8f, h + 0.2f, 0.3f},
-             paint::kDarkSteel);
+        const float h = mid + std::tan(slope) * z - 0.15f;  // up to the frame's underside
+        part(e, belt, Shape::Box, {0, h / 2, z}, {1.8f, h, 0.3f}, paint::kDarkSteel);
     }
-    // The hopper it is fed from, at the low end.
-    part(e, belt, Shape::Box, {0, 1.6f, -length / 2 - 1.5f}, {3.6f, 2.2f, 3}, paint::kSafety);
-    part(e, belt, Shape::Box, {0, 1.6f + rise + 1.2f, length / 2 + 1.2f}, {3.2f, 3, 3},
+    // The hopper it is fed from at the low end, the bin it drops into at the high end, both
+    // standing on the floor.
+    part(e, belt, Shape::Box, {0, 1.1f, -length / 2 - 1.4f}, {3.6f, 2.2f, 3}, paint::kSafety);
+    const float bin = low + rise - 0.5f;
+    part(e, belt, Shape::Box, {0, bin / 2, length / 2 + 1.6f}, {3.2f, bin, 3.2f},
          paint::kDarkSteel);
 }
 
@@ -386,7 +388,8 @@ void buildLevel1(LevelBuild& b) {
     SceneObject* loaded = e.create("StageBarrels", stage);
     loaded->position = {0, 1.4f, -1.8f};
     fuelDrums(e, loaded, 0);
-    shot(cut, pumps + Vec3{-10, 3, -12}, pumps + Vec3{-6, 6, 12}, pumps + Vec3{3, 1.5f, -1},
+    // From outside the canopy, between its pillars, under its roof.
+    shot(cut, pumps + Vec3{-12, 2.5f, -3}, pumps + Vec3{-8, 3.8f, 3}, pumps + Vec3{3, 1.5f, -1},
          pumps + Vec3{3, 1.5f, 0}, 10);
 }
 
@@ -459,13 +462,21 @@ void buildLevel7(LevelBuild& b) {
     SceneObject* belt = nullptr;
     for (SceneObject* o : site->children())
         if (o->name == "ConveyorBelt") belt = o;
-    conveyorBelt(e, belt, 20);
     SceneObject* g = routeScenery(b, c, look, 77);
+    // Built as scenery where the belt stands, so that the unloading cut-scene, which hides the
+    // level's objects, still shows it.
+    SceneObject* beltLook = e.create("ConveyorBelt", g);
+    beltLook->position = belt->position;
+    conveyorBelt(e, beltLook, 20);
     const float top = c.points[5].z, bottom = c.points[0].z;
-    tunnel(e, g, {-20, 0, bottom - 30}, {-20, 0, top + 36}, 22, 10, 71);
-    tunnel(e, g, {20, 0, c.points.back().z - 24}, {20, 0, top + 36}, 22, 10, 72);
-    tunnel(e, g, {0, 0, top + 14}, {0, 0, top + 36}, 40, 10, 73);
-    piece(e, g, "BeltBay", Shape::Box, {32, 5, 20}, {6, 0.4f, 26}, paint::kRock);
+    // Two lanes up to a cross hall where the course turns round: the way back is wider, with
+    // the belt along its far wall; rock fills the space between the lanes.
+    const float turn = top + 12, far = top + 36;
+    tunnel(e, g, {-20, 0, bottom - 30}, {-20, 0, turn}, 22, 10, 71, true, false);
+    tunnel(e, g, {24, 0, c.points.back().z - 24}, {24, 0, turn}, 28, 10, 72, true, false);
+    tunnel(e, g, {3.5f, 0, turn}, {3.5f, 0, far}, 72, 10, 73, false, true);
+    piece(e, g, "TunnelWall", Shape::Box, {0.5f, 5.75f, turn - 1.5f}, {17, 11.5f, 3},
+          shade(paint::kRock, 1.1f));
     SceneObject* cut = &*b.controller->CutSceneLevel8;
     const Vec3 drop = b.origin + belt->position;
     standIn(e, cut, "StageDumper", drop + Vec3{-7, 0, -14}, 0, Build::Dumper, {2.6f, 1.8f, 7});
@@ -496,8 +507,11 @@ void buildLevel8(LevelBuild& b) {
     look.markings = false;
     look.windy = true;
     dressDriven(e, &*m->dumperTruck, Build::Dumper, {2.6f, 1.8f, 7}, look);
-    dumperPad(e, area);
     SceneObject* g = routeScenery(b, c, look, 88);
+    // Scenery, so that the tipping cut-scene, which hides the level's objects, still shows it.
+    SceneObject* padLook = e.create("DumperArea", g);
+    padLook->position = area->position;
+    dumperPad(e, padLook);
     road(e, g, c.points.back(), area->position, 10, paint::kTrack, false);
     for (int k = 0; k < 3; ++k) {
         SceneObject* parked = e.create("ParkedDumper", g);

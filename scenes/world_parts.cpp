@@ -284,7 +284,8 @@ void excavatorLook(Engine& e, SceneObject* v, Vec3 c, bool driver, VehicleLook& 
     house->position = {0, 1.2f, -0.3f};
     Visual& h = house->addVisual(Shape::Cylinder, {2.4f, 0.3f, 2.4f}, paint::kDarkSteel);
     h.part = true;
-    h.motion = joint({0, 1, 0}, -20,
+    // Driving, it faces ahead.
+    h.motion = joint({0, 1, 0}, 0,
                      {{"Default", -80}, {"DigIn", -80}, {"DigOut", 10}, {"Reverse", -20}}, 1.1f);
     look.upper = house;
     part(e, house, Shape::Box, {0.35f, 0.85f, -0.6f}, {2.4f, 1.3f, 3.2f}, body);
@@ -440,8 +441,8 @@ void wheelDust(Engine& e, SceneObject* v, Colour colour) {
         ParticleEffect& fx = dust->addParticles();
         fx.colour = colour;
         fx.count = 14;
-        fx.size = 0.7f;
-        fx.grow = 3.2f;
+        fx.size = 0.55f;
+        fx.grow = 2.6f;
         fx.lifetime = 1.3f;
         fx.speed = 1.6f;
         fx.spread = 0.6f;
@@ -547,8 +548,9 @@ void footprints(SceneObject* trail) {
     int i = 0;
     for (SceneObject* step : trail->children()) {
         Visual& v = step->addVisual(Shape::Sphere, {1, 1, 1}, {0.24f, 0.18f, 0.12f, 1});
-        // Left and right in turn, half a foot either side of the trail's line.
-        v.center = {i++ % 2 ? 0.5f : -0.5f, 0.5f, 0};
+        // Left and right in turn, half a foot either side of the trail's line, pressed into
+        // the top of a yard's surface rather than hidden under it.
+        v.center = {i++ % 2 ? 0.5f : -0.5f, 1.6f, 0};
         v.part = true;
     }
 }
@@ -752,7 +754,7 @@ SceneObject* mineLamp(Engine& e, SceneObject* parent, Vec3 at, SceneObject* ligh
 }
 
 void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, float height,
-            uint32_t seed) {
+            uint32_t seed, bool closedFrom, bool closedTo) {
     Dice dice{seed};
     const float z0 = std::min(from.z, to.z), z1 = std::max(from.z, to.z), x = from.x;
     const float len = z1 - z0, mid = (z0 + z1) / 2;
@@ -772,9 +774,12 @@ void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, flo
                 rock(e, g, {side * (width / 2 - 0.3f), 0.2f, z + dice.range(0, 6)},
                      dice.range(0.6f, 1.3f), shade(rockC, dice.range(0.9f, 1.3f)));
         }
+    const bool lowEnd = from.z <= to.z ? closedFrom : closedTo;
+    const bool highEnd = from.z <= to.z ? closedTo : closedFrom;
     for (float z : {-len / 2 - 1.5f, len / 2 + 1.5f})
-        piece(e, g, "TunnelEnd", Shape::Box, {0, height / 2, z}, {width + 6, height + 1.5f, 3},
-              shade(rockC, 0.85f));
+        if (z < 0 ? lowEnd : highEnd)
+            piece(e, g, "TunnelEnd", Shape::Box, {0, height / 2, z}, {width + 6, height + 1.5f, 3},
+                  shade(rockC, 0.85f));
     // Timber frames, a lamp on every other one.
     int k = 0;
     for (float z = -len / 2 + 6; z < len / 2; z += 15, ++k) {

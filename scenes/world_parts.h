@@ -154,8 +154,9 @@ void heap(Engine& e, SceneObject* parent, Vec3 at, Vec3 size, Colour colour);
 
 // A tunnel of rock along Z from `from` to `to`, `width` wide and `height` high, with timber
 // frames along it and a lamp on every other frame.
+// An end left open joins the tunnel to a hall built on from there.
 void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, float height,
-            uint32_t seed);
+            uint32_t seed, bool closedFrom = true, bool closedTo = true);
 // A mine lamp at `at`: bracket and bulb, and the light it gives. The glow and the light go on
 // `lightObject` when given (an object at the lamp's place that a switch turns off), else on an
 // object of the lamp's own.
