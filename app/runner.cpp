@@ -245,7 +245,7 @@ class Runner {
             // Before the launch: straight into the file the game will open.
             auto s = SettingsStore::open(
                 config_.storePath, [this](std::string_view w) { say("warning", std::string(w)); });
-            if (!s)
+            if (!s || !s->keeps())
                 return fail(c, "the store file " + config_.storePath.string() +
                                    " cannot be opened (see the warning)");
             return write(*s, c, why) || fail(c, why);
@@ -255,7 +255,8 @@ class Runner {
         sink_.muteStore(true);
         bool ok = write(*s, c, why);
         sink_.muteStore(false);
-        return ok || fail(c, why);
+        // A store without a file holds the values for the run, which is all a script asks.
+        return ok || !s->keeps() || fail(c, why);
     }
 
     // Whether the condition holds, and if not, how things stand (for the failure).
