@@ -69,7 +69,6 @@ constexpr int kMainMenuScene = 1;
 constexpr int kLoadingScene = 2;
 constexpr int kOuterScene = 4;
 constexpr int kCaveScene = 5;
-constexpr const char* kUnlockedKey = "LevelUnlocked";
 
 GameManager& director() {
     return *GameManager::instance.operator->();
@@ -95,8 +94,7 @@ void GameController::onStart() {
 
 void GameController::unlockRule() {
     // Raised one level at a time, and only when the highest unlocked level was the one played.
-    if (eng::storedInt(kUnlockedKey, 0) == level())
-        eng::storeInt(kUnlockedKey, eng::storedInt(kUnlockedKey, 0) + 1);
+    raiseUnlockedAfter(level());
 }
 
 void GameController::hideBanner() {
