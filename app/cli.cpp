@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/check.h"
+#include "app/interrupt.h"
 #include "app/play.h"
 #include "app/runner.h"
 
@@ -18,6 +19,7 @@ struct Shared {
     std::string store;
     int fps = 60;
     std::vector<std::string> quiet;
+    std::string adsThread = "main";
 };
 
 void addRunOptions(CLI::App& cmd, Shared& s) {
@@ -31,6 +33,11 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
     cmd.add_option("--quiet", s.quiet, "leave these trace kinds out, e.g. --quiet log,sound")
         ->delimiter(',')
         ->check(CLI::IsMember(traceKinds()));
+    cmd.add_option("--ads-thread", s.adsThread,
+                   "where the ad network raises its notifications in scripts that do not say "
+                   "(`ads thread=`): main or sdk")
+        ->check(CLI::IsMember({"main", "sdk"}))
+        ->capture_default_str();
 }
 
 RunOptions optionsOf(const Shared& s, std::ostream& err) {
@@ -38,6 +45,7 @@ RunOptions optionsOf(const Shared& s, std::ostream& err) {
     o.storePath = s.store;
     o.fps = s.fps;
     o.quiet.insert(s.quiet.begin(), s.quiet.end());
+    o.adsSdkThread = s.adsThread == "sdk";
     o.err = &err;
     return o;
 }
@@ -80,6 +88,8 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         return code == 0 ? 0 : 2;
     }
 
+    // From here a Ctrl-C or SIGTERM ends the run cleanly (see app/interrupt.h).
+    InterruptGuard interrupts;
     if (playCmd->parsed()) {
         play.storePath = playStore;
         return runPlay(play, out);
@@ -99,6 +109,13 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         int status = checking ? checkScenario(name, text, scenes, options, out)
                               : runScenario(name, text, scenes, options, out);
         worst = std::max(worst, status);
+        if (const int sig = interruptSignal()) {
+            // The files after it do not run.
+            if (checking)
+                out << "FAIL " << name << ": interrupted by " << interruptName(sig) << '\n';
+            out.flush();
+            return 128 + sig;
+        }
     }
     out.flush();
     return worst;

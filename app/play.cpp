@@ -12,6 +12,7 @@
 #include <mutex>
 #include <ostream>
 
+#include "app/interrupt.h"
 #include "app/play_bot.h"
 #include "app/temp_store.h"
 #include "levelflow/game_manager.h"
@@ -127,6 +128,15 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
         };
 
         for (;;) {
+            if (const int sig = interruptSignal()) {
+                result.interrupted = sig;
+                say(std::string("interrupted by ") + interruptName(sig) + " at frame " +
+                    std::to_string(engine.frame()));
+                if (trace)
+                    sink.line(engine.frame(), "fail",
+                              std::string("interrupted by ") + interruptName(sig));
+                break;
+            }
             player.act();
             if (player.finished()) {
                 result.backAtMenu = true;
@@ -222,6 +232,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
 int runPlay(const PlayOptions& options, std::ostream& out) {
     PlayResult r =
         options.trace ? playGame(options, &out, nullptr) : playGame(options, nullptr, &out);
+    if (r.interrupted) return 128 + r.interrupted;
     return r.ok() ? 0 : 1;
 }
 

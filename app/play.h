@@ -40,6 +40,7 @@ struct PlayResult {
     double gameSeconds = 0, wallSeconds = 0;
     std::string stuck;               // empty, or where the bot gave up and what it was doing
     std::vector<std::string> notes;  // what the bot found odd in a scene but could work around
+    int interrupted = 0;             // the signal (SIGINT, SIGTERM) that ended the play, or 0
     bool ok() const { return levels.size() == 13 && backAtMenu && faults == 0 && stuck.empty(); }
 };
 
@@ -48,7 +49,8 @@ struct PlayResult {
 PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostream* report);
 
 // The command: prints the report (or the trace with `options.trace`) on `out`. Exit status 0
-// only when all thirteen levels completed and no fault was traced.
+// only when all thirteen levels completed and no fault was traced; 128 + the signal when SIGINT
+// or SIGTERM ended it.
 int runPlay(const PlayOptions& options, std::ostream& out);
 
 }  // namespace coal::app

@@ -13,6 +13,7 @@
 
 #include "app/inspect.h"
 #include "app/interact.h"
+#include "app/interrupt.h"
 #include "app/script.h"
 #include "app/temp_store.h"
 
@@ -79,6 +80,7 @@ class Runner {
 
     int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
         config_.fps = options_.fps;
+        config_.ads.sdkThread = options_.adsSdkThread;
         config_.storePath = store;
         config_.trace = &sink_;
         for (const Command& c : commands) {
@@ -93,6 +95,11 @@ class Runner {
                 ok = fail(c, std::string("the engine stopped: ") + e.what());
             }
             if (!ok) return 1;
+            if (const int sig = interruptSignal()) {
+                say("fail",
+                    c.text + ": interrupted by " + interruptName(sig) + "; the run stops here");
+                return 128 + sig;
+            }
         }
         return 0;
     }
@@ -106,8 +113,9 @@ class Runner {
         return false;
     }
 
+    // Frame loops stop early when the run is interrupted; run() then says so.
     void frames(uint64_t n) {
-        for (uint64_t i = 0; i < n; ++i)
+        for (uint64_t i = 0; i < n && !interruptSignal(); ++i)
             engine_->runFrame();
     }
     uint64_t framesFor(double seconds) const {
@@ -298,6 +306,10 @@ class Runner {
         uint64_t limit = framesFor(c.seconds);
         bool ok = holds(c.cond, nullptr);
         for (uint64_t i = 0; i < limit && !ok; ++i) {
+            if (interruptSignal()) {
+                sink_.stopWatching();
+                return true;
+            }
             engine_->runFrame();
             ok = holds(c.cond, nullptr);
         }
@@ -399,6 +411,7 @@ int runScenario(std::string_view fileName, std::string_view script,
     std::ostream& err = options.err ? *options.err : std::cerr;
     std::vector<ScriptError> errors;
     std::vector<Command> commands = parseScript(script, errors);
+    if (errors.empty()) checkFrameLimits(commands, options.fps, errors);
     if (!errors.empty()) {
         for (const ScriptError& e : errors)
             err << fileName << ':' << e.line << ": " << e.message << '\n';

@@ -17,6 +17,7 @@ struct RunOptions {
     std::filesystem::path storePath;  // empty: a fresh temporary store per file, removed after
     int fps = 60;
     std::set<std::string, std::less<>> quiet;  // trace kinds left out
+    bool adsSdkThread = false;                 // `ads thread=sdk` unless the script says otherwise
     std::ostream* err = nullptr;               // syntax errors; null: standard error
 };
 
@@ -24,7 +25,9 @@ struct RunOptions {
 const std::vector<std::string>& traceKinds();
 
 // Runs one script. Returns 0 when it ran to its end, 1 when it ended with a `fail` line, 2 when
-// it has a syntax error (then nothing of it ran and `FILE:LINE: message` went to options.err).
+// it has a syntax error (then nothing of it ran and `FILE:LINE: message` went to options.err),
+// 128 + the signal when SIGINT or SIGTERM stopped it (with a `fail` line saying so; see
+// app/interrupt.h).
 int runScenario(std::string_view fileName, std::string_view script,
                 const std::vector<SceneDef>& scenes, const RunOptions& options, std::ostream& out);
 

@@ -1,7 +1,9 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -424,6 +426,9 @@ void checkAssignable(const Path& p, const Literal& v) {
             bad(p.text + " cannot be set from a script: only numbers, bools, text and enums can");
     }
     if (!ok) bad(p.text + " takes " + kindName(f.kind));
+    if (f.kind == FieldKind::Float && f.size == sizeof(float) &&
+        std::fabs(v.f) > std::numeric_limits<float>::max())
+        bad("the value is too large for " + p.text + " (at most 3.40282e+38)");
     if (f.kind == FieldKind::Int && f.size == 4 &&
         (v.i < std::numeric_limits<int32_t>::min() || v.i > std::numeric_limits<int32_t>::max()))
         bad("the value does not fit " + p.text);
@@ -442,6 +447,10 @@ StoreItem parseStoreItem(const std::string& raw) {
     } else if (value.find('.') != std::string::npos) {
         double d;
         if (!parseNumber(value, d)) bad("the value of " + item.key + " is not a number: " + value);
+        // The store keeps 32-bit floats; the game never writes one that is not finite.
+        if (std::fabs(d) > std::numeric_limits<float>::max())
+            bad("the value of " + item.key + " is too large for a stored float (at most " +
+                "3.40282e+38): " + value);
         item.value = static_cast<float>(d);
     } else {
         int64_t v;
@@ -579,7 +588,8 @@ Command parseCommand(const std::vector<std::string>& w) {
     } else if (name == "frames") {
         needArgs(w, 1, 1, "frames N");
         c.cmd = Cmd::Frames;
-        c.frames = static_cast<uint64_t>(needInt(w[1], "the number of frames", 0, 100000000));
+        c.frames = static_cast<uint64_t>(
+            needInt(w[1], "the number of frames", 0, static_cast<int64_t>(kMaxFrames)));
     } else if (name == "wait") {
         needArgs(w, 1, 1, "wait SECONDS");
         c.cmd = Cmd::Wait;
@@ -708,8 +718,24 @@ std::string quote(std::string_view text) {
     return out;
 }
 
+void checkFrameLimits(const std::vector<Command>& commands, int fps,
+                      std::vector<ScriptError>& errors) {
+    const double most = static_cast<double>(kMaxFrames) / fps;
+    for (const Command& c : commands) {
+        if (c.cmd != Cmd::Wait && c.cmd != Cmd::Until) continue;
+        if (c.seconds * fps <= static_cast<double>(kMaxFrames)) continue;
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.0f", std::floor(most));
+        errors.push_back({c.line, std::string(c.cmd == Cmd::Wait ? "wait" : "within") +
+                                      " is more than " + std::to_string(kMaxFrames) +
+                                      " frames at " + std::to_string(fps) + " fps: at most " +
+                                      limit + " seconds"});
+    }
+}
+
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors) {
     std::vector<Command> commands;
+    std::vector<ProbeKey> probes;
     bool started = false;
     int lineNo = 0;
     size_t pos = 0;
@@ -731,6 +757,14 @@ std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>
             if (needsGame(c.cmd) && !started)
                 bad("`" + words[0] + "` needs the running game: put `start` before it");
             if (c.cmd == Cmd::Start) started = true;
+            if ((c.cmd == Cmd::Enter || c.cmd == Cmd::Collide) &&
+                std::find(probes.begin(), probes.end(), c.probe) == probes.end()) {
+                if (probes.size() == kMaxProbes)
+                    bad("more than " + std::to_string(kMaxProbes) +
+                        " distinct probes (tag and name) in one script: move one probe again "
+                        "instead of making another");
+                probes.push_back(c.probe);
+            }
             commands.push_back(std::move(c));
         } catch (const Bad& b) {
             errors.push_back({lineNo, b.message});

@@ -162,6 +162,16 @@ struct ScriptError {
 // returned commands must not run.
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors);
 
+// The most frames one command may run: `frames N`, and `wait S` or `until ... within S` at the
+// run's frame rate. A script cannot ask for a run that would not end.
+inline constexpr uint64_t kMaxFrames = 100000000;
+// The most distinct probes (by tag and name) one script may use: every probe in a trigger meets
+// every other there, so the cost of a physics step grows with their square.
+inline constexpr size_t kMaxProbes = 256;
+// Adds an error for each wait or until whose seconds come to more than kMaxFrames at `fps`.
+void checkFrameLimits(const std::vector<Command>& commands, int fps,
+                      std::vector<ScriptError>& errors);
+
 // The quoted text that starts at raw[pos] (a `"`), unescaped; `end` is set past its closing
 // quote. Returns false when it is not closed or has an unknown escape.
 bool readQuoted(std::string_view raw, size_t pos, std::string& out, size_t& end);
