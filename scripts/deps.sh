@@ -2,8 +2,12 @@
 # Makes sure the Debian packages the build needs are present. As root it installs what is
 # missing; otherwise it prints the one apt-get line to run and stops.
 set -euo pipefail
+# `deps.sh fuzz` adds what the fuzzers need (clang's libFuzzer); the normal build needs none of it.
 packages=(cmake g++ make libbullet-dev libsqlite3-dev libcli11-dev libgtest-dev libgmock-dev
           libbenchmark-dev pkg-config)
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
