@@ -157,6 +157,13 @@ bool exists(const std::string& p) {
     return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
 }
 
+// Whether the system lets this process write the file and create files beside it (SQLite's
+// journal and WAL).
+bool writable(const std::filesystem::path& file) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    return ::access(file.c_str(), W_OK) == 0 && ::access(dir.c_str(), W_OK) == 0;
+}
+
 // Renames without ever replacing an existing target. Returns 0 or an errno value.
 int renameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -215,6 +222,15 @@ struct SettingsStore::Impl {
         why = error();
         if (why.empty() || why == "not an error") why = sqlite3_errstr(rc);
         return isContentError(rc) ? Verdict::NotStore : Verdict::Failed;
+    }
+
+    // A failure while reading what the file holds, by statements that are known to be right.
+    // A plain SQLITE_ERROR there comes from the file, not from the machine: SQLite says so for
+    // a header it cannot use ("unsupported file format"). Kept in place, such a file would
+    // leave every later run without saved settings.
+    Verdict readFail(int rc, std::string& why) {
+        const Verdict v = fail(rc, why);
+        return (rc & 0xff) == SQLITE_ERROR ? Verdict::NotStore : v;
     }
 
     // Runs a statement that returns at most one row of interest; `text` receives its first
@@ -327,7 +343,7 @@ struct SettingsStore::Impl {
 
         std::string check;
         rc = single("PRAGMA quick_check(1)", &check);
-        if (rc != SQLITE_OK) return fail(rc, why);
+        if (rc != SQLITE_OK) return readFail(rc, why);
         if (check != "ok") {
             constexpr std::string_view header = "*** in database main ***\n";
             if (std::string_view(check).substr(0, header.size()) == header) {
@@ -340,6 +356,12 @@ struct SettingsStore::Impl {
         if (Verdict v = checkSchema(why, missing); v != Verdict::Ok) return v;
 
         readOnly = sqlite3_db_readonly(db, "main") == 1;
+        if (readOnly && access == Access::ReadWrite && writable(file)) {
+            // The system would let it be written; the file's own header forbids it (a format
+            // version from the future). Used read-only, no setting would ever be kept.
+            why = "its file format cannot be written by this game";
+            return Verdict::NotStore;
+        }
         if (readOnly) {
             // Nothing to load from a file without the table; journal mode is the writer's call.
             if (missing) return Verdict::Ok;

@@ -353,6 +353,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Someone else's database with no settings table at all.
         "CREATE TABLE highscores(name TEXT, score INT); INSERT INTO highscores VALUES('x', 1);"));
 
+// A real store whose header SQLite reads but cannot use: a schema format or a file format
+// version from the future, one it may read but not write among them. Such a file is not a
+// store this game can keep settings in, so it goes aside like any other bad file; kept in place
+// it would leave every later run unsaved.
+struct HeaderPatch {
+    size_t offset;
+    unsigned char value;
+};
+class UnusableHeaderTest : public StoreTest, public ::testing::WithParamInterface<HeaderPatch> {};
+
+TEST_P(UnusableHeaderTest, IsMovedAside) {
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setInt("LevelUnlocked", 4));
+    }
+    rawExec(file_, "PRAGMA journal_mode=DELETE");
+    std::string bytes = readBytes(file_);
+    ASSERT_GT(bytes.size(), GetParam().offset);
+    bytes[GetParam().offset] = static_cast<char>(GetParam().value);
+    writeBytes(file_, bytes);
+    expectMovedAside(open(), bytes, 1, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, UnusableHeaderTest,
+                         ::testing::Values(HeaderPatch{47, 99},   // schema format number
+                                           HeaderPatch{18, 3},    // file format write version
+                                           HeaderPatch{19, 3}));  // and read version
+
 TEST_F(StoreTest, ForeignShapeInWalModeMovesCompanions) {
     // Killed mid-life: the foreign file's WAL still holds its data. Nothing of it may be lost.
     const pid_t pid = ::fork();
