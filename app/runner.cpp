@@ -78,31 +78,42 @@ class Runner {
         engine_.reset();
     }
 
-    int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
+    void begin(const std::filesystem::path& store) {
         config_.fps = options_.fps;
         config_.ads.sdkThread = options_.adsSdkThread;
         config_.storePath = store;
         config_.trace = &sink_;
-        for (const Command& c : commands) {
-            bool ok;
-            try {
-                ok = execute(c);
-            } catch (const ConfigFault& f) {
-                // Faults are caught where operations are dispatched; one that gets here came
-                // from outside any operation, and the run cannot be trusted after it.
-                ok = fail(c, std::string("the engine stopped: ") + f.what());
-            } catch (const std::exception& e) {
-                ok = fail(c, std::string("the engine stopped: ") + e.what());
-            }
-            if (!ok) return 1;
-            if (const int sig = interruptSignal()) {
-                say("fail",
-                    c.text + ": interrupted by " + interruptName(sig) + "; the run stops here");
-                return 128 + sig;
-            }
+    }
+
+    // One command: 0 to go on, 1 when it ended the run with a `fail` line, 128 + the signal
+    // when the run was interrupted.
+    int step(const Command& c) {
+        bool ok;
+        try {
+            ok = execute(c);
+        } catch (const ConfigFault& f) {
+            // Faults are caught where operations are dispatched; one that gets here came
+            // from outside any operation, and the run cannot be trusted after it.
+            ok = fail(c, std::string("the engine stopped: ") + f.what());
+        } catch (const std::exception& e) {
+            ok = fail(c, std::string("the engine stopped: ") + e.what());
+        }
+        if (!ok) return 1;
+        if (const int sig = interruptSignal()) {
+            say("fail", c.text + ": interrupted by " + interruptName(sig) + "; the run stops here");
+            return 128 + sig;
         }
         return 0;
     }
+
+    int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
+        begin(store);
+        for (const Command& c : commands)
+            if (const int status = step(c)) return status;
+        return 0;
+    }
+
+    Engine* engine() { return engine_.get(); }
 
   private:
     uint64_t frame() const { return engine_ ? engine_->frame() : config_.firstFrame; }
@@ -213,8 +224,35 @@ class Runner {
             case Cmd::Load:
                 engine_->requestScene(c.scene);
                 return true;
+            case Cmd::Drive:
+            case Cmd::Walk: {
+                std::string why = c.cmd == Cmd::Drive ? drive(c) : walk(c);
+                if (!why.empty()) refuse(c, why);
+                return true;
+            }
         }
         return true;
+    }
+
+    // The vehicle under the player's control: the first active one whose controller is on.
+    std::string drive(const Command& c) {
+        for (SceneObject* o : sceneObjects(*engine_)) {
+            if (!o->vehicle || !o->activeInHierarchy() || !o->vehicle->enabled) continue;
+            o->vehicle->throttle = c.input[0];
+            o->vehicle->brake = c.input[1];
+            o->vehicle->steer = c.input[2];
+            return {};
+        }
+        return "no vehicle is under the player's control";
+    }
+
+    std::string walk(const Command& c) {
+        for (SceneObject* o : sceneObjects(*engine_)) {
+            if (!o->walker || !o->activeInHierarchy()) continue;
+            o->walker->walkInput = {c.input[0], c.input[1]};
+            return {};
+        }
+        return "no player is on foot";
     }
 
     static void apply(ads::Config& config, const AdsSetting& s) {
@@ -430,6 +468,31 @@ int runScenario(std::string_view fileName, std::string_view script,
     }
     Runner runner(scenes, options, out);
     return runner.run(commands, store);
+}
+
+// The runner keeps a reference to its options, so the run keeps its own copy: a caller may
+// pass a temporary.
+struct ScriptRun::Impl {
+    Impl(const std::vector<SceneDef>& scenes, const RunOptions& o, std::ostream& out)
+        : options(o), runner(scenes, options, out) {}
+    RunOptions options;
+    Runner runner;
+};
+
+ScriptRun::ScriptRun(const std::vector<SceneDef>& scenes, const RunOptions& options,
+                     std::ostream& out, const std::filesystem::path& store)
+    : impl_(std::make_unique<Impl>(scenes, options, out)) {
+    impl_->runner.begin(store);
+}
+
+ScriptRun::~ScriptRun() = default;
+
+int ScriptRun::execute(const Command& c) {
+    return impl_->runner.step(c);
+}
+
+Engine* ScriptRun::engine() {
+    return impl_->runner.engine();
 }
 
 bool readScenario(const std::string& file, std::string& text, std::string& name,

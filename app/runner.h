@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +31,29 @@ const std::vector<std::string>& traceKinds();
 // app/interrupt.h).
 int runScenario(std::string_view fileName, std::string_view script,
                 const std::vector<SceneDef>& scenes, const RunOptions& options, std::ostream& out);
+
+struct Command;
+
+// A script run fed one command at a time, for a tool that picks the next command from what
+// the game shows (the monkey player). The commands run exactly as in a script file.
+class ScriptRun {
+  public:
+    ScriptRun(const std::vector<SceneDef>& scenes, const RunOptions& options, std::ostream& out,
+              const std::filesystem::path& store);
+    ~ScriptRun();
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // 0 to go on; 1 when the command ended the run with a `fail` line; 128 + the signal when
+    // the run was interrupted.
+    int execute(const Command& c);
+    // The running game, or null before `start`.
+    Engine* engine();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Reads a scenario file ("-" is standard input). On failure says why on `err` and returns false.
 // `name` is how messages name it.

@@ -683,6 +683,29 @@ Command parseCommand(const std::vector<std::string>& w) {
         needArgs(w, 1, 1, "load INDEX");
         c.cmd = Cmd::Load;
         c.scene = static_cast<int>(needInt(w[1], "the scene index", 0, 1000000));
+    } else if (name == "drive") {
+        // The player's own controls of the vehicle under their control, held until changed.
+        needArgs(w, 3, 3, "drive THROTTLE BRAKE STEER (0..1, 0..1, -1..1)");
+        c.cmd = Cmd::Drive;
+        const double lo[3] = {0, 0, -1};
+        const char* what[3] = {"the throttle", "the brake", "the steering"};
+        for (int k = 0; k < 3; ++k) {
+            double v;
+            if (!parseNumber(w[static_cast<size_t>(k) + 1], v) || v < lo[k] || v > 1)
+                bad(std::string(what[k]) + " must be a number from " + (k == 2 ? "-1" : "0") +
+                    " to 1, not `" + w[static_cast<size_t>(k) + 1] + "`");
+            c.input[k] = static_cast<float>(v);
+        }
+    } else if (name == "walk") {
+        needArgs(w, 2, 2, "walk STRAFE FORWARD (each -1..1)");
+        c.cmd = Cmd::Walk;
+        for (int k = 0; k < 2; ++k) {
+            double v;
+            if (!parseNumber(w[static_cast<size_t>(k) + 1], v) || v < -1 || v > 1)
+                bad("walk takes two numbers from -1 to 1, not `" + w[static_cast<size_t>(k) + 1] +
+                    "`");
+            c.input[k] = static_cast<float>(v);
+        }
     } else {
         bad("unknown command `" + name + "`");
     }
@@ -733,6 +756,28 @@ void checkFrameLimits(const std::vector<Command>& commands, int fps,
     }
 }
 
+bool parseLine(std::string_view line, int lineNo, bool& started, Command& out, std::string& error) {
+    error.clear();
+    try {
+        std::vector<std::string> words = splitWords(line);
+        if (words.empty()) return false;
+        Command c = parseCommand(words);
+        c.line = lineNo;
+        for (const std::string& w : words)
+            c.text += (c.text.empty() ? "" : " ") + w;
+        if (c.cmd == Cmd::Start && started)
+            bad("the game is already running: use restart to launch it again");
+        if (needsGame(c.cmd) && !started)
+            bad("`" + words[0] + "` needs the running game: put `start` before it");
+        if (c.cmd == Cmd::Start) started = true;
+        out = std::move(c);
+        return true;
+    } catch (const Bad& b) {
+        error = b.message;
+        return false;
+    }
+}
+
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors) {
     std::vector<Command> commands;
     std::vector<ProbeKey> probes;
@@ -745,30 +790,23 @@ std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>
             text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++lineNo;
-        try {
-            std::vector<std::string> words = splitWords(line);
-            if (words.empty()) continue;
-            Command c = parseCommand(words);
-            c.line = lineNo;
-            for (const std::string& w : words)
-                c.text += (c.text.empty() ? "" : " ") + w;
-            if (c.cmd == Cmd::Start && started)
-                bad("the game is already running: use restart to launch it again");
-            if (needsGame(c.cmd) && !started)
-                bad("`" + words[0] + "` needs the running game: put `start` before it");
-            if (c.cmd == Cmd::Start) started = true;
-            if ((c.cmd == Cmd::Enter || c.cmd == Cmd::Collide) &&
-                std::find(probes.begin(), probes.end(), c.probe) == probes.end()) {
-                if (probes.size() == kMaxProbes)
-                    bad("more than " + std::to_string(kMaxProbes) +
-                        " distinct probes (tag and name) in one script: move one probe again "
-                        "instead of making another");
-                probes.push_back(c.probe);
-            }
-            commands.push_back(std::move(c));
-        } catch (const Bad& b) {
-            errors.push_back({lineNo, b.message});
+        Command c;
+        std::string error;
+        if (!parseLine(line, lineNo, started, c, error)) {
+            if (!error.empty()) errors.push_back({lineNo, error});
+            continue;
         }
+        if ((c.cmd == Cmd::Enter || c.cmd == Cmd::Collide) &&
+            std::find(probes.begin(), probes.end(), c.probe) == probes.end()) {
+            if (probes.size() == kMaxProbes) {
+                errors.push_back({lineNo, "more than " + std::to_string(kMaxProbes) +
+                                              " distinct probes (tag and name) in one script: "
+                                              "move one probe again instead of making another"});
+                continue;
+            }
+            probes.push_back(c.probe);
+        }
+        commands.push_back(std::move(c));
     }
     return commands;
 }

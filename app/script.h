@@ -124,6 +124,8 @@ enum class Cmd : uint8_t {
     Show,
     Set,
     Load,
+    Drive,
+    Walk,
 };
 
 enum class LookAt : uint8_t { Path, Tag, Ground, Nothing };
@@ -147,10 +149,11 @@ struct Command {
     LookAt look = LookAt::Path;
     std::string tag;  // look tag=TAG
     ShowWhat show = ShowWhat::Path;
-    std::string key;     // show store KEY
-    std::string target;  // show: the target as written
-    Literal value;       // set
-    int scene = 0;       // load
+    std::string key;      // show store KEY
+    std::string target;   // show: the target as written
+    Literal value;        // set
+    int scene = 0;        // load
+    float input[3] = {};  // drive: throttle, brake, steer; walk: strafe, forward
 };
 
 struct ScriptError {
@@ -161,6 +164,11 @@ struct ScriptError {
 // Parses the whole script. On errors, `errors` lists each with its line (1-based) and the
 // returned commands must not run.
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors);
+
+// Parses one line of a script (1-based `lineNo`), as parseScript would after the lines before
+// it; `started` says whether a `start` came before, and is set by one. Returns false with
+// `error` on a syntax error, and also for a blank or comment line (then `error` is empty).
+bool parseLine(std::string_view line, int lineNo, bool& started, Command& out, std::string& error);
 
 // The most frames one command may run: `frames N`, and `wait S` or `until ... within S` at the
 // run's frame rate. A script cannot ask for a run that would not end.
