@@ -7,8 +7,10 @@
 
 #include "app/check.h"
 #include "app/interrupt.h"
+#include "app/monkey.h"
 #include "app/play.h"
 #include "app/runner.h"
+#include "app/script.h"
 
 namespace coal::app {
 
@@ -81,6 +83,23 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         ->check(CLI::Range(1, 10000))
         ->capture_default_str();
 
+    CLI::App* monkeyCmd = app.add_subcommand(
+        "monkey", "play at random as a careless player would, checking the game every frame");
+    MonkeyOptions monkey;
+    std::string monkeyStore;
+    monkeyCmd->add_option("--seed", monkey.seed, "the seed of the random player")
+        ->capture_default_str();
+    monkeyCmd->add_option("--frames", monkey.frames, "frames to play")
+        ->check(CLI::Range(uint64_t{1}, kMaxFrames))
+        ->capture_default_str();
+    monkeyCmd->add_option("--store", monkeyStore,
+                          "the stored-settings file (default: a fresh temporary one, removed at "
+                          "the end)");
+    monkeyCmd->add_option("--fps", monkey.fps, "frames per second of the simulated clock")
+        ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
+    monkeyCmd->add_flag("--trace", monkey.trace, "also print the game's trace");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -90,6 +109,10 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
 
     // From here a Ctrl-C or SIGTERM ends the run cleanly (see app/interrupt.h).
     InterruptGuard interrupts;
+    if (monkeyCmd->parsed()) {
+        monkey.storePath = monkeyStore;
+        return runMonkey(monkey, out);
+    }
     if (playCmd->parsed()) {
         play.storePath = playStore;
         return runPlay(play, out);
