@@ -124,7 +124,7 @@ void Engine::runPhysicsSteps() {
 
 void Engine::physicsStep() {
     if (listsDirty_) rebuildLists();
-    dispatchEach(physicsHooks_, "physics-step", [](Behaviour* b) { b->onPhysicsStep(); });
+    dispatchRuns(physicsHooks_, "physics-step", &ClassInfo::physicsRun);
     float dt = config_.fixedStep;
     for (SceneObject* o : physicsObjects_) {
         if (o->destroyed || !o->activeInHierarchy()) continue;
