@@ -6,9 +6,11 @@
 #include <string>
 
 #include "app/check.h"
+#include "app/game.h"
 #include "app/interrupt.h"
 #include "app/monkey.h"
 #include "app/play.h"
+#include "app/pointer.h"
 #include "app/runner.h"
 #include "app/script.h"
 
@@ -22,7 +24,33 @@ struct Shared {
     int fps = 60;
     std::vector<std::string> quiet;
     std::string adsThread = "main";
+    bool window = false, realtime = false;
+    std::string size = "1280x720";
 };
+
+// `--size WxH`: whole pixels, each from 64 to 16384.
+bool parseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        size_t a = 0, b = 0;
+        w = std::stoi(text.substr(0, x), &a);
+        h = std::stoi(text.substr(x + 1), &b);
+        return a == x && b == text.size() - x - 1 && w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+CLI::Validator sizeCheck() {
+    return CLI::Validator(
+        [](std::string& s) {
+            int w, h;
+            return parseSize(s, w, h) ? std::string()
+                                      : "expected WIDTHxHEIGHT in pixels, e.g. 1280x720";
+        },
+        "WxH");
+}
 
 void addRunOptions(CLI::App& cmd, Shared& s) {
     cmd.add_option("FILE", s.files, "scenario files to play; - reads standard input")->required();
@@ -40,6 +68,15 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
                    "(`ads thread=`): main or sdk")
         ->check(CLI::IsMember({"main", "sdk"}))
         ->capture_default_str();
+    cmd.add_flag("--window", s.window,
+                 "draw every frame in a window; enables screenshot, show at and show render");
+    cmd.add_option("--size", s.size,
+                   "the window's size, and the size .rect lays the interface out for")
+        ->check(sizeCheck())
+        ->capture_default_str();
+    cmd.add_flag("--realtime", s.realtime,
+                 "with --window: frames at the frame rate in real time, and clicks in the window "
+                 "press the buttons under them");
 }
 
 RunOptions optionsOf(const Shared& s, std::ostream& err) {
@@ -49,18 +86,35 @@ RunOptions optionsOf(const Shared& s, std::ostream& err) {
     o.quiet.insert(s.quiet.begin(), s.quiet.end());
     o.adsSdkThread = s.adsThread == "sdk";
     o.err = &err;
+    int w = 1280, h = 720;
+    parseSize(s.size, w, h);
+    o.size = {static_cast<float>(w), static_cast<float>(h)};
+    o.realtime = s.realtime && s.window;
     return o;
 }
 
 }  // namespace
 
 int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scenes,
-           std::ostream& out, std::ostream& err) {
+           std::ostream& out, std::ostream& err, OpenDisplay open) {
     CLI::App app{
-        "Coalhaul: a mining and haulage game, played headless by a bot or from scenario scripts.",
+        "Coalhaul: a mining and haulage game. Without a subcommand it opens the game in a "
+        "window; the subcommands play it headless, by a bot or from scenario scripts.",
         "coalhaul"};
     app.set_version_flag("--version", std::string("coalhaul ") + kVersion);
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
+    GameOptions game;
+    std::string gameSize = "1280x720", gameStore;
+    app.add_option("--size", gameSize, "the window's size")
+        ->check(sizeCheck())
+        ->capture_default_str();
+    app.add_flag("--fullscreen", game.window.fullscreen, "fill the screen");
+    app.add_option("--store", gameStore,
+                   "the stored-settings file (default: the player's own, in "
+                   "$XDG_DATA_HOME/coalhaul/)");
+    app.add_flag("--trace", game.trace, "print the trace lines on standard output as they happen");
+    app.add_flag("--mute", game.mute, "play without sound");
+    app.add_flag("--offline", game.offline, "play as if the device had no internet connection");
 
     Shared scenario, check;
     CLI::App* scenarioCmd =
@@ -81,6 +135,16 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     playCmd->add_flag("--trace", play.trace, "print the full trace instead of the report");
     playCmd->add_option("--fps", play.fps, "frames per second of the simulated clock")
         ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
+    bool playWindow = false;
+    double speed = 1;
+    std::string playSize = "1280x720";
+    playCmd->add_flag("--window", playWindow, "show the bot playing in a window, in real time");
+    playCmd->add_option("--speed", speed, "with --window: play this many times faster")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    playCmd->add_option("--size", playSize, "the window's size")
+        ->check(sizeCheck())
         ->capture_default_str();
 
     CLI::App* monkeyCmd = app.add_subcommand(
@@ -107,6 +171,13 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         return code == 0 ? 0 : 2;
     }
 
+    if (!playCmd->parsed() && !scenarioCmd->parsed() && !checkCmd->parsed() &&
+        !monkeyCmd->parsed()) {
+        parseSize(gameSize, game.window.width, game.window.height);
+        game.storePath = gameStore;
+        return runGame(game, scenes, open, out, err);
+    }
+
     // From here a Ctrl-C or SIGTERM ends the run cleanly (see app/interrupt.h).
     InterruptGuard interrupts;
     if (monkeyCmd->parsed()) {
@@ -115,12 +186,38 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     }
     if (playCmd->parsed()) {
         play.storePath = playStore;
+        std::unique_ptr<Display> display;
+        FramePacer pacer;
+        if (playWindow) {
+            DisplayRequest r;
+            parseSize(playSize, r.width, r.height);
+            display = openDisplay(open, r, err);
+            if (!display) return 2;
+            const double fps = play.fps * speed;
+            play.afterFrame = [&display, &pacer, fps](const Engine& e) {
+                DisplayEvent ev;
+                while (display->poll(ev))
+                    if (ev.kind == DisplayEvent::Quit) return false;
+                display->draw(e);
+                pacer.wait(fps);
+                return true;
+            };
+        }
         return runPlay(play, out);
     }
 
     bool checking = checkCmd->parsed();
     const Shared& s = checking ? check : scenario;
     RunOptions options = optionsOf(s, err);
+    std::unique_ptr<Display> display;
+    if (s.window) {
+        DisplayRequest r;
+        r.width = static_cast<int>(options.size.x);
+        r.height = static_cast<int>(options.size.y);
+        display = openDisplay(open, r, err);
+        if (!display) return 2;
+        options.display = display.get();
+    }
     int worst = 0;
     for (const std::string& file : s.files) {
         std::string text, name;

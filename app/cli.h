@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/engine.h"
 
 namespace coal::app {
@@ -12,8 +13,9 @@ inline constexpr const char* kVersion = "0.1.0";
 
 // Parses the command line and runs it against `scenes`. Returns the process exit status:
 // scenario 0/1/2 as its files ran (the worst of them), check 0 when every file passed, 2 for a
-// usage error.
+// usage error or a window that cannot be opened. `open` opens the game's window; null in a
+// build without one.
 int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scenes,
-           std::ostream& out, std::ostream& err);
+           std::ostream& out, std::ostream& err, OpenDisplay open = nullptr);
 
 }  // namespace coal::app

@@ -58,76 +58,14 @@ const char* boolText(bool b) {
 }
 
 SceneObject* componentOwner(SceneObject* obj, CompKind k) {
-    if (!obj) return nullptr;
-    bool has = false;
-    switch (k) {
-        case CompKind::Button:
-            has = obj->button != nullptr;
-            break;
-        case CompKind::Image:
-            has = obj->image != nullptr;
-            break;
-        case CompKind::Text:
-            has = obj->text != nullptr;
-            break;
-        case CompKind::Sound:
-            has = obj->sound != nullptr;
-            break;
-        case CompKind::Body:
-            has = obj->body != nullptr;
-            break;
-        case CompKind::Vehicle:
-            has = obj->vehicle != nullptr;
-            break;
-        case CompKind::Collider:
-            has = obj->collider() != nullptr;
-            break;
-        case CompKind::Animator:
-            has = obj->animator != nullptr;
-            break;
-        case CompKind::Particles:
-            has = obj->particles != nullptr;
-            break;
-        case CompKind::Camera:
-            has = obj->camera != nullptr;
-            break;
-    }
-    return has ? obj : nullptr;
+    return obj && componentInfo(k).in(*obj) ? obj : nullptr;
 }
 
 std::string componentState(const SceneObject& o, CompKind k) {
     std::string s = objectState(&o);
-    char buf[256];
-    switch (k) {
-        case CompKind::Text:
-            return s + " " + quote(o.text->text);
-        case CompKind::Image:
-            std::snprintf(buf, sizeof buf, " fill=%s alpha=%s enabled=%s sprite=",
-                          formatNumber(o.image->fill).c_str(), formatNumber(o.image->alpha).c_str(),
-                          boolText(o.image->enabled));
-            return s + buf + o.image->sprite.name;
-        case CompKind::Button:
-            return s + " interactable=" + boolText(o.button->interactable);
-        case CompKind::Sound:
-            std::snprintf(buf, sizeof buf, " playing=%s volume=%s loop=%s ignore-pause=%s",
-                          boolText(o.sound->playing), formatNumber(o.sound->volume).c_str(),
-                          boolText(o.sound->loop), boolText(o.sound->ignorePause));
-            return s + buf;
-        case CompKind::Body:
-            return s + " kinematic=" + boolText(o.body->kinematic);
-        case CompKind::Vehicle:
-            return s + " enabled=" + boolText(o.vehicle->enabled) +
-                   " engine=" + (o.vehicle->engineRunning ? "running" : "killed");
-        case CompKind::Collider:
-            return s + " enabled=" + boolText(o.collider()->enabled) +
-                   " trigger=" + boolText(o.collider()->trigger);
-        case CompKind::Animator:
-            return s + " enabled=" + boolText(o.animator->enabled) + " state=" + o.animator->state;
-        case CompKind::Particles:
-            return s + " playing=" + boolText(o.particles->playing);
-        case CompKind::Camera:
-            return s + " field-of-view=" + formatNumber(o.camera->fieldOfView);
-    }
+    const ComponentInfo& info = componentInfo(k);
+    StateLine line(s);
+    if (const Component* c = info.in(o)) info.show(*c, line);
     return s;
 }
 
@@ -187,10 +125,44 @@ std::vector<SceneObject*> sceneObjects(const Engine& engine) {
     return all;
 }
 
+BoundButton findButton(const Engine& engine, const Behaviour& live, const OpInfo& op,
+                       const std::optional<int>& arg) {
+    BoundButton found;
+    for (SceneObject* o : sceneObjects(engine)) {
+        if (!o->button) continue;
+        for (const Binding* b : {&o->button->click, &o->button->press, &o->button->release}) {
+            if (!*b || b->target != live.id() || b->op != &op) continue;
+            if (arg ? !(b->hasArg && b->arg == *arg) : b->hasArg) continue;
+            if (!found.first) found.first = o;
+            if (o->activeInHierarchy() && o->button->interactable) {
+                found.clickable = o;
+                found.binding = b;
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
 Target resolve(const Engine& engine, const Path& path) {
     Target t;
     SceneObject* obj = nullptr;
-    if (path.cls) {
+    if (path.buttonOp) {
+        // The button `press` would click; when none can be clicked, the first one bound (so
+        // that its state shows why).
+        Behaviour* live = liveBehaviour(engine, *path.buttonClass);
+        std::string op = std::string(path.buttonClass->name) + "." + path.buttonOp->name;
+        if (!live) {
+            t.missing = std::string("no ") + path.buttonClass->name + " in the loaded scenes";
+            return t;
+        }
+        BoundButton b = findButton(engine, *live, *path.buttonOp, std::nullopt);
+        obj = b.clickable ? b.clickable : b.first;
+        if (!obj) {
+            t.missing = "no button is bound to " + op;
+            return t;
+        }
+    } else if (path.cls) {
         Behaviour* live = liveBehaviour(engine, *path.cls);
         if (!path.field) {
             if (!live) {
@@ -276,6 +248,9 @@ Target resolve(const Engine& engine, const Path& path) {
                 t.comp = s.comp;
                 obj = componentOwner(obj, s.comp);
                 break;
+            case PathStep::Rect:
+                t.kind = Target::Rect;
+                break;
         }
     }
     t.obj = obj;
@@ -311,6 +286,8 @@ std::string showValue(const Target& t) {
             return componentState(*t.obj, t.comp);
         case Target::Vector:
             return formatVector(t.vec);
+        case Target::Rect:
+            return objectState(t.obj);  // the runner adds the rectangle from its layout
         case Target::Value:
             return fieldValue(*t.field, t.addr);
         case Target::List: {

@@ -21,8 +21,8 @@ std::vector<SceneObject*> sceneObjects(const Engine& engine);
 
 // What a path names right now.
 struct Target {
-    enum Kind : uint8_t { Missing, Object, Component, Value, Vector, List } kind = Missing;
-    SceneObject* obj = nullptr;  // Object, Component
+    enum Kind : uint8_t { Missing, Object, Component, Value, Vector, List, Rect } kind = Missing;
+    SceneObject* obj = nullptr;  // Object, Component, Rect
     CompKind comp = CompKind::Text;
     const FieldInfo* field = nullptr;  // Value
     void* addr = nullptr;              // Value, List
@@ -31,6 +31,17 @@ struct Target {
 };
 
 Target resolve(const Engine& engine, const Path& path);
+
+// The on-screen buttons bound to an operation of the live behaviour (with that argument, or
+// bound without one): `clickable` is the first that is active and interactable (the one
+// `press` clicks, through `binding`), `first` the first bound at all.
+struct BoundButton {
+    SceneObject* clickable = nullptr;
+    const Binding* binding = nullptr;
+    SceneObject* first = nullptr;
+};
+BoundButton findButton(const Engine& engine, const Behaviour& live, const OpInfo& op,
+                       const std::optional<int>& arg);
 
 // The scene object a target stands for (an object, or a component's object), or null.
 inline SceneObject* objectOf(const Target& t) {

@@ -15,6 +15,7 @@
 #include "app/runner.h"
 #include "app/script.h"
 #include "app/temp_store.h"
+#include "platform/input.h"
 #include "scenes/scenes.h"
 
 namespace coal::app {
@@ -89,15 +90,12 @@ class Monkey {
     // One random thing a careless player does.
     void act() {
         const int roll = pick(1000);
-        if (roll < 380) {
+        if (roll < 480) {
             pressSomething();
         } else if (roll < 660) {
             // Lets the game run a little, mostly briefly, sometimes for seconds.
             const int n = pick(4) == 0 ? 30 + pick(300) : 1 + pick(20);
             run(static_cast<uint64_t>(n));
-        } else if (roll < 760) {
-            give("drive " + quarter(0, 1) + " " + (pick(4) == 0 ? quarter(0, 1) : "0") + " " +
-                 quarter(-1, 1));
         } else if (roll < 860) {
             give("walk " + quarter(-1, 1) + " " + quarter(-1, 1));
         } else if (roll < 940) {
@@ -115,14 +113,16 @@ class Monkey {
         }
     }
 
-    // Presses (or holds, or lets go of) any button on screen.
+    // Taps, puts a finger down on or lifts it from any button that can take a finger now: the
+    // pedals and the rotor are held that way, and a finger may lift from a button it never
+    // pressed.
     void pressSomething() {
         Engine& e = *engine();
         buttons_.clear();
         for (SceneObject* o : sceneObjects(e)) {
-            if (!o->button || !o->activeInHierarchy() || !o->button->interactable) continue;
-            for (const Binding* b : {&o->button->click, &o->button->press, &o->button->release})
-                if (*b) buttons_.push_back(*b);
+            if (!o->button || !input::pressable(e, *o)) continue;
+            for (input::Gesture g : {input::Gesture::Tap, input::Gesture::Down, input::Gesture::Up})
+                if (const Binding& b = input::bindingFor(*o->button, g)) buttons_.push_back(b);
         }
         if (buttons_.empty()) return run(1);
         const Binding& b = buttons_[static_cast<size_t>(pick(static_cast<int>(buttons_.size())))];

@@ -63,10 +63,6 @@ std::string fixed(double v, int digits) {
     return buf;
 }
 
-bool levelScene(int index) {
-    return index == 4 || index == 5;
-}
-
 }  // namespace
 
 PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostream* report) {
@@ -144,6 +140,10 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
             }
             engine.runFrame();
             const uint64_t frame = engine.frame();
+            if (options.afterFrame && !options.afterFrame(engine)) {
+                result.stuck = "the window was closed";
+                break;
+            }
 
             for (const std::string& f : sink.takeFaults())
                 say("fault at frame " + f);
@@ -152,14 +152,15 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
                 say("note: " + notes[notesShown]);
 
             game::GameManager* gm = game::GameManager::instance.get();
-            if (levelScene(engine.activeSceneIndex()) && gm && !(gm->id() == levelDirector)) {
+            if (game::isLevelScene(engine.activeSceneIndex()) && gm &&
+                !(gm->id() == levelDirector)) {
                 levelDirector = gm->id();
                 level = game::GameManager::levelNumber;
                 levelStartGame = engine.gameTime();
                 levelStartFrame = frame;
                 levelDone = false;
             }
-            const bool inLevel = levelScene(engine.activeSceneIndex()) && gm && level >= 0;
+            const bool inLevel = game::isLevelScene(engine.activeSceneIndex()) && gm && level >= 0;
             if (inLevel && !levelDone && player.popUpShown()) {
                 levelDone = true;
                 milestone = frame;

@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+namespace coal {
+class Engine;
+}
 
 namespace coal::app {
 
@@ -24,6 +29,8 @@ struct PlayOptions {
     double frontEndLimitSeconds = 120;
     // The progress line while a level runs: shown when standard output is a terminal.
     enum class Progress { Auto, On, Off } progress = Progress::Auto;
+    // Called after every frame (to draw it in a window); returning false stops the play.
+    std::function<bool(const Engine&)> afterFrame;
 };
 
 struct LevelResult {

@@ -7,10 +7,13 @@
 #include <limits>
 
 #include "app/inspect.h"
+#include "frontend/scene_table.h"
 #include "levelflow/game_manager.h"
 #include "levels/level12_timer_manager.h"
 #include "levels/pointer_hit.h"
 #include "levels/rotator_collision.h"
+#include "platform/driving_controls.h"
+#include "platform/input.h"
 
 namespace coal::app::bot {
 
@@ -37,6 +40,12 @@ float clampf(float v, float lo, float hi) {
 float flatDistance(Vec3 a, Vec3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
+}
+
+input::Gesture gesture(int which) {
+    return which == 1   ? input::Gesture::Down
+           : which == 2 ? input::Gesture::Up
+                        : input::Gesture::Tap;
 }
 
 // The vehicle the player boards, by the tag that the pointer reacts to in that level.
@@ -141,7 +150,7 @@ Vec3 colliderCentre(const SceneObject& obj) {
 // -- the player --------------------------------------------------------------------------------
 
 Player::Player(Engine& engine, const PlayOptions& options)
-    : e_(engine), options_(options), buttons_(engine) {}
+    : e_(engine), options_(options), buttons_(engine), pedals_(engine, buttons_) {}
 
 void Player::note(std::string text) {
     if (std::find(notes_.begin(), notes_.end(), text) == notes_.end())
@@ -156,6 +165,7 @@ void Player::sceneChanged() {
     trailChecked_ = false;
     walkStill_ = sidestepUntil_ = -1;
     driver_.reset();
+    pedals_.reset();
     driving_ = {};
     courseOwner_ = {};
     checkpoint_ = -1;
@@ -196,10 +206,8 @@ SceneObject* Buttons::ready(const char* op, int which, int arg) const {
     for (const Bound& b : bound_) {
         if (b.which != which || std::strcmp(b.op->name, op) != 0) continue;
         SceneObject* o = e_.get(b.object);
-        if (!o || !o->button || !o->activeInHierarchy() || !o->button->interactable) continue;
-        const Binding& bind = which == 0   ? o->button->click
-                              : which == 1 ? o->button->press
-                                           : o->button->release;
+        if (!o || !input::pressable(e_, *o)) continue;
+        const Binding& bind = input::bindingFor(*o->button, gesture(which));
         if (arg >= 0 && !(bind.hasArg && bind.arg == arg)) continue;
         return o;
     }
@@ -226,15 +234,67 @@ bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
     if (r->pressed) return false;
     if (static_cast<double>(e_.frame() - r->since) < delay * e_.fps()) return false;
     r->pressed = true;
-    e_.callBinding(which == 0   ? b->button->click
-                   : which == 1 ? b->button->press
-                                : b->button->release);
+    input::press(e_, *b, gesture(which));
     return true;
 }
 
 void Buttons::rearm(const char* op) {
     for (Readiness& x : ready_)
         if (std::strcmp(x.op, op) == 0) x.pressed = false;
+}
+
+// -- pedals ------------------------------------------------------------------------------------
+
+void Pedals::reset() {
+    for (Pedal& p : pedals_) {
+        p.owed = 0;
+        p.held = false;
+    }
+}
+
+SceneObject* Pedals::find(Pedal& p) const {
+    // The pedals are looked at every frame: the button found last time serves while it can
+    // still be pressed, so the search by operation runs only when the controls change.
+    if (SceneObject* o = e_.get(p.button); o && o->button && input::pressable(e_, *o)) return o;
+    SceneObject* o = buttons_.ready(p.down, 1);
+    p.button = o ? o->id : ObjectId{};
+    return o;
+}
+
+void Pedals::work(Pedal& p, float want) {
+    SceneObject* button = find(p);
+    if (!button) {
+        // Gone from the screen: the controls let go of it themselves.
+        p.held = false;
+        p.owed = 0;
+        return;
+    }
+    p.owed += clampf(want, 0, 1);
+    const bool hold = p.owed >= 0.5f;
+    if (hold) p.owed -= 1;
+    if (hold == p.held) return;
+    p.held = hold;
+    if (hold)
+        input::hold(e_, *button);
+    else
+        input::release(e_, *button);
+}
+
+bool Pedals::onScreen() {
+    return find(pedals_[0]) != nullptr;
+}
+
+bool Pedals::drive(const DriveInput& in) {
+    if (!onScreen()) {
+        reset();
+        return false;
+    }
+    // The brake pedal reverses once the vehicle stands, so backing up is holding it.
+    work(pedals_[0], in.throttle);
+    work(pedals_[1], in.throttle < 0 ? 1 : in.brake);
+    work(pedals_[2], -in.steer);
+    work(pedals_[3], in.steer);
+    return true;
 }
 
 bool Player::handleAd() {
@@ -276,7 +336,7 @@ void Player::act() {
     buttons_.refresh();
     if (handleAd()) return;
     switch (scene) {
-        case 1:
+        case game::kMainMenuScene:
             if (levelsDone_) {
                 doing_ = Doing::Done;
                 return;
@@ -289,12 +349,12 @@ void Player::act() {
             }
             buttons_.pressOnce("OnClick_PlayBtn", kLinger);
             return;
-        case 3:
+        case game::kLevelSelectionScene:
             doing_ = Doing::Selecting;
             buttons_.pressOnce("levelSelected", kLinger, 0);
             return;
-        case 4:
-        case 5:
+        case game::kOuterScene:
+        case game::kCaveScene:
             inLevel();
             return;
         default:
@@ -554,6 +614,17 @@ void Player::drive(SceneObject& vehicleObj) {
         driver_.reset();
     }
     speed_ = v.speed();
+    if (!pedals_.onScreen()) {
+        // A vehicle may be handed over a moment before its controls show: wait for them, and
+        // count no standing still until then.
+        pedals_.reset();
+        driver_.reset();
+        doing_ = Doing::Waiting;
+        return;
+    }
+    // Standing on the brake: only while the vehicle still rolls forward, since held at a
+    // standstill it backs up.
+    const DriveInput stop{0, speed_ > DrivingControls::kReverseBelow ? 1.0f : 0.0f, 0};
     Vec3 target;
     bool haveTarget = false;
     doing_ = Doing::Driving;
@@ -561,9 +632,7 @@ void Player::drive(SceneObject& vehicleObj) {
         // The mining machine: into the coal face until the rotate button shows, then hold it.
         if (SceneObject* rotate = buttons_.ready("OnPressRotatorBtn", 1)) {
             doing_ = Doing::Mining;
-            v.throttle = 0;
-            v.steer = 0;
-            v.brake = 1;
+            pedals_.drive(stop);
             if (auto* rot = rotate->button->press ? dynamic_cast<game::RotatorCollision*>(
                                                         e_.get(rotate->button->press.target))
                                                   : nullptr)
@@ -590,19 +659,14 @@ void Player::drive(SceneObject& vehicleObj) {
         haveTarget = true;
     }
     if (!haveTarget) {
-        // Nothing left to reach: stand on the brake.
-        v.throttle = 0;
-        v.steer = 0;
-        v.brake = 1;
+        pedals_.drive(stop);
         doing_ = Doing::Waiting;
         return;
     }
     targetDistance_ = flatDistance(vehicleObj.worldPosition(), target);
-    DriveInput in = driver_.update(vehicleObj.worldPosition(), vehicleObj.forward(), speed_, target,
-                                   e_.gameTime());
-    v.throttle = in.throttle;
-    v.brake = in.brake;
-    v.steer = in.steer;
+    const DriveInput in = driver_.update(vehicleObj.worldPosition(), vehicleObj.forward(), speed_,
+                                         target, e_.gameTime());
+    pedals_.drive(in);
 }
 
 std::string Player::activity() const {

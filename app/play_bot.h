@@ -67,7 +67,7 @@ Vec3 colliderCentre(const SceneObject& obj);
 // -- buttons ----------------------------------------------------------------------------------
 
 // The buttons of the loaded scenes, found by the operation they are bound to. A button counts
-// as on screen only while it is active in the hierarchy and interactable.
+// as on screen only while it can be pressed (platform/input.h).
 class Buttons {
   public:
     explicit Buttons(Engine& engine) : e_(engine) {}
@@ -101,6 +101,34 @@ class Buttons {
     Engine& e_;
     std::vector<Bound> bound_;
     std::vector<Readiness> ready_;
+};
+
+// The on-screen driving controls as a thumb works them: each button held down or lifted, and
+// pressed again only when that changes. Between all-or-nothing buttons a part input (a third of
+// the throttle, a touch of steering) is the share of frames its button is held.
+class Pedals {
+  public:
+    Pedals(Engine& engine, Buttons& buttons) : e_(engine), buttons_(buttons) {}
+
+    bool onScreen();
+    // Works the buttons towards `in`; false when the driving controls are not on screen.
+    bool drive(const DriveInput& in);
+    // Lifts every button that is held.
+    void lift() { drive({}); }
+    void reset();
+
+  private:
+    struct Pedal {
+        const char* down;  // the operation its press binding runs
+        float owed = 0;    // share of held frames not yet given
+        bool held = false;
+        ObjectId button{};  // the last button found for it, checked again before each use
+    };
+    void work(Pedal& p, float want);
+    SceneObject* find(Pedal& p) const;
+    Engine& e_;
+    Buttons& buttons_;
+    Pedal pedals_[4] = {{"AcceleratorDown"}, {"BrakeDown"}, {"SteerLeftDown"}, {"SteerRightDown"}};
 };
 
 // -- the player -------------------------------------------------------------------------------
@@ -163,6 +191,7 @@ class Player {
     bool levelsDone_ = false;  // the last level's pop-up has been left
     Doing doing_ = Doing::Waiting;
     Buttons buttons_;
+    Pedals pedals_;
     std::vector<ObjectId> walkers_, vehicles_;
 
     // Full-screen ads.

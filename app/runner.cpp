@@ -14,8 +14,11 @@
 #include "app/inspect.h"
 #include "app/interact.h"
 #include "app/interrupt.h"
+#include "app/pointer.h"
 #include "app/script.h"
 #include "app/temp_store.h"
+#include "platform/layout.h"
+#include "platform/input.h"
 
 namespace coal::app {
 
@@ -87,7 +90,7 @@ class Runner {
 
     // One command: 0 to go on, 1 when it ended the run with a `fail` line, 128 + the signal
     // when the run was interrupted.
-    int step(const Command& c) {
+    int perform(const Command& c) {
         bool ok;
         try {
             ok = execute(c);
@@ -109,7 +112,7 @@ class Runner {
     int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
         begin(store);
         for (const Command& c : commands)
-            if (const int status = step(c)) return status;
+            if (const int status = perform(c)) return status;
         return 0;
     }
 
@@ -124,10 +127,25 @@ class Runner {
         return false;
     }
 
-    // Frame loops stop early when the run is interrupted; run() then says so.
+    // One frame, drawn when there is a window. Drawing only reads the scene, so the trace is
+    // the same with and without one.
+    void step() {
+        engine_->runFrame();
+        drawn();
+    }
+    void drawn() {
+        Display* d = options_.display;
+        if (!d) return;
+        DisplayEvent ev;
+        while (d->poll(ev))
+            if (options_.realtime) pointer_.handle(*engine_, *d, ev);
+        d->draw(*engine_);
+        if (options_.realtime) pacer_.wait(config_.fps);
+    }
+    // Frame loops stop early when the run is interrupted; perform() then says so.
     void frames(uint64_t n) {
         for (uint64_t i = 0; i < n && !interruptSignal(); ++i)
-            engine_->runFrame();
+            step();
     }
     uint64_t framesFor(double seconds) const {
         return static_cast<uint64_t>(std::llround(seconds * config_.fps));
@@ -136,6 +154,7 @@ class Runner {
     void launch() {
         engine_ = std::make_unique<Engine>(scenes_, config_);
         engine_->launch();
+        drawn();
     }
 
     bool execute(const Command& c) {
@@ -214,8 +233,18 @@ class Runner {
                 if (!engine_->ads().closeFullScreen()) refuse(c, "no full-screen ad is on screen");
                 return true;
             case Cmd::Show:
+                if ((c.show == ShowWhat::At || c.show == ShowWhat::Render) && !options_.display)
+                    return fail(c, "show " + std::string(c.show == ShowWhat::At ? "at" : "render") +
+                                       " needs the window: run the scenario with --window");
                 say("show", c.target + " = " + show(c));
                 return true;
+            case Cmd::Screenshot: {
+                if (!options_.display)
+                    return fail(c, "screenshot needs the window: run the scenario with --window");
+                std::string why;
+                if (!options_.display->screenshot(c.file, why)) return fail(c, why);
+                return true;
+            }
             case Cmd::Set: {
                 std::string why;
                 if (!writeField(*engine_, c.path, c.value, why)) return fail(c, why);
@@ -224,35 +253,21 @@ class Runner {
             case Cmd::Load:
                 engine_->requestScene(c.scene);
                 return true;
-            case Cmd::Drive:
-            case Cmd::Walk: {
-                std::string why = c.cmd == Cmd::Drive ? drive(c) : walk(c);
-                if (!why.empty()) refuse(c, why);
+            case Cmd::Walk:
+                walk(c);
                 return true;
-            }
         }
         return true;
     }
 
-    // The vehicle under the player's control: the first active one whose controller is on.
-    std::string drive(const Command& c) {
-        for (SceneObject* o : sceneObjects(*engine_)) {
-            if (!o->vehicle || !o->activeInHierarchy() || !o->vehicle->enabled) continue;
-            o->vehicle->throttle = c.input[0];
-            o->vehicle->brake = c.input[1];
-            o->vehicle->steer = c.input[2];
-            return {};
-        }
-        return "no vehicle is under the player's control";
-    }
-
-    std::string walk(const Command& c) {
+    // The player on foot: the first active walker. The input holds until changed.
+    void walk(const Command& c) {
         for (SceneObject* o : sceneObjects(*engine_)) {
             if (!o->walker || !o->activeInHierarchy()) continue;
-            o->walker->walkInput = {c.input[0], c.input[1]};
-            return {};
+            o->walker->walkInput = {c.walk[0], c.walk[1]};
+            return;
         }
-        return "no player is on foot";
+        refuse(c, "no player is on foot");
     }
 
     static void apply(ads::Config& config, const AdsSetting& s) {
@@ -348,7 +363,7 @@ class Runner {
                 sink_.stopWatching();
                 return true;
             }
-            engine_->runFrame();
+            step();
             ok = holds(c.cond, nullptr);
         }
         std::string state;
@@ -362,24 +377,42 @@ class Runner {
         Behaviour* live = liveBehaviour(*engine_, *c.cls);
         std::string op = std::string(c.cls->name) + "." + c.op->name;
         if (!live) return refuse(c, std::string("no ") + c.cls->name + " in the loaded scenes");
+        // The first button bound to the operation that can take the finger gets it; otherwise
+        // the first one bound says why none could.
         SceneObject* blocked = nullptr;
+        input::Refusal why = input::Refusal::Ready;
+        const SceneObject* cover = nullptr;
         for (SceneObject* o : sceneObjects(*engine_)) {
             if (!o->button) continue;
-            for (const Binding* b : {&o->button->click, &o->button->press, &o->button->release}) {
-                if (!*b || b->target != live->id() || b->op != c.op) continue;
-                if (c.arg ? !(b->hasArg && b->arg == *c.arg) : b->hasArg) continue;
-                if (o->activeInHierarchy() && o->button->interactable) {
-                    engine_->callBinding(*b);
+            for (input::Gesture g :
+                 {input::Gesture::Tap, input::Gesture::Down, input::Gesture::Up}) {
+                const Binding& b = input::bindingFor(*o->button, g);
+                if (!b || b.target != live->id() || b.op != c.op) continue;
+                if (c.arg ? !(b.hasArg && b.arg == *c.arg) : b.hasArg) continue;
+                const SceneObject* over = nullptr;
+                const input::Refusal r = input::refusal(*engine_, *o, &over);
+                if (r == input::Refusal::Ready) {
+                    input::press(*engine_, *o, g);
                     return;
                 }
-                if (!blocked) blocked = o;
+                if (!blocked) {
+                    blocked = o;
+                    why = r;
+                    cover = over;
+                }
             }
         }
         std::string with = c.arg ? " with " + std::to_string(*c.arg) : std::string();
         if (!blocked) return refuse(c, "no button is bound to " + op + with);
-        if (!blocked->activeInHierarchy())
-            return refuse(c, "the button " + engine_->nameOf(*blocked) + " is not active");
-        refuse(c, "the button " + engine_->nameOf(*blocked) + " is not interactable");
+        const std::string button = "the button " + engine_->nameOf(*blocked);
+        switch (why) {
+            case input::Refusal::Covered:
+                return refuse(c, button + " is covered by " + engine_->nameOf(*cover));
+            case input::Refusal::NotInteractable:
+                return refuse(c, button + " is not interactable");
+            default:
+                return refuse(c, button + " is not active");
+        }
     }
 
     void look(const Command& c) {
@@ -407,8 +440,26 @@ class Runner {
     std::string show(const Command& c) {
         Engine& e = *engine_;
         switch (c.show) {
-            case ShowWhat::Path:
-                return showValue(resolve(e, c.path));
+            case ShowWhat::Path: {
+                Target t = resolve(e, c.path);
+                if (t.kind == Target::Rect) return showRect(t);
+                return showValue(t);
+            }
+            case ShowWhat::At: {
+                Display& d = *options_.display;
+                layout_.update(e, d.size());
+                if (const UiElement* top = layout_.topAt(static_cast<float>(c.x) + 0.5f,
+                                                         static_cast<float>(c.y) + 0.5f))
+                    return e.nameOf(*top->obj);
+                const SceneObject* hit = d.worldAt(e, c.x, c.y);
+                return hit ? e.nameOf(*hit) : "nothing";
+            }
+            case ShowWhat::Render: {
+                RenderCounts n = options_.display->counts();
+                return "draws=" + std::to_string(n.draws) +
+                       " instances=" + std::to_string(n.instances) +
+                       " triangles=" + std::to_string(n.triangles);
+            }
             case ShowWhat::Store: {
                 const StoredValue* v = e.store() ? e.store()->find(c.key) : nullptr;
                 return v ? SettingsStore::format(*v) : "absent";
@@ -425,8 +476,21 @@ class Runner {
         return {};
     }
 
+    // `.rect`: the element's rectangle as laid out now, at the window's size (or --size).
+    std::string showRect(const Target& t) {
+        layout_.update(*engine_, options_.display ? options_.display->size() : options_.size);
+        const UiElement* el = layout_.find(*t.obj);
+        if (!el) return "none";
+        PixelRect r = Layout::pixels(*el);
+        return objectState(t.obj) + " x=" + std::to_string(r.x) + " y=" + std::to_string(r.y) +
+               " w=" + std::to_string(r.w) + " h=" + std::to_string(r.h);
+    }
+
     const std::vector<SceneDef>& scenes_;
     const RunOptions& options_;
+    Layout layout_;
+    PointerInput pointer_;
+    FramePacer pacer_;
     Sink sink_;
     EngineConfig config_;
     std::unique_ptr<Engine> engine_;
@@ -488,7 +552,7 @@ ScriptRun::ScriptRun(const std::vector<SceneDef>& scenes, const RunOptions& opti
 ScriptRun::~ScriptRun() = default;
 
 int ScriptRun::execute(const Command& c) {
-    return impl_->runner.step(c);
+    return impl_->runner.perform(c);
 }
 
 Engine* ScriptRun::engine() {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/engine.h"
 
 namespace coal::app {
@@ -20,6 +21,11 @@ struct RunOptions {
     std::set<std::string, std::less<>> quiet;  // trace kinds left out
     bool adsSdkThread = false;                 // `ads thread=sdk` unless the script says otherwise
     std::ostream* err = nullptr;               // syntax errors; null: standard error
+    // With a window every frame is drawn in it and the window commands work; without one
+    // `.rect` and taps lay the interface out for `size`.
+    Display* display = nullptr;
+    Vec2 size{1280, 720};
+    bool realtime = false;  // frames paced at the frame rate; the window's clicks press buttons
 };
 
 // Every kind of trace line, engine's and runner's.

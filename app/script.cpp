@@ -156,29 +156,7 @@ const char* kindName(FieldKind k) {
 }
 
 std::optional<CompKind> componentWord(std::string_view w) {
-    static const std::pair<const char*, CompKind> words[] = {
-        {"button", CompKind::Button},       {"image", CompKind::Image},
-        {"text", CompKind::Text},           {"sound", CompKind::Sound},
-        {"body", CompKind::Body},           {"vehicle", CompKind::Vehicle},
-        {"collider", CompKind::Collider},   {"animator", CompKind::Animator},
-        {"particles", CompKind::Particles}, {"camera", CompKind::Camera},
-    };
-    for (auto& [name, kind] : words)
-        if (w == name) return kind;
-    return std::nullopt;
-}
-
-// The component that a component field refers to. A field's descriptor keeps the reference's
-// own `objectOf`, one function per reference type, so the function tells the type.
-std::optional<CompKind> componentOfField(const FieldInfo& f) {
-    if (f.objectOf == &detail::objectOf<TextRef>) return CompKind::Text;
-    if (f.objectOf == &detail::objectOf<ImageRef>) return CompKind::Image;
-    if (f.objectOf == &detail::objectOf<ButtonRef>) return CompKind::Button;
-    if (f.objectOf == &detail::objectOf<SoundRef>) return CompKind::Sound;
-    if (f.objectOf == &detail::objectOf<CameraRef>) return CompKind::Camera;
-    if (f.objectOf == &detail::objectOf<AnimatorRef>) return CompKind::Animator;
-    if (f.objectOf == &detail::objectOf<ParticlesRef>) return CompKind::Particles;
-    if (f.objectOf == &detail::objectOf<BodyRef>) return CompKind::Body;
+    if (const ComponentInfo* c = componentByKeyword(w)) return c->kind;
     return std::nullopt;
 }
 
@@ -223,22 +201,35 @@ PathEnd fieldEnd(const FieldInfo& f, bool indexed, CompKind& comp) {
         case FieldKind::ObjectArray:
             return indexed ? PathEnd::Object : PathEnd::List;
         case FieldKind::Component:
-            if (auto c = componentOfField(f)) {
-                comp = *c;
-                return PathEnd::Component;
-            }
-            return PathEnd::Object;
+            comp = f.component;
+            return PathEnd::Component;
         default:
             return PathEnd::Value;
     }
 }
+
+void parseOperation(const std::string& word, Command& c);
 
 // Reads a PATH from words[i] (two words for `object "NAME"`), advancing i.
 Path parsePath(const std::vector<std::string>& w, size_t& i) {
     Path p;
     if (i >= w.size()) bad("a path is missing");
     std::string_view rest;
-    if (w[i] == "object") {
+    if (w[i] == "button") {
+        // `button Class.Operation`, then the steps of an object path.
+        if (i + 1 >= w.size())
+            bad("`button` needs Class.Operation, e.g. button MainMenu.OnClick_PlayBtn");
+        const std::string& word = w[i + 1];
+        size_t dot = word.find('.');
+        size_t end = dot == std::string::npos ? dot : word.find_first_of(".[", dot + 1);
+        Command c;
+        parseOperation(word.substr(0, end), c);
+        p.buttonClass = c.cls;
+        p.buttonOp = c.op;
+        p.text = "button " + word;
+        rest = end == std::string::npos ? std::string_view{} : std::string_view(word).substr(end);
+        i += 2;
+    } else if (w[i] == "object") {
         if (i + 1 >= w.size() || w[i + 1].empty() || w[i + 1][0] != '"')
             bad("`object` needs a name in double quotes, e.g. object \"Pause panel\"");
         size_t end;
@@ -281,6 +272,7 @@ Path parsePath(const std::vector<std::string>& w, size_t& i) {
         if (p.end != PathEnd::Object && p.end != PathEnd::Component) {
             std::string what = p.end == PathEnd::Value    ? "a value"
                                : p.end == PathEnd::Vector ? "a vector"
+                               : p.end == PathEnd::Rect   ? "a rectangle"
                                                           : "an array; pick one entry with [i]";
             bad("`" + p.text + "`: nothing can follow `" + (s ? segs[s - 1].name : p.text) +
                 "`, it is " + what);
@@ -293,7 +285,10 @@ Path parsePath(const std::vector<std::string>& w, size_t& i) {
             p.end = PathEnd::Object;
         } else {
             if (seg.index >= 0) bad("`" + p.text + "`: ." + seg.name + " takes no index");
-            if (seg.name == "position" || seg.name == "rotation" || seg.name == "scale") {
+            if (seg.name == "rect") {
+                step.kind = PathStep::Rect;
+                p.end = PathEnd::Rect;
+            } else if (seg.name == "position" || seg.name == "rotation" || seg.name == "scale") {
                 step.kind = seg.name == "position"   ? PathStep::Position
                             : seg.name == "rotation" ? PathStep::Rotation
                                                      : PathStep::Scale;
@@ -307,7 +302,7 @@ Path parsePath(const std::vector<std::string>& w, size_t& i) {
                 bad("`" + p.text + "`: " + p.cls->name + " has no field named `" + seg.name + "`");
             } else {
                 bad("`" + p.text + "`: `" + seg.name +
-                    "` is not child[i], position, rotation, scale or a component name");
+                    "` is not child[i], position, rotation, scale, rect or a component name");
             }
         }
         p.steps.push_back(step);
@@ -643,8 +638,8 @@ Command parseCommand(const std::vector<std::string>& w) {
     } else if (name == "show") {
         c.cmd = Cmd::Show;
         if (w.size() < 2)
-            bad("usage: show PATH, show store KEY, show timescale, show scene, show audio-pause "
-                "or show multitouch");
+            bad("usage: show PATH, show store KEY, show timescale, show scene, show audio-pause, "
+                "show multitouch, show at X Y or show render");
         size_t i = 1;
         const std::string& t = w[1];
         if (t == "store") {
@@ -653,6 +648,17 @@ Command parseCommand(const std::vector<std::string>& w) {
             c.key = wordOrQuoted(w[2], "the key");
             c.target = "store " + w[2];
             i = 3;
+        } else if (t == "at") {
+            if (w.size() != 4) bad("usage: show at X Y (window pixels, origin top left)");
+            c.show = ShowWhat::At;
+            c.x = static_cast<int>(needInt(w[2], "X", 0, 100000));
+            c.y = static_cast<int>(needInt(w[3], "Y", 0, 100000));
+            c.target = "at " + w[2] + " " + w[3];
+            i = 4;
+        } else if (t == "render") {
+            c.show = ShowWhat::Render;
+            c.target = t;
+            i = 2;
         } else if (t == "timescale" || t == "scene" || t == "audio-pause" || t == "multitouch") {
             c.show = t == "timescale"     ? ShowWhat::TimeScale
                      : t == "scene"       ? ShowWhat::Scene
@@ -679,24 +685,17 @@ Command parseCommand(const std::vector<std::string>& w) {
         if (i + 1 != w.size()) bad("usage: set PATH VALUE");
         c.value = parseLiteral(w[i]);
         checkAssignable(c.path, c.value);
+    } else if (name == "screenshot") {
+        needArgs(w, 1, 1, "screenshot FILE");
+        c.cmd = Cmd::Screenshot;
+        c.file = wordOrQuoted(w[1], "the file name");
+        if (c.file.empty()) bad("screenshot needs a file name");
     } else if (name == "load") {
         needArgs(w, 1, 1, "load INDEX");
         c.cmd = Cmd::Load;
         c.scene = static_cast<int>(needInt(w[1], "the scene index", 0, 1000000));
-    } else if (name == "drive") {
-        // The player's own controls of the vehicle under their control, held until changed.
-        needArgs(w, 3, 3, "drive THROTTLE BRAKE STEER (0..1, 0..1, -1..1)");
-        c.cmd = Cmd::Drive;
-        const double lo[3] = {0, 0, -1};
-        const char* what[3] = {"the throttle", "the brake", "the steering"};
-        for (int k = 0; k < 3; ++k) {
-            double v;
-            if (!parseNumber(w[static_cast<size_t>(k) + 1], v) || v < lo[k] || v > 1)
-                bad(std::string(what[k]) + " must be a number from " + (k == 2 ? "-1" : "0") +
-                    " to 1, not `" + w[static_cast<size_t>(k) + 1] + "`");
-            c.input[k] = static_cast<float>(v);
-        }
     } else if (name == "walk") {
+        // The walking input of the player on foot, held until changed.
         needArgs(w, 2, 2, "walk STRAFE FORWARD (each -1..1)");
         c.cmd = Cmd::Walk;
         for (int k = 0; k < 2; ++k) {
@@ -704,7 +703,7 @@ Command parseCommand(const std::vector<std::string>& w) {
             if (!parseNumber(w[static_cast<size_t>(k) + 1], v) || v < -1 || v > 1)
                 bad("walk takes two numbers from -1 to 1, not `" + w[static_cast<size_t>(k) + 1] +
                     "`");
-            c.input[k] = static_cast<float>(v);
+            c.walk[k] = static_cast<float>(v);
         }
     } else {
         bad("unknown command `" + name + "`");

@@ -18,22 +18,8 @@
 
 namespace coal::app {
 
-// The components a path can name after an object.
-enum class CompKind : uint8_t {
-    Button,
-    Image,
-    Text,
-    Sound,
-    Body,
-    Vehicle,
-    Collider,
-    Animator,
-    Particles,
-    Camera,
-};
-
 struct PathStep {
-    enum Kind : uint8_t { Child, Position, Rotation, Scale, Component } kind = Child;
+    enum Kind : uint8_t { Child, Position, Rotation, Scale, Component, Rect } kind = Child;
     size_t index = 0;                // Child
     CompKind comp = CompKind::Text;  // Component
 };
@@ -45,11 +31,14 @@ enum class PathEnd : uint8_t {
     Value,      // a plain field or static: number, bool, text, vector, enum...
     Vector,     // a transform vector
     List,       // an array of scene objects, as a whole
+    Rect,       // an interface element's rectangle in window pixels
 };
 
 struct Path {
-    const ClassInfo* cls = nullptr;  // null: `object "NAME"`
+    const ClassInfo* cls = nullptr;  // null: `object "NAME"` or `button Class.Operation`
     std::string objectName;
+    const ClassInfo* buttonClass = nullptr;  // `button Class.Operation`
+    const OpInfo* buttonOp = nullptr;
     const FieldInfo* field = nullptr;
     long index = -1;  // `field[i]`
     std::vector<PathStep> steps;
@@ -124,12 +113,12 @@ enum class Cmd : uint8_t {
     Show,
     Set,
     Load,
-    Drive,
+    Screenshot,
     Walk,
 };
 
 enum class LookAt : uint8_t { Path, Tag, Ground, Nothing };
-enum class ShowWhat : uint8_t { Path, Store, TimeScale, Scene, AudioPause, MultiTouch };
+enum class ShowWhat : uint8_t { Path, Store, TimeScale, Scene, AudioPause, MultiTouch, At, Render };
 
 struct Command {
     Cmd cmd = Cmd::Start;
@@ -149,11 +138,13 @@ struct Command {
     LookAt look = LookAt::Path;
     std::string tag;  // look tag=TAG
     ShowWhat show = ShowWhat::Path;
-    std::string key;      // show store KEY
-    std::string target;   // show: the target as written
-    Literal value;        // set
-    int scene = 0;        // load
-    float input[3] = {};  // drive: throttle, brake, steer; walk: strafe, forward
+    std::string key;     // show store KEY
+    std::string target;  // show: the target as written
+    Literal value;       // set
+    int scene = 0;       // load
+    std::string file;    // screenshot
+    int x = 0, y = 0;    // show at
+    float walk[2] = {};  // walk: strafe, forward
 };
 
 struct ScriptError {

@@ -1,6 +1,7 @@
 // The engine core's costs, each measured against its bare baseline in the same run and
 // reported as a ratio counter:
-//   dispatch_ratio  per-behaviour frame dispatch of 4 classes mixed / bare virtual loop
+//   dispatch_ratio  a whole frame of 10,000 behaviours of 4 classes mixed / the same calls as a
+//                   bare virtual loop over as many objects of 4 classes in the same mixture
 //   fire_ratio      firing a delayed call / bare binary-heap push and pop, same queue size
 //   search_ratio    objects with one tag among 10,000 / linear scan comparing strings
 //   allocations     heap allocations over 10,000 steady-state frames (delayed calls, sequence
@@ -202,7 +203,9 @@ void BM_FrameDispatch(benchmark::State& state) {
     state.counters["bare_ns_per_call"] = bareNs / state.iterations() / gCount;
     state.counters["dispatch_ratio"] = engineNs / bareNs;
 }
-BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond);
+// Five repetitions, each with its own ratio, and their mean, median and spread: one run on a
+// busy machine says little.
+BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_DelayedCallFire(benchmark::State& state) {
     const int queue = static_cast<int>(state.range(0));
@@ -324,7 +327,7 @@ struct NullSink : TraceSink {
 
 void BM_LevelFrameAllocations(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    const int scene = level >= 4 && level <= 7 ? 5 : 4;
+    const int scene = game::levelScene(level);
     std::filesystem::path store = std::filesystem::temp_directory_path() /
                                   ("coal-bench-level-" + std::to_string(::getpid()) + ".db");
     NullSink sink;

@@ -3,12 +3,12 @@
 namespace coal::game {
 
 COAL_DESCRIBE(BgSoundController,
-              (std::vector<FieldInfo>{staticField<&BgSoundController::instance>("instance"),
-                                      field<&BgSoundController::clips>("clips"),
-                                      field<&BgSoundController::audioSource>("audioSource")}),
-              (std::vector<OpInfo>{op<&BgSoundController::NormalBgMusic>("NormalBgMusic"),
-                                   op<&BgSoundController::GamplayBGMusic>("GamplayBGMusic"),
-                                   op<&BgSoundController::CheckTime>("CheckTime")}));
+              (std::vector<FieldInfo>{COAL_STATIC(BgSoundController, instance),
+                                      COAL_FIELD(BgSoundController, clips),
+                                      COAL_FIELD(BgSoundController, audioSource)}),
+              (std::vector<OpInfo>{COAL_OP(BgSoundController, NormalBgMusic),
+                                   COAL_OP(BgSoundController, GamplayBGMusic),
+                                   COAL_OP(BgSoundController, CheckTime)}));
 
 namespace {
 const Clip& clipAt(const std::vector<Clip>& clips, size_t i) {

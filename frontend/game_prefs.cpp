@@ -7,10 +7,9 @@
 namespace coal::game {
 
 COAL_DESCRIBE(MANAGER,
-              (std::vector<FieldInfo>{staticField<&MANAGER::instance>("instance"),
-                                      staticField<&MANAGER::isVibrate>("isVibrate", true),
-                                      staticField<&MANAGER::isSound>("isSound", true),
-                                      staticField<&MANAGER::isMusic>("isMusic", true)}),
+              (std::vector<FieldInfo>{
+                  COAL_STATIC(MANAGER, instance), COAL_STATIC(MANAGER, isVibrate, true),
+                  COAL_STATIC(MANAGER, isSound, true), COAL_STATIC(MANAGER, isMusic, true)}),
               (std::vector<OpInfo>{}));
 
 void MANAGER::onStart() {

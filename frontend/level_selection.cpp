@@ -2,38 +2,33 @@
 
 #include "frontend/game_prefs.h"
 #include "frontend/loading_screen.h"
+#include "frontend/scene_table.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(
     LevelSelection,
     (std::vector<FieldInfo>{
-        field<&LevelSelection::levels>("levels"), field<&LevelSelection::menu1>("menu1"),
-        field<&LevelSelection::menu2>("menu2"), field<&LevelSelection::menu3>("menu3"),
-        field<&LevelSelection::menu4>("menu4"), field<&LevelSelection::menu5>("menu5"),
-        field<&LevelSelection::menu6>("menu6"), field<&LevelSelection::menu7>("menu7"),
-        field<&LevelSelection::menuNumber>("menuNumber"),
-        field<&LevelSelection::nextMenubtn>("nextMenubtn"),
-        field<&LevelSelection::previousMenuBtn>("previousMenuBtn"),
-        field<&LevelSelection::btnTap>("btnTap"), field<&LevelSelection::levelTap>("levelTap"),
-        staticField<&LevelSelection::levelNumber>("levelNumber", 0),
-        staticField<&LevelSelection::instance>("instance")}),
-    (std::vector<OpInfo>{op<&LevelSelection::levelSelected>("levelSelected"),
-                         op<&LevelSelection::OnClick_NextMenu>("OnClick_NextMenu"),
-                         op<&LevelSelection::OnClick_PreviousMenuBtn>("OnClick_PreviousMenuBtn"),
-                         op<&LevelSelection::SoundDelay>("SoundDelay"),
-                         op<&LevelSelection::NextMenuArrived1>("NextMenuArrived1"),
-                         op<&LevelSelection::NextMenuArrived2>("NextMenuArrived2"),
-                         op<&LevelSelection::NextMenuArrived3>("NextMenuArrived3"),
-                         op<&LevelSelection::NextMenuArrived4>("NextMenuArrived4"),
-                         op<&LevelSelection::NextMenuArrived5>("NextMenuArrived5"),
-                         op<&LevelSelection::NextMenuArrived6>("NextMenuArrived6"),
-                         op<&LevelSelection::PreviousMenuArrived0>("PreviousMenuArrived0"),
-                         op<&LevelSelection::PreviousMenuArrived1>("PreviousMenuArrived1"),
-                         op<&LevelSelection::PreviousMenuArrived2>("PreviousMenuArrived2"),
-                         op<&LevelSelection::PreviousMenuArrived3>("PreviousMenuArrived3"),
-                         op<&LevelSelection::PreviousMenuArrived4>("PreviousMenuArrived4"),
-                         op<&LevelSelection::PreviousMenuArrived5>("PreviousMenuArrived5")}));
+        COAL_FIELD(LevelSelection, levels), COAL_FIELD(LevelSelection, menu1),
+        COAL_FIELD(LevelSelection, menu2), COAL_FIELD(LevelSelection, menu3),
+        COAL_FIELD(LevelSelection, menu4), COAL_FIELD(LevelSelection, menu5),
+        COAL_FIELD(LevelSelection, menu6), COAL_FIELD(LevelSelection, menu7),
+        COAL_FIELD(LevelSelection, menuNumber), COAL_FIELD(LevelSelection, nextMenubtn),
+        COAL_FIELD(LevelSelection, previousMenuBtn), COAL_FIELD(LevelSelection, btnTap),
+        COAL_FIELD(LevelSelection, levelTap), COAL_STATIC(LevelSelection, levelNumber, 0),
+        COAL_STATIC(LevelSelection, instance)}),
+    (std::vector<OpInfo>{
+        COAL_OP(LevelSelection, levelSelected), COAL_OP(LevelSelection, OnClick_NextMenu),
+        COAL_OP(LevelSelection, OnClick_PreviousMenuBtn), COAL_OP(LevelSelection, SoundDelay),
+        COAL_OP(LevelSelection, NextMenuArrived1), COAL_OP(LevelSelection, NextMenuArrived2),
+        COAL_OP(LevelSelection, NextMenuArrived3), COAL_OP(LevelSelection, NextMenuArrived4),
+        COAL_OP(LevelSelection, NextMenuArrived5), COAL_OP(LevelSelection, NextMenuArrived6),
+        COAL_OP(LevelSelection, PreviousMenuArrived0),
+        COAL_OP(LevelSelection, PreviousMenuArrived1),
+        COAL_OP(LevelSelection, PreviousMenuArrived2),
+        COAL_OP(LevelSelection, PreviousMenuArrived3),
+        COAL_OP(LevelSelection, PreviousMenuArrived4),
+        COAL_OP(LevelSelection, PreviousMenuArrived5)}));
 
 void LevelSelection::onStart() {
     eng::setTimeScale(1);
@@ -54,22 +49,15 @@ void LevelSelection::levelSelected(int number) {
     if (MANAGER::isSound) levelTap->play();
     levelNumber = number;
     LoadingScreen::adCheck = false;
-    invoke("SoundDelay", kSoundDelaySeconds);
+    invoke<&LevelSelection::SoundDelay>(kSoundDelaySeconds);
 }
 
-// Reads the level when it runs, so of two quick taps the later one wins.
+// Reads the level when it runs, so of two quick taps the later one wins. A level below the
+// first counts as the first: only a level past the last one leaves the player here.
 void LevelSelection::SoundDelay() {
-    int target;
-    if (levelNumber <= 3) {
-        target = 4;  // "Outer scene"
-    } else if (levelNumber <= 7) {
-        target = 5;  // "Cave Scene"
-    } else if (levelNumber <= 12) {
-        target = 4;
-    } else {
-        return;  // no such level: stay here
-    }
-    eng::loadScene(2);
+    const int target = levelScene(levelNumber < 0 ? 0 : levelNumber);
+    if (target == kNoScene) return;
+    eng::loadScene(kLoadingScene);
     LoadingScreen::count = target;
 }
 

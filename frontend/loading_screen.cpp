@@ -5,24 +5,21 @@
 namespace coal::game {
 
 COAL_DESCRIBE(LoadingScreen,
-              (std::vector<FieldInfo>{field<&LoadingScreen::bar>("bar"),
-                                      field<&LoadingScreen::loadingtext>("loadingtext"),
-                                      field<&LoadingScreen::adsloadingtext>("adsloadingtext"),
-                                      field<&LoadingScreen::Dot1>("Dot1"),
-                                      field<&LoadingScreen::Dot2>("Dot2"),
-                                      field<&LoadingScreen::Dot3>("Dot3"),
-                                      staticField<&LoadingScreen::count>("count", 0),
-                                      staticField<&LoadingScreen::adCheck>("adCheck", false),
-                                      staticField<&LoadingScreen::instance>("instance")}),
-              (std::vector<OpInfo>{op<&LoadingScreen::OnClick_NextBtn>("OnClick_NextBtn"),
-                                   op<&LoadingScreen::LoadingDots>("LoadingDots")}));
+              (std::vector<FieldInfo>{
+                  COAL_FIELD(LoadingScreen, bar), COAL_FIELD(LoadingScreen, loadingtext),
+                  COAL_FIELD(LoadingScreen, adsloadingtext), COAL_FIELD(LoadingScreen, Dot1),
+                  COAL_FIELD(LoadingScreen, Dot2), COAL_FIELD(LoadingScreen, Dot3),
+                  COAL_STATIC(LoadingScreen, count, 0), COAL_STATIC(LoadingScreen, adCheck, false),
+                  COAL_STATIC(LoadingScreen, instance)}),
+              (std::vector<OpInfo>{COAL_OP(LoadingScreen, OnClick_NextBtn),
+                                   COAL_OP(LoadingScreen, LoadingDots)}));
 
 void LoadingScreen::onStart() {
     eng::setMultiTouch(false);
     instance = this;
     AdsNetwork::instance->HideBanner();
     if (adCheck) AdsNetwork::instance->ShowCustomBanner();
-    startSequence("LoadingDots");
+    startSequence<&LoadingScreen::LoadingDots>();
     if (!eng::internetReachable()) eng::warning("No internet connection");
     bar->setFill(0);
     loadingtext->setActive(!adCheck);

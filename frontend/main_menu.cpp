@@ -9,24 +9,19 @@
 
 namespace coal::game {
 
-COAL_DESCRIBE(
-    MainMenu,
-    (std::vector<FieldInfo>{
-        field<&MainMenu::settingPanel>("settingPanel"),
-        field<&MainMenu::btnMusicOff>("btnMusicOff"), field<&MainMenu::btnSoundOff>("btnSoundOff"),
-        field<&MainMenu::btnVibrationOff>("btnVibrationOff"),
-        field<&MainMenu::isVibrate>("isVibrate"), field<&MainMenu::isSound>("isSound"),
-        field<&MainMenu::isMusic>("isMusic"), field<&MainMenu::privacyPanel>("privacyPanel"),
-        field<&MainMenu::playBtn>("playBtn"), field<&MainMenu::normalBtn>("normalBtn")}),
-    (std::vector<OpInfo>{
-        op<&MainMenu::OnClick_PlayBtn>("OnClick_PlayBtn"),
-        op<&MainMenu::OnClick_PrivacyBtn>("OnClick_PrivacyBtn"),
-        op<&MainMenu::OnClick_RateUs>("OnClick_RateUs"),
-        op<&MainMenu::OnClick_settingBtn>("OnClick_settingBtn"),
-        op<&MainMenu::OnClick_settingClose>("OnClick_settingClose"),
-        op<&MainMenu::HandleVibration>("HandleVibration"),
-        op<&MainMenu::HandleSound>("HandleSound"), op<&MainMenu::HandleMusic>("HandleMusic"),
-        op<&MainMenu::SoundDelay>("SoundDelay"), op<&MainMenu::CheckAtStart>("CheckAtStart")}));
+COAL_DESCRIBE(MainMenu,
+              (std::vector<FieldInfo>{
+                  COAL_FIELD(MainMenu, settingPanel), COAL_FIELD(MainMenu, btnMusicOff),
+                  COAL_FIELD(MainMenu, btnSoundOff), COAL_FIELD(MainMenu, btnVibrationOff),
+                  COAL_FIELD(MainMenu, isVibrate), COAL_FIELD(MainMenu, isSound),
+                  COAL_FIELD(MainMenu, isMusic), COAL_FIELD(MainMenu, privacyPanel),
+                  COAL_FIELD(MainMenu, playBtn), COAL_FIELD(MainMenu, normalBtn)}),
+              (std::vector<OpInfo>{
+                  COAL_OP(MainMenu, OnClick_PlayBtn), COAL_OP(MainMenu, OnClick_PrivacyBtn),
+                  COAL_OP(MainMenu, OnClick_RateUs), COAL_OP(MainMenu, OnClick_settingBtn),
+                  COAL_OP(MainMenu, OnClick_settingClose), COAL_OP(MainMenu, HandleVibration),
+                  COAL_OP(MainMenu, HandleSound), COAL_OP(MainMenu, HandleMusic),
+                  COAL_OP(MainMenu, SoundDelay), COAL_OP(MainMenu, CheckAtStart)}));
 
 void MainMenu::onCreate() {
     eng::setMultiTouch(false);
@@ -91,7 +86,7 @@ void MainMenu::setMusicVolume(float volume) {
 
 void MainMenu::OnClick_PlayBtn() {
     click(playBtn);
-    invoke("SoundDelay", kSoundDelaySeconds);
+    invoke<&MainMenu::SoundDelay>(kSoundDelaySeconds);
 }
 
 void MainMenu::SoundDelay() {

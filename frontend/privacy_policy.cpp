@@ -7,12 +7,11 @@
 namespace coal::game {
 
 COAL_DESCRIBE(PrivacyPolicy,
-              (std::vector<FieldInfo>{
-                  staticField<&PrivacyPolicy::instance>("instance"),
-                  staticField<&PrivacyPolicy::isFisrtTime>("isFisrtTime", true)}),
-              (std::vector<OpInfo>{op<&PrivacyPolicy::OnDisablePolicy>("OnDisablePolicy"),
-                                   op<&PrivacyPolicy::OnEnablePolicy>("OnEnablePolicy"),
-                                   op<&PrivacyPolicy::OnClick_VisitWeb>("OnClick_VisitWeb")}));
+              (std::vector<FieldInfo>{COAL_STATIC(PrivacyPolicy, instance),
+                                      COAL_STATIC(PrivacyPolicy, isFisrtTime, true)}),
+              (std::vector<OpInfo>{COAL_OP(PrivacyPolicy, OnDisablePolicy),
+                                   COAL_OP(PrivacyPolicy, OnEnablePolicy),
+                                   COAL_OP(PrivacyPolicy, OnClick_VisitWeb)}));
 
 void PrivacyPolicy::onStart() {
     instance = this;

@@ -3,10 +3,10 @@
 namespace coal::game {
 
 COAL_DESCRIBE(SplashScreen, (std::vector<FieldInfo>{}),
-              (std::vector<OpInfo>{op<&SplashScreen::SceneLoading>("SceneLoading")}));
+              (std::vector<OpInfo>{COAL_OP(SplashScreen, SceneLoading)}));
 
 void SplashScreen::onStart() {
-    invoke("SceneLoading", kSplashSeconds);
+    invoke<&SplashScreen::SceneLoading>(kSplashSeconds);
 }
 
 // Straight to the main menu: the one scene change that does not go through the loading screen.

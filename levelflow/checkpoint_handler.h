@@ -10,6 +10,10 @@ class CheckpointHandler : public Behaviour {
     COAL_BEHAVIOUR(CheckpointHandler)
   public:
     void onTriggerEnter(Collider& other) override;
+
+    // The number of the last checkpoint of `level`'s course, its checkpoint count minus one;
+    // -1 for the levels that have no course.
+    static int32_t courseEnd(int level);
 };
 
 }  // namespace coal::game

@@ -4,6 +4,7 @@
 #include "frontend/game_prefs.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_screen.h"
+#include "frontend/scene_table.h"
 #include "levelflow/game_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"
@@ -13,62 +14,57 @@ namespace coal::game {
 
 COAL_DESCRIBE(GameController,
               (std::vector<FieldInfo>{
-                  staticField<&GameController::instance>("instance"),
-                  field<&GameController::CutSceneLevel1>("CutSceneLevel1"),
-                  field<&GameController::CutSceneLevel2>("CutSceneLevel2"),
-                  field<&GameController::CutSceneLevel4>("CutSceneLevel4"),
-                  field<&GameController::CutSceneLevel8>("CutSceneLevel8"),
-                  field<&GameController::CutSceneLevel9>("CutSceneLevel9"),
-                  field<&GameController::pausePanel>("pausePanel"),
-                  field<&GameController::level1Arrow>("level1Arrow"),
-                  field<&GameController::levelComplete>("levelComplete"),
-                  field<&GameController::DoorOpenSound>("DoorOpenSound"),
-                  field<&GameController::normalBtnSound>("normalBtnSound"),
-                  staticField<&GameController::pausePanelCheck>("pausePanelCheck", false),
+                  COAL_STATIC(GameController, instance),
+                  COAL_FIELD(GameController, CutSceneLevel1),
+                  COAL_FIELD(GameController, CutSceneLevel2),
+                  COAL_FIELD(GameController, CutSceneLevel4),
+                  COAL_FIELD(GameController, CutSceneLevel8),
+                  COAL_FIELD(GameController, CutSceneLevel9),
+                  COAL_FIELD(GameController, pausePanel),
+                  COAL_FIELD(GameController, level1Arrow),
+                  COAL_FIELD(GameController, levelComplete),
+                  COAL_FIELD(GameController, DoorOpenSound),
+                  COAL_FIELD(GameController, normalBtnSound),
+                  COAL_STATIC(GameController, pausePanelCheck, false),
               }),
               (std::vector<OpInfo>{
-                  op<&GameController::OnClick_TapButton>("OnClick_TapButton"),
-                  op<&GameController::CutScene2On>("CutScene2On"),
-                  op<&GameController::CutScene4On>("CutScene4On"),
-                  op<&GameController::cutSceneLevel8On>("cutSceneLevel8On"),
-                  op<&GameController::CutSceneLevel9On>("CutSceneLevel9On"),
-                  op<&GameController::Level5CompleteHandler>("Level5CompleteHandler"),
-                  op<&GameController::Level6CompleteHandler>("Level6CompleteHandler"),
-                  op<&GameController::Level7CompleteHandler>("Level7CompleteHandler"),
-                  op<&GameController::NewLevel10CompleteHandler>("NewLevel10CompleteHandler"),
-                  op<&GameController::Level10CompleteHandler>("Level10CompleteHandler"),
-                  op<&GameController::Level13CompleteHandler>("Level13CompleteHandler"),
-                  op<&GameController::CutScene1Off>("CutScene1Off"),
-                  op<&GameController::CutScene2Off>("CutScene2Off"),
-                  op<&GameController::CutScene4Off>("CutScene4Off"),
-                  op<&GameController::CutScene8Off>("CutScene8Off"),
-                  op<&GameController::CutScene9Off>("CutScene9Off"),
-                  op<&GameController::LEVELCOMPLETE>("LEVELCOMPLETE"),
-                  op<&GameController::LevelComplete>("LevelComplete"),
-                  op<&GameController::LevelCompleteTwo>("LevelCompleteTwo"),
-                  op<&GameController::Level4Complete>("Level4Complete"),
-                  op<&GameController::Level8Complete>("Level8Complete"),
-                  op<&GameController::Level9Complete>("Level9Complete"),
-                  op<&GameController::AllRemainingLevelComplete>("AllRemainingLevelComplete"),
-                  op<&GameController::Level5Complete>("Level5Complete"),
-                  op<&GameController::Level6Complete>("Level6Complete"),
-                  op<&GameController::Level7Complete>("Level7Complete"),
-                  op<&GameController::NewLevel10Complete>("NewLevel10Complete"),
-                  op<&GameController::Level10Complete>("Level10Complete"),
-                  op<&GameController::Level13Complete>("Level13Complete"),
-                  op<&GameController::OnClick_Pause>("OnClick_Pause"),
-                  op<&GameController::OnClick_Resume>("OnClick_Resume"),
-                  op<&GameController::OnClick_Restart>("OnClick_Restart"),
-                  op<&GameController::OnClick_MainMenu>("OnClick_MainMenu"),
-                  op<&GameController::OnClick_NextSceneBtn>("OnClick_NextSceneBtn"),
+                  COAL_OP(GameController, OnClick_TapButton),
+                  COAL_OP(GameController, CutScene2On),
+                  COAL_OP(GameController, CutScene4On),
+                  COAL_OP(GameController, cutSceneLevel8On),
+                  COAL_OP(GameController, CutSceneLevel9On),
+                  COAL_OP(GameController, Level5CompleteHandler),
+                  COAL_OP(GameController, Level6CompleteHandler),
+                  COAL_OP(GameController, Level7CompleteHandler),
+                  COAL_OP(GameController, NewLevel10CompleteHandler),
+                  COAL_OP(GameController, Level10CompleteHandler),
+                  COAL_OP(GameController, Level13CompleteHandler),
+                  COAL_OP(GameController, CutScene1Off),
+                  COAL_OP(GameController, CutScene2Off),
+                  COAL_OP(GameController, CutScene4Off),
+                  COAL_OP(GameController, CutScene8Off),
+                  COAL_OP(GameController, CutScene9Off),
+                  COAL_OP(GameController, LEVELCOMPLETE),
+                  COAL_OP(GameController, LevelComplete),
+                  COAL_OP(GameController, LevelCompleteTwo),
+                  COAL_OP(GameController, Level4Complete),
+                  COAL_OP(GameController, Level8Complete),
+                  COAL_OP(GameController, Level9Complete),
+                  COAL_OP(GameController, AllRemainingLevelComplete),
+                  COAL_OP(GameController, Level5Complete),
+                  COAL_OP(GameController, Level6Complete),
+                  COAL_OP(GameController, Level7Complete),
+                  COAL_OP(GameController, NewLevel10Complete),
+                  COAL_OP(GameController, Level10Complete),
+                  COAL_OP(GameController, Level13Complete),
+                  COAL_OP(GameController, OnClick_Pause),
+                  COAL_OP(GameController, OnClick_Resume),
+                  COAL_OP(GameController, OnClick_Restart),
+                  COAL_OP(GameController, OnClick_MainMenu),
+                  COAL_OP(GameController, OnClick_NextSceneBtn),
               }));
 
 namespace {
-
-constexpr int kMainMenuScene = 1;
-constexpr int kLoadingScene = 2;
-constexpr int kOuterScene = 4;
-constexpr int kCaveScene = 5;
 
 GameManager& director() {
     return *GameManager::instance.operator->();
@@ -132,14 +128,14 @@ void GameController::OnClick_TapButton() {
     eng::log("LEVEL COMPLETE");
     director().pauseBtn->setActive(false);
     if (level() != 0) {
-        invoke("LEVELCOMPLETE", 0.2);
+        invoke<&GameController::LEVELCOMPLETE>(0.2);
         return;
     }
     if (MANAGER::isSound) DoorOpenSound->play();
     CutSceneLevel1->setActive(true);
     level1Arrow->setActive(false);
     hideLevelScreen();
-    invoke("CutScene1Off", 6);
+    invoke<&GameController::CutScene1Off>(6);
 }
 
 void GameController::CutScene1Off() {
@@ -148,49 +144,49 @@ void GameController::CutScene1Off() {
     hideBanner();
     director().pauseBtn->setActive(false);
     showPopUp();
-    startSequence("LevelComplete");
+    startSequence<&GameController::LevelComplete>();
 }
 
 void GameController::CutScene2On() {
     director().pauseBtn->setActive(false);
     CutSceneLevel2->setActive(true);
     hideLevelScreen();
-    invoke("CutScene2Off", 10);
+    invoke<&GameController::CutScene2Off>(10);
 }
 
 void GameController::CutScene2Off() {
     CutSceneLevel2->setActive(false);
     unlockRule();
     hideBanner();
-    startSequence("LevelCompleteTwo");
+    startSequence<&GameController::LevelCompleteTwo>();
 }
 
 void GameController::CutScene4On() {
     director().pauseBtn->setActive(false);
     CutSceneLevel4->setActive(true);
     hideLevelScreen();
-    invoke("CutScene4Off", 5.9);
+    invoke<&GameController::CutScene4Off>(5.9);
 }
 
 void GameController::CutScene4Off() {
     CutSceneLevel4->setActive(false);
     unlockRule();
     hideBanner();
-    startSequence("Level4Complete");
+    startSequence<&GameController::Level4Complete>();
 }
 
 void GameController::cutSceneLevel8On() {
     director().pauseBtn->setActive(false);
     hideLevelScreen();
     CutSceneLevel8->setActive(true);
-    invoke("CutScene8Off", 5);
+    invoke<&GameController::CutScene8Off>(5);
 }
 
 void GameController::CutScene8Off() {
     CutSceneLevel8->setActive(false);
     unlockRule();
     hideBanner();
-    startSequence("Level8Complete");
+    startSequence<&GameController::Level8Complete>();
 }
 
 void GameController::CutSceneLevel9On() {
@@ -198,21 +194,21 @@ void GameController::CutSceneLevel9On() {
     director().Levels[level()].setActive(false);
     director().pauseBtn->setActive(false);
     CutSceneLevel9->setActive(true);
-    invoke("CutScene9Off", 5);
+    invoke<&GameController::CutScene9Off>(5);
 }
 
 void GameController::CutScene9Off() {
     CutSceneLevel9->setActive(false);
     unlockRule();
     hideBanner();
-    startSequence("Level9Complete");
+    startSequence<&GameController::Level9Complete>();
 }
 
 void GameController::LEVELCOMPLETE() {
     hideBanner();
     hideLevelScreen();
     director().pauseBtn->setActive(false);
-    startSequence("AllRemainingLevelComplete");
+    startSequence<&GameController::AllRemainingLevelComplete>();
 }
 
 void GameController::Level5CompleteHandler() {
@@ -221,31 +217,31 @@ void GameController::Level5CompleteHandler() {
     hideBanner();
     director().Levels[level()].setActive(false);
     director().pauseBtn->setActive(false);
-    startSequence("Level5Complete");
+    startSequence<&GameController::Level5Complete>();
 }
 
 void GameController::Level6CompleteHandler() {
     eng::log("IN FUNCTION");
     director().pauseBtn->setActive(false);
-    startSequence("Level6Complete");
+    startSequence<&GameController::Level6Complete>();
 }
 
 void GameController::Level7CompleteHandler() {
     director().pauseBtn->setActive(false);
-    startSequence("Level7Complete");
+    startSequence<&GameController::Level7Complete>();
 }
 
 void GameController::Level10CompleteHandler() {
     director().pauseBtn->setActive(false);
-    startSequence("Level10Complete");
+    startSequence<&GameController::Level10Complete>();
 }
 
 void GameController::Level13CompleteHandler() {
-    startSequence("Level13Complete");
+    startSequence<&GameController::Level13Complete>();
 }
 
 void GameController::NewLevel10CompleteHandler() {
-    startSequence("NewLevel10Complete");
+    startSequence<&GameController::NewLevel10Complete>();
 }
 
 // -- completion sequences: first steps at once, the freeze 1 s of game time later ----------------
@@ -423,15 +419,10 @@ void GameController::OnClick_Resume() {
 void GameController::OnClick_Restart() {
     eng::setTimeScale(1);
     clickSound();
-    const std::string& scene = eng::activeSceneName();
-    int target;
-    if (scene == "Outer scene")
-        target = kOuterScene;
-    else if (scene == "Cave Scene")
-        target = kCaveScene;
-    else
-        return;
-    leaveFor(target);
+    // Restart reloads the level scene it is in; from any other scene it loads nothing.
+    const int scene = eng::activeSceneIndex();
+    if (!isLevelScene(scene)) return;
+    leaveFor(scene);
 }
 
 void GameController::OnClick_MainMenu() {
@@ -448,16 +439,13 @@ void GameController::OnClick_NextSceneBtn() {
     // The scene of the next level follows from the level just played, not the raised value.
     const int32_t played = level();
     int target;
-    if (played >= 0 && played <= 2)
-        target = kOuterScene;
-    else if (played >= 3 && played <= 6)
-        target = kCaveScene;
-    else if (played >= 7 && played <= 11)
-        target = kOuterScene;
-    else if (played == 12)
-        target = kMainMenuScene;
+    if (played == kLevelCount - 1)
+        target = kMainMenuScene;  // after the last level
+    else if (played >= 0)
+        target = levelScene(played + 1);
     else
-        return;  // past the last level: nothing to load
+        target = kNoScene;
+    if (target == kNoScene) return;  // past the last level: nothing to load
     leaveFor(target);
 }
 

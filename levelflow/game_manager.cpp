@@ -7,25 +7,25 @@ namespace coal::game {
 
 COAL_DESCRIBE(GameManager,
               (std::vector<FieldInfo>{
-                  field<&GameManager::Levels>("Levels"),
-                  field<&GameManager::LevelInstruction>("LevelInstruction"),
-                  field<&GameManager::LevelUI>("LevelUI"),
-                  staticField<&GameManager::levelNumber>("levelNumber", 0),
-                  field<&GameManager::levelCompletePopUp>("levelCompletePopUp"),
-                  field<&GameManager::lastLevelCompletePopUp>("lastLevelCompletePopUp"),
-                  field<&GameManager::mainCutScene>("mainCutScene"),
-                  field<&GameManager::pauseBtn>("pauseBtn"),
-                  field<&GameManager::buttonInstuctionPanel>("buttonInstuctionPanel"),
-                  field<&GameManager::hintBtn>("hintBtn"),
-                  field<&GameManager::hintText>("hintText"),
-                  staticField<&GameManager::instance>("instance"),
+                  COAL_FIELD(GameManager, Levels),
+                  COAL_FIELD(GameManager, LevelInstruction),
+                  COAL_FIELD(GameManager, LevelUI),
+                  COAL_STATIC(GameManager, levelNumber, 0),
+                  COAL_FIELD(GameManager, levelCompletePopUp),
+                  COAL_FIELD(GameManager, lastLevelCompletePopUp),
+                  COAL_FIELD(GameManager, mainCutScene),
+                  COAL_FIELD(GameManager, pauseBtn),
+                  COAL_FIELD(GameManager, buttonInstuctionPanel),
+                  COAL_FIELD(GameManager, hintBtn),
+                  COAL_FIELD(GameManager, hintText),
+                  COAL_STATIC(GameManager, instance),
               }),
               (std::vector<OpInfo>{
-                  op<&GameManager::MainCutSceneOff>("MainCutSceneOff"),
-                  op<&GameManager::buttonInsturctionOff>("buttonInsturctionOff"),
-                  op<&GameManager::INSTRUCTIONOFF>("INSTRUCTIONOFF"),
-                  op<&GameManager::OnClick_HintBtn>("OnClick_HintBtn"),
-                  op<&GameManager::HintOff>("HintOff"),
+                  COAL_OP(GameManager, MainCutSceneOff),
+                  COAL_OP(GameManager, buttonInsturctionOff),
+                  COAL_OP(GameManager, INSTRUCTIONOFF),
+                  COAL_OP(GameManager, OnClick_HintBtn),
+                  COAL_OP(GameManager, HintOff),
               }));
 
 namespace {
@@ -63,16 +63,16 @@ void GameManager::onStart() {
         Levels[levelNumber].setActive(true);
         LevelInstruction[levelNumber].setActive(true);
         eng::log("INSTRUCTION IS BEING TURNED ON");
-        invoke("INSTRUCTIONOFF", 3);
+        invoke<&GameManager::INSTRUCTIONOFF>(3);
     } else {
         mainCutScene->setActive(true);
-        invoke("MainCutSceneOff", 15.55);
+        invoke<&GameManager::MainCutSceneOff>(15.55);
     }
 }
 
 void GameManager::MainCutSceneOff() {
     buttonInstuctionPanel->setActive(true);
-    invoke("buttonInsturctionOff", 5);
+    invoke<&GameManager::buttonInsturctionOff>(5);
 }
 
 void GameManager::buttonInsturctionOff() {
@@ -84,7 +84,7 @@ void GameManager::buttonInsturctionOff() {
     Levels[levelNumber].setActive(true);
     LevelInstruction[levelNumber].setActive(true);
     eng::log("INSTRUCTION IS BEING TURNED ON");
-    invoke("INSTRUCTIONOFF", 3);
+    invoke<&GameManager::INSTRUCTIONOFF>(3);
 }
 
 void GameManager::INSTRUCTIONOFF() {
@@ -97,7 +97,7 @@ void GameManager::INSTRUCTIONOFF() {
 void GameManager::OnClick_HintBtn() {
     hintText.needObject().setActive(true);
     if (const char* objective = levelObjective(levelNumber)) hintText->set(objective);
-    invoke("HintOff", 2);
+    invoke<&GameManager::HintOff>(2);
 }
 
 void GameManager::HintOff() {

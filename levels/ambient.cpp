@@ -7,24 +7,21 @@
 namespace coal::game {
 
 COAL_DESCRIBE(CoalHitSoundManager,
-              (std::vector<FieldInfo>{field<&CoalHitSoundManager::coalHitSound>("coalHitSound")}),
+              (std::vector<FieldInfo>{COAL_FIELD(CoalHitSoundManager, coalHitSound)}),
               (std::vector<OpInfo>{}));
-COAL_DESCRIBE(WindSoundManager,
-              (std::vector<FieldInfo>{field<&WindSoundManager::windSound>("windSound")}),
+COAL_DESCRIBE(WindSoundManager, (std::vector<FieldInfo>{COAL_FIELD(WindSoundManager, windSound)}),
               (std::vector<OpInfo>{}));
 COAL_DESCRIBE(LightToggle,
-              (std::vector<FieldInfo>{field<&LightToggle::ToggleLight>("ToggleLight"),
-                                      field<&LightToggle::LightSource>("LightSource")}),
+              (std::vector<FieldInfo>{COAL_FIELD(LightToggle, ToggleLight),
+                                      COAL_FIELD(LightToggle, LightSource)}),
               (std::vector<OpInfo>{}));
 COAL_DESCRIBE(UISlideIn,
-              (std::vector<FieldInfo>{field<&UISlideIn::slideType>("slideType", &kSlideType),
-                                      field<&UISlideIn::rectObject>("rectObject"),
-                                      field<&UISlideIn::anchoredPosition>("anchoredPosition"),
-                                      field<&UISlideIn::startingPosition>("startingPosition"),
-                                      field<&UISlideIn::smooth>("smooth")}),
-              (std::vector<OpInfo>{op<&UISlideIn::OpenWindow>("OpenWindow")}));
-COAL_DESCRIBE(wayPointArrow,
-              (std::vector<FieldInfo>{field<&wayPointArrow::Destinations>("Destinations")}),
+              (std::vector<FieldInfo>{
+                  COAL_FIELD(UISlideIn, slideType, &kSlideType), COAL_FIELD(UISlideIn, rectObject),
+                  COAL_FIELD(UISlideIn, anchoredPosition), COAL_FIELD(UISlideIn, startingPosition),
+                  COAL_FIELD(UISlideIn, smooth)}),
+              (std::vector<OpInfo>{COAL_OP(UISlideIn, OpenWindow)}));
+COAL_DESCRIBE(wayPointArrow, (std::vector<FieldInfo>{COAL_FIELD(wayPointArrow, Destinations)}),
               (std::vector<OpInfo>{}));
 
 // -- coal impact ------------------------------------------------------------------------------

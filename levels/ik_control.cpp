@@ -4,13 +4,13 @@ namespace coal::game {
 
 COAL_DESCRIBE(IKControl,
               (std::vector<FieldInfo>{
-                  field<&IKControl::playerState>("playerState", &kPlayerState),
-                  field<&IKControl::animator>("animator"),
-                  field<&IKControl::Gun>("Gun"),
-                  field<&IKControl::ikActive>("ikActive"),
-                  field<&IKControl::ClassNum>("ClassNum"),
-                  field<&IKControl::IKPoints>("IKPoints"),
-                  field<&IKControl::player>("player"),
+                  COAL_FIELD(IKControl, playerState, &kPlayerState),
+                  COAL_FIELD(IKControl, animator),
+                  COAL_FIELD(IKControl, Gun),
+                  COAL_FIELD(IKControl, ikActive),
+                  COAL_FIELD(IKControl, ClassNum),
+                  COAL_FIELD(IKControl, IKPoints),
+                  COAL_FIELD(IKControl, player),
               }),
               (std::vector<OpInfo>{}));
 

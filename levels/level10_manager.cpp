@@ -1,28 +1,25 @@
 #include "levels/level10_manager.h"
 
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(Level10Manager,
               (std::vector<FieldInfo>{
-                  staticField<&Level10Manager::checkPointNumber>("checkPointNumber", 0),
-                  field<&Level10Manager::checkpoints>("checkpoints"),
-                  field<&Level10Manager::dumperTruck>("dumperTruck"),
-                  field<&Level10Manager::unloadBtn>("unloadBtn"),
-                  field<&Level10Manager::screenFader>("screenFader"),
-                  field<&Level10Manager::truckCoal>("truckCoal"),
-                  field<&Level10Manager::vehicleUI>("vehicleUI"),
-                  staticField<&Level10Manager::instance>("instance")}),
-              (std::vector<OpInfo>{op<&Level10Manager::TruckStart>("TruckStart"),
-                                   op<&Level10Manager::truckStopped>("truckStopped"),
-                                   op<&Level10Manager::FaderOff>("FaderOff"),
-                                   op<&Level10Manager::OnClick_UnloadBtn>("OnClick_UnloadBtn")}));
+                  COAL_STATIC(Level10Manager, checkPointNumber, 0),
+                  COAL_FIELD(Level10Manager, checkpoints), COAL_FIELD(Level10Manager, dumperTruck),
+                  COAL_FIELD(Level10Manager, unloadBtn), COAL_FIELD(Level10Manager, screenFader),
+                  COAL_FIELD(Level10Manager, truckCoal), COAL_FIELD(Level10Manager, vehicleUI),
+                  COAL_STATIC(Level10Manager, instance)}),
+              (std::vector<OpInfo>{
+                  COAL_OP(Level10Manager, TruckStart), COAL_OP(Level10Manager, truckStopped),
+                  COAL_OP(Level10Manager, FaderOff), COAL_OP(Level10Manager, OnClick_UnloadBtn)}));
 
 void Level10Manager::onStart() {
     instance = this;
     checkPointNumber = 0;
-    invoke("TruckStart", 3);
+    invoke<&Level10Manager::TruckStart>(3);
 }
 
 void Level10Manager::TruckStart() {
@@ -31,9 +28,7 @@ void Level10Manager::TruckStart() {
 
 void Level10Manager::truckStopped() {
     vehicleUI->setActive(false);
-    dumperTruck->needBody().setKinematic(true);
-    dumperTruck->needVehicle().killEngine();
-    dumperTruck->needVehicle().setEnabled(false);
+    parkVehicle(dumperTruck);
     FaderOff();
 }
 
@@ -46,7 +41,7 @@ void Level10Manager::OnClick_UnloadBtn() {
     unloadBtn->setActive(false);
     screenFader->setActive(true);
     truckCoal->setActive(false);
-    invoke("FaderOff", 7);
+    invoke<&Level10Manager::FaderOff>(7);
 }
 
 }  // namespace coal::game

@@ -1,29 +1,26 @@
 #include "levels/level12_manager.h"
 
 #include "levelflow/game_manager.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
-COAL_DESCRIBE(Level12Manager,
-              (std::vector<FieldInfo>{
-                  field<&Level12Manager::truck>("truck"),
-                  field<&Level12Manager::cityBlockade>("cityBlockade"),
-                  field<&Level12Manager::checkpoints>("checkpoints"),
-                  staticField<&Level12Manager::checkPointNumber>("checkPointNumber", 0),
-                  staticField<&Level12Manager::instance>("instance"),
-                  field<&Level12Manager::level12AllItems>("level12AllItems"),
-                  field<&Level12Manager::level12CutScene>("level12CutScene"),
-                  field<&Level12Manager::AdpopUp>("AdpopUp")}),
-              (std::vector<OpInfo>{op<&Level12Manager::TruckStart>("TruckStart"),
-                                   op<&Level12Manager::truckStopped>("truckStopped"),
-                                   op<&Level12Manager::CutSceneOff>("CutSceneOff")}));
+COAL_DESCRIBE(
+    Level12Manager,
+    (std::vector<FieldInfo>{
+        COAL_FIELD(Level12Manager, truck), COAL_FIELD(Level12Manager, cityBlockade),
+        COAL_FIELD(Level12Manager, checkpoints), COAL_STATIC(Level12Manager, checkPointNumber, 0),
+        COAL_STATIC(Level12Manager, instance), COAL_FIELD(Level12Manager, level12AllItems),
+        COAL_FIELD(Level12Manager, level12CutScene), COAL_FIELD(Level12Manager, AdpopUp)}),
+    (std::vector<OpInfo>{COAL_OP(Level12Manager, TruckStart), COAL_OP(Level12Manager, truckStopped),
+                         COAL_OP(Level12Manager, CutSceneOff)}));
 
 void Level12Manager::onStart() {
     checkPointNumber = 0;
     eng::setFrameRateTarget(60);
     instance = this;
     cityBlockade->setActive(false);
-    invoke("TruckStart", 3);
+    invoke<&Level12Manager::TruckStart>(3);
 }
 
 void Level12Manager::TruckStart() {
@@ -32,15 +29,13 @@ void Level12Manager::TruckStart() {
 }
 
 void Level12Manager::truckStopped() {
-    truck->needVehicle().killEngine();
+    parkVehicle(truck);
     GameManager::instance->hintBtn->setActive(false);
     GameManager::instance->hintText.needObject().setActive(false);
-    truck->needVehicle().setEnabled(false);
-    truck->needBody().setKinematic(true);
     for (size_t i = 0; i < level12AllItems.size(); ++i)
         level12AllItems[static_cast<long>(i)].setActive(false);
     level12CutScene->setActive(true);
-    invoke("CutSceneOff", 5);
+    invoke<&Level12Manager::CutSceneOff>(5);
 }
 
 void Level12Manager::CutSceneOff() {

@@ -9,21 +9,17 @@
 
 namespace coal::game {
 
-COAL_DESCRIBE(Level12TimerManager,
-              (std::vector<FieldInfo>{
-                  field<&Level12TimerManager::networkErrorPopUp>("networkErrorPopUp"),
-                  field<&Level12TimerManager::timer>("timer"),
-                  field<&Level12TimerManager::report>("report"),
-                  staticField<&Level12TimerManager::instance>("instance"),
-                  field<&Level12TimerManager::level12>("level12"),
-                  field<&Level12TimerManager::reportGranted>("reportGranted")}),
-              (std::vector<OpInfo>{op<&Level12TimerManager::OnClick_WatchAd>("OnClick_WatchAd"),
-                                   op<&Level12TimerManager::Skip>("Skip"),
-                                   op<&Level12TimerManager::RewardGranted>("RewardGranted"),
-                                   op<&Level12TimerManager::FailedToGetReward>("FailedToGetReward"),
-                                   op<&Level12TimerManager::PopUpOff>("PopUpOff"),
-                                   op<&Level12TimerManager::LevelCompelte>("LevelCompelte"),
-                                   op<&Level12TimerManager::AdDelay>("AdDelay")}));
+COAL_DESCRIBE(
+    Level12TimerManager,
+    (std::vector<FieldInfo>{
+        COAL_FIELD(Level12TimerManager, networkErrorPopUp), COAL_FIELD(Level12TimerManager, timer),
+        COAL_FIELD(Level12TimerManager, report), COAL_STATIC(Level12TimerManager, instance),
+        COAL_FIELD(Level12TimerManager, level12), COAL_FIELD(Level12TimerManager, reportGranted)}),
+    (std::vector<OpInfo>{
+        COAL_OP(Level12TimerManager, OnClick_WatchAd), COAL_OP(Level12TimerManager, Skip),
+        COAL_OP(Level12TimerManager, RewardGranted),
+        COAL_OP(Level12TimerManager, FailedToGetReward), COAL_OP(Level12TimerManager, PopUpOff),
+        COAL_OP(Level12TimerManager, LevelCompelte), COAL_OP(Level12TimerManager, AdDelay)}));
 
 namespace {
 
@@ -67,12 +63,12 @@ void Level12TimerManager::RewardGranted() {
     reportGranted = true;
     if (TimeCount* countdown = TimeCount::instance.get()) countdown->timerIsRunning = false;
     report->setActive(true);
-    invoke("LevelCompelte", 5);
+    invoke<&Level12TimerManager::LevelCompelte>(5);
 }
 
 void Level12TimerManager::FailedToGetReward() {
     networkErrorPopUp->setActive(true);
-    invoke("PopUpOff", 3);
+    invoke<&Level12TimerManager::PopUpOff>(3);
 }
 
 void Level12TimerManager::PopUpOff() {
@@ -81,7 +77,7 @@ void Level12TimerManager::PopUpOff() {
 
 void Level12TimerManager::LevelCompelte() {
     AdsNetwork::instance->HideBanner();
-    startSequence("AdDelay");
+    startSequence<&Level12TimerManager::AdDelay>();
 }
 
 Sequence Level12TimerManager::AdDelay() {

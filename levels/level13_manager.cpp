@@ -2,25 +2,24 @@
 
 #include "ads/ads_network.h"
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(Level13Manager,
               (std::vector<FieldInfo>{
-                  field<&Level13Manager::cityBlockade>("cityBlockade"),
-                  field<&Level13Manager::checkpoints>("checkpoints"),
-                  staticField<&Level13Manager::checkPointNumber>("checkPointNumber", 0),
-                  field<&Level13Manager::truck>("truck"),
-                  field<&Level13Manager::vehicleUI>("vehicleUI"),
-                  staticField<&Level13Manager::instance>("instance")}),
-              (std::vector<OpInfo>{op<&Level13Manager::TruckStart>("TruckStart"),
-                                   op<&Level13Manager::truckStopped>("truckStopped")}));
+                  COAL_FIELD(Level13Manager, cityBlockade), COAL_FIELD(Level13Manager, checkpoints),
+                  COAL_STATIC(Level13Manager, checkPointNumber, 0),
+                  COAL_FIELD(Level13Manager, truck), COAL_FIELD(Level13Manager, vehicleUI),
+                  COAL_STATIC(Level13Manager, instance)}),
+              (std::vector<OpInfo>{COAL_OP(Level13Manager, TruckStart),
+                                   COAL_OP(Level13Manager, truckStopped)}));
 
 void Level13Manager::onStart() {
     checkPointNumber = 0;
     instance = this;
     cityBlockade->setActive(false);
-    invoke("TruckStart", 3);
+    invoke<&Level13Manager::TruckStart>(3);
 }
 
 void Level13Manager::TruckStart() {
@@ -31,9 +30,7 @@ void Level13Manager::TruckStart() {
 // The last level's pop-up shows without a banner, so it goes before the hand-over.
 void Level13Manager::truckStopped() {
     vehicleUI->setActive(false);
-    truck->needBody().setKinematic(true);
-    truck->needVehicle().killEngine();
-    truck->needVehicle().setEnabled(false);
+    parkVehicle(truck);
     AdsNetwork::instance->HideBanner();
     GameController::instance->Level13CompleteHandler();
 }

@@ -1,26 +1,24 @@
 #include "levels/level2_manager.h"
 
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
-COAL_DESCRIBE(
-    Level2Manager,
-    (std::vector<FieldInfo>{field<&Level2Manager::checkpoints>("checkpoints"),
-                            staticField<&Level2Manager::checkPointNumber>("checkPointNumber", 0),
-                            field<&Level2Manager::truck>("truck"),
-                            field<&Level2Manager::screenFader>("screenFader"),
-                            field<&Level2Manager::truckBarrels>("truckBarrels"),
-                            field<&Level2Manager::groundBarrels>("groundBarrels"),
-                            staticField<&Level2Manager::instance>("instance")}),
-    (std::vector<OpInfo>{
-        op<&Level2Manager::TruckStart>("TruckStart"), op<&Level2Manager::LoadFuel>("LoadFuel"),
-        op<&Level2Manager::FADE1>("FADE1"), op<&Level2Manager::FADE1OFF>("FADE1OFF")}));
+COAL_DESCRIBE(Level2Manager,
+              (std::vector<FieldInfo>{
+                  COAL_FIELD(Level2Manager, checkpoints),
+                  COAL_STATIC(Level2Manager, checkPointNumber, 0), COAL_FIELD(Level2Manager, truck),
+                  COAL_FIELD(Level2Manager, screenFader), COAL_FIELD(Level2Manager, truckBarrels),
+                  COAL_FIELD(Level2Manager, groundBarrels), COAL_STATIC(Level2Manager, instance)}),
+              (std::vector<OpInfo>{COAL_OP(Level2Manager, TruckStart),
+                                   COAL_OP(Level2Manager, LoadFuel), COAL_OP(Level2Manager, FADE1),
+                                   COAL_OP(Level2Manager, FADE1OFF)}));
 
 void Level2Manager::onStart() {
     instance = this;
     checkPointNumber = 0;
-    invoke("TruckStart", 3);
+    invoke<&Level2Manager::TruckStart>(3);
 }
 
 void Level2Manager::TruckStart() {
@@ -29,9 +27,7 @@ void Level2Manager::TruckStart() {
 }
 
 void Level2Manager::LoadFuel() {
-    truck->needVehicle().killEngine();
-    truck->needVehicle().setEnabled(false);
-    truck->needBody().setKinematic(true);
+    parkVehicle(truck);
     GameController::instance->CutScene2On();
 }
 
@@ -39,7 +35,7 @@ void Level2Manager::FADE1() {
     screenFader.needObject().setActive(true);
     groundBarrels->setActive(false);
     truckBarrels->setActive(true);
-    invoke("FADE1OFF", 3);
+    invoke<&Level2Manager::FADE1OFF>(3);
 }
 
 // The fader stays up: the level controller's completion covers the screen next.

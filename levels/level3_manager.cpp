@@ -2,43 +2,44 @@
 
 #include "frontend/game_prefs.h"
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 #include "levels/pointer_hit.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(Level3Manager,
               (std::vector<FieldInfo>{
-                  field<&Level3Manager::checkpoints>("checkpoints"),
-                  field<&Level3Manager::truck>("truck"),
-                  field<&Level3Manager::truckController>("truckController"),
-                  field<&Level3Manager::dressUp>("dressUp"),
-                  field<&Level3Manager::dressUpUI>("dressUpUI"),
-                  field<&Level3Manager::screenFader>("screenFader"),
-                  field<&Level3Manager::redVest>("redVest"),
-                  field<&Level3Manager::yellowVest>("yellowVest"),
-                  field<&Level3Manager::orangeVest>("orangeVest"),
-                  field<&Level3Manager::yellowHelmet>("yellowHelmet"),
-                  field<&Level3Manager::wearBtn>("wearBtn"),
-                  field<&Level3Manager::hatOn>("hatOn"),
-                  field<&Level3Manager::vestOn>("vestOn"),
-                  field<&Level3Manager::wearBtnSound>("wearBtnSound"),
-                  staticField<&Level3Manager::checkPointNumber>("checkPointNumber", 0),
-                  staticField<&Level3Manager::instance>("instance"),
+                  COAL_FIELD(Level3Manager, checkpoints),
+                  COAL_FIELD(Level3Manager, truck),
+                  COAL_FIELD(Level3Manager, truckController),
+                  COAL_FIELD(Level3Manager, dressUp),
+                  COAL_FIELD(Level3Manager, dressUpUI),
+                  COAL_FIELD(Level3Manager, screenFader),
+                  COAL_FIELD(Level3Manager, redVest),
+                  COAL_FIELD(Level3Manager, yellowVest),
+                  COAL_FIELD(Level3Manager, orangeVest),
+                  COAL_FIELD(Level3Manager, yellowHelmet),
+                  COAL_FIELD(Level3Manager, wearBtn),
+                  COAL_FIELD(Level3Manager, hatOn),
+                  COAL_FIELD(Level3Manager, vestOn),
+                  COAL_FIELD(Level3Manager, wearBtnSound),
+                  COAL_STATIC(Level3Manager, checkPointNumber, 0),
+                  COAL_STATIC(Level3Manager, instance),
               }),
               (std::vector<OpInfo>{
-                  op<&Level3Manager::TruckStart>("TruckStart"),
-                  op<&Level3Manager::truckStopped>("truckStopped"),
-                  op<&Level3Manager::FADE1>("FADE1"),
-                  op<&Level3Manager::FADE1OFF>("FADE1OFF"),
-                  op<&Level3Manager::WearBtnClick>("WearBtnClick"),
-                  op<&Level3Manager::NextCheck>("NextCheck"),
-                  op<&Level3Manager::OnClick_NextLevel>("OnClick_NextLevel"),
+                  COAL_OP(Level3Manager, TruckStart),
+                  COAL_OP(Level3Manager, truckStopped),
+                  COAL_OP(Level3Manager, FADE1),
+                  COAL_OP(Level3Manager, FADE1OFF),
+                  COAL_OP(Level3Manager, WearBtnClick),
+                  COAL_OP(Level3Manager, NextCheck),
+                  COAL_OP(Level3Manager, OnClick_NextLevel),
               }));
 
 void Level3Manager::onStart() {
     instance = this;
     checkPointNumber = 0;
-    invoke("TruckStart", 3);
+    invoke<&Level3Manager::TruckStart>(3);
 }
 
 void Level3Manager::TruckStart() {
@@ -51,11 +52,8 @@ void Level3Manager::truckStopped() {
     // it stays as the player left it.
     if (MANAGER::isSound) eng::setAudioPause(true);
     checkpoints[checkPointNumber].setActive(false);
-    VehicleController& v = truck->needVehicle();
-    v.setEnabled(false);
-    v.killEngine();
-    truck->needBody().setKinematic(true);
-    invoke("FADE1", 1);
+    parkVehicle(truck);
+    invoke<&Level3Manager::FADE1>(1);
 }
 
 void Level3Manager::FADE1() {
@@ -63,7 +61,7 @@ void Level3Manager::FADE1() {
     for (size_t i = 0; i < truckController.size(); ++i)
         truckController[static_cast<long>(i)].setActive(false);
     dressUp->setActive(true);
-    invoke("FADE1OFF", 3);
+    invoke<&Level3Manager::FADE1OFF>(3);
 }
 
 void Level3Manager::FADE1OFF() {
@@ -97,7 +95,7 @@ void Level3Manager::WearBtnClick() {
     } else {
         worn = false;
     }
-    if (worn) invoke("NextCheck", 0.2);
+    if (worn) invoke<&Level3Manager::NextCheck>(0.2);
     wearBtn.needObject().setActive(false);
 }
 

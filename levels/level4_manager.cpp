@@ -6,18 +6,17 @@
 namespace coal::game {
 
 COAL_DESCRIBE(Level4Manager,
-              (std::vector<FieldInfo>{
-                  field<&Level4Manager::checkpoints>("checkpoints"),
-                  staticField<&Level4Manager::checkPointNumber>("checkPointNumber", 0),
-                  field<&Level4Manager::truck>("truck"),
-                  staticField<&Level4Manager::instance>("instance")}),
-              (std::vector<OpInfo>{op<&Level4Manager::TruckStart>("TruckStart"),
-                                   op<&Level4Manager::truckStopped>("truckStopped")}));
+              (std::vector<FieldInfo>{COAL_FIELD(Level4Manager, checkpoints),
+                                      COAL_STATIC(Level4Manager, checkPointNumber, 0),
+                                      COAL_FIELD(Level4Manager, truck),
+                                      COAL_STATIC(Level4Manager, instance)}),
+              (std::vector<OpInfo>{COAL_OP(Level4Manager, TruckStart),
+                                   COAL_OP(Level4Manager, truckStopped)}));
 
 void Level4Manager::onStart() {
     instance = this;
     checkPointNumber = 0;
-    invoke("TruckStart", 2.8);
+    invoke<&Level4Manager::TruckStart>(2.8);
 }
 
 void Level4Manager::TruckStart() {

@@ -7,24 +7,24 @@ namespace coal::game {
 
 COAL_DESCRIBE(Level5Manager,
               (std::vector<FieldInfo>{
-                  field<&Level5Manager::tapButton>("tapButton"),
-                  field<&Level5Manager::screenFader>("screenFader"),
-                  field<&Level5Manager::fpsController>("fpsController"),
-                  field<&Level5Manager::footsteps>("footsteps"),
-                  field<&Level5Manager::vehicleController>("vehicleController"),
-                  field<&Level5Manager::dumperTruck>("dumperTruck"),
-                  field<&Level5Manager::doorCollider>("doorCollider"),
-                  field<&Level5Manager::checkpoints>("checkpoints"),
-                  field<&Level5Manager::truckArrow>("truckArrow"),
-                  field<&Level5Manager::doorOpenSound>("doorOpenSound"),
-                  staticField<&Level5Manager::checkPointNumber>("checkPointNumber", 0),
-                  staticField<&Level5Manager::instance>("instance"),
+                  COAL_FIELD(Level5Manager, tapButton),
+                  COAL_FIELD(Level5Manager, screenFader),
+                  COAL_FIELD(Level5Manager, fpsController),
+                  COAL_FIELD(Level5Manager, footsteps),
+                  COAL_FIELD(Level5Manager, vehicleController),
+                  COAL_FIELD(Level5Manager, dumperTruck),
+                  COAL_FIELD(Level5Manager, doorCollider),
+                  COAL_FIELD(Level5Manager, checkpoints),
+                  COAL_FIELD(Level5Manager, truckArrow),
+                  COAL_FIELD(Level5Manager, doorOpenSound),
+                  COAL_STATIC(Level5Manager, checkPointNumber, 0),
+                  COAL_STATIC(Level5Manager, instance),
               }),
               (std::vector<OpInfo>{
-                  op<&Level5Manager::OnClick_Tap>("OnClick_Tap"),
-                  op<&Level5Manager::FaderOff>("FaderOff"),
-                  op<&Level5Manager::truckStopper>("truckStopper"),
-                  op<&Level5Manager::LevelEnding>("LevelEnding"),
+                  COAL_OP(Level5Manager, OnClick_Tap),
+                  COAL_OP(Level5Manager, FaderOff),
+                  COAL_OP(Level5Manager, truckStopper),
+                  COAL_OP(Level5Manager, LevelEnding),
               }));
 
 void Level5Manager::onStart() {
@@ -40,7 +40,7 @@ void Level5Manager::OnClick_Tap() {
     vehicleController->setActive(true);
     footsteps->setActive(false);
     truckArrow->setActive(true);
-    invoke("FaderOff", 2);
+    invoke<&Level5Manager::FaderOff>(2);
 }
 
 void Level5Manager::FaderOff() {
@@ -53,7 +53,7 @@ void Level5Manager::FaderOff() {
 void Level5Manager::truckStopper() {
     // The truck coasts to a stop: the controller stays on and the body dynamic.
     dumperTruck->needVehicle().killEngine();
-    invoke("LevelEnding", 0.25);
+    invoke<&Level5Manager::LevelEnding>(0.25);
 }
 
 void Level5Manager::LevelEnding() {

@@ -2,29 +2,30 @@
 
 #include "frontend/game_prefs.h"
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(Level6Manager,
               (std::vector<FieldInfo>{
-                  field<&Level6Manager::tapButton>("tapButton"),
-                  field<&Level6Manager::screenFader>("screenFader"),
-                  field<&Level6Manager::footsteps>("footsteps"),
-                  field<&Level6Manager::vehicleController>("vehicleController"),
-                  field<&Level6Manager::miningMachineTruck>("miningMachineTruck"),
-                  field<&Level6Manager::miningMachineDoorCollider>("miningMachineDoorCollider"),
-                  field<&Level6Manager::machineTires>("machineTires"),
-                  field<&Level6Manager::FPSController>("FPSController"),
-                  field<&Level6Manager::arrow>("arrow"),
-                  field<&Level6Manager::arrowDoor>("arrowDoor"),
-                  field<&Level6Manager::doorOpenSound>("doorOpenSound"),
-                  staticField<&Level6Manager::instance>("instance"),
+                  COAL_FIELD(Level6Manager, tapButton),
+                  COAL_FIELD(Level6Manager, screenFader),
+                  COAL_FIELD(Level6Manager, footsteps),
+                  COAL_FIELD(Level6Manager, vehicleController),
+                  COAL_FIELD(Level6Manager, miningMachineTruck),
+                  COAL_FIELD(Level6Manager, miningMachineDoorCollider),
+                  COAL_FIELD(Level6Manager, machineTires),
+                  COAL_FIELD(Level6Manager, FPSController),
+                  COAL_FIELD(Level6Manager, arrow),
+                  COAL_FIELD(Level6Manager, arrowDoor),
+                  COAL_FIELD(Level6Manager, doorOpenSound),
+                  COAL_STATIC(Level6Manager, instance),
               }),
               (std::vector<OpInfo>{
-                  op<&Level6Manager::OnClick_TapButton>("OnClick_TapButton"),
-                  op<&Level6Manager::FaderOff>("FaderOff"),
-                  op<&Level6Manager::miningComplete>("miningComplete"),
-                  op<&Level6Manager::LevelEnding>("LevelEnding"),
+                  COAL_OP(Level6Manager, OnClick_TapButton),
+                  COAL_OP(Level6Manager, FaderOff),
+                  COAL_OP(Level6Manager, miningComplete),
+                  COAL_OP(Level6Manager, LevelEnding),
               }));
 
 void Level6Manager::onStart() {
@@ -37,7 +38,7 @@ void Level6Manager::OnClick_TapButton() {
     FPSController->setActive(false);
     arrowDoor->setActive(false);
     footsteps->setActive(false);
-    invoke("FaderOff", 1);
+    invoke<&Level6Manager::FaderOff>(1);
 }
 
 void Level6Manager::FaderOff() {
@@ -52,11 +53,8 @@ void Level6Manager::FaderOff() {
 }
 
 void Level6Manager::miningComplete() {
-    VehicleController& v = miningMachineTruck->needVehicle();
-    v.killEngine();
-    v.setEnabled(false);
-    miningMachineTruck->needBody().setKinematic(true);
-    invoke("LevelEnding", 0.5);
+    parkVehicle(miningMachineTruck);
+    invoke<&Level6Manager::LevelEnding>(0.5);
 }
 
 void Level6Manager::LevelEnding() {

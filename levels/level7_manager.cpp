@@ -9,31 +9,31 @@ namespace coal::game {
 
 COAL_DESCRIBE(Level7Manager,
               (std::vector<FieldInfo>{
-                  field<&Level7Manager::tapButton>("tapButton"),
-                  field<&Level7Manager::dumperTruck>("dumperTruck"),
-                  field<&Level7Manager::doorCollider>("doorCollider"),
-                  field<&Level7Manager::vehicleController>("vehicleController"),
-                  field<&Level7Manager::FPSController>("FPSController"),
-                  field<&Level7Manager::screenFader>("screenFader"),
-                  field<&Level7Manager::truckTires>("truckTires"),
-                  field<&Level7Manager::footSteps>("footSteps"),
-                  field<&Level7Manager::checkPointHolder>("checkPointHolder"),
-                  field<&Level7Manager::checkpoints>("checkpoints"),
-                  field<&Level7Manager::loadCoalBtn>("loadCoalBtn"),
-                  field<&Level7Manager::dumperCoal>("dumperCoal"),
-                  field<&Level7Manager::screenFaderForCoal>("screenFaderForCoal"),
-                  field<&Level7Manager::vehicleUI>("vehicleUI"),
-                  field<&Level7Manager::dummyTruck>("dummyTruck"),
-                  field<&Level7Manager::doorOpenSound>("doorOpenSound"),
-                  staticField<&Level7Manager::checkPointNumber>("checkPointNumber", 0),
-                  staticField<&Level7Manager::instance>("instance"),
+                  COAL_FIELD(Level7Manager, tapButton),
+                  COAL_FIELD(Level7Manager, dumperTruck),
+                  COAL_FIELD(Level7Manager, doorCollider),
+                  COAL_FIELD(Level7Manager, vehicleController),
+                  COAL_FIELD(Level7Manager, FPSController),
+                  COAL_FIELD(Level7Manager, screenFader),
+                  COAL_FIELD(Level7Manager, truckTires),
+                  COAL_FIELD(Level7Manager, footSteps),
+                  COAL_FIELD(Level7Manager, checkPointHolder),
+                  COAL_FIELD(Level7Manager, checkpoints),
+                  COAL_FIELD(Level7Manager, loadCoalBtn),
+                  COAL_FIELD(Level7Manager, dumperCoal),
+                  COAL_FIELD(Level7Manager, screenFaderForCoal),
+                  COAL_FIELD(Level7Manager, vehicleUI),
+                  COAL_FIELD(Level7Manager, dummyTruck),
+                  COAL_FIELD(Level7Manager, doorOpenSound),
+                  COAL_STATIC(Level7Manager, checkPointNumber, 0),
+                  COAL_STATIC(Level7Manager, instance),
               }),
               (std::vector<OpInfo>{
-                  op<&Level7Manager::OnClick_tapButton>("OnClick_tapButton"),
-                  op<&Level7Manager::FaderOff>("FaderOff"),
-                  op<&Level7Manager::truckStopped>("truckStopped"),
-                  op<&Level7Manager::OnClick_LoadBtn>("OnClick_LoadBtn"),
-                  op<&Level7Manager::LevelEnding>("LevelEnding"),
+                  COAL_OP(Level7Manager, OnClick_tapButton),
+                  COAL_OP(Level7Manager, FaderOff),
+                  COAL_OP(Level7Manager, truckStopped),
+                  COAL_OP(Level7Manager, OnClick_LoadBtn),
+                  COAL_OP(Level7Manager, LevelEnding),
               }));
 
 void Level7Manager::onStart() {
@@ -51,7 +51,7 @@ void Level7Manager::OnClick_tapButton() {
     dumperTruck->setActive(true);
     dumperTruck->needBody().setKinematic(false);
     footSteps->setActive(false);
-    invoke("FaderOff", 1);
+    invoke<&Level7Manager::FaderOff>(1);
 }
 
 void Level7Manager::FaderOff() {
@@ -75,7 +75,7 @@ void Level7Manager::OnClick_LoadBtn() {
     loadCoalBtn->setActive(false);
     screenFaderForCoal->setActive(true);
     dumperCoal->setActive(true);
-    invoke("LevelEnding", 7);
+    invoke<&Level7Manager::LevelEnding>(7);
 }
 
 void Level7Manager::LevelEnding() {

@@ -1,28 +1,25 @@
 #include "levels/level8_manager.h"
 
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(Level8Manager,
               (std::vector<FieldInfo>{
-                  field<&Level8Manager::dumperTruck>("dumperTruck"),
-                  staticField<&Level8Manager::checkPointNumber>("checkPointNumber", 0),
-                  field<&Level8Manager::checkpoints>("checkpoints"),
-                  field<&Level8Manager::vehicleUI>("vehicleUI"),
-                  field<&Level8Manager::unloadBtn>("unloadBtn"),
-                  field<&Level8Manager::screenFader>("screenFader"),
-                  field<&Level8Manager::dumperCoal>("dumperCoal"),
-                  staticField<&Level8Manager::instance>("instance")}),
-              (std::vector<OpInfo>{op<&Level8Manager::TruckStart>("TruckStart"),
-                                   op<&Level8Manager::truckStopped>("truckStopped"),
-                                   op<&Level8Manager::FaderOff>("FaderOff"),
-                                   op<&Level8Manager::OnClick_UnloadBtn>("OnClick_UnloadBtn")}));
+                  COAL_FIELD(Level8Manager, dumperTruck),
+                  COAL_STATIC(Level8Manager, checkPointNumber, 0),
+                  COAL_FIELD(Level8Manager, checkpoints), COAL_FIELD(Level8Manager, vehicleUI),
+                  COAL_FIELD(Level8Manager, unloadBtn), COAL_FIELD(Level8Manager, screenFader),
+                  COAL_FIELD(Level8Manager, dumperCoal), COAL_STATIC(Level8Manager, instance)}),
+              (std::vector<OpInfo>{
+                  COAL_OP(Level8Manager, TruckStart), COAL_OP(Level8Manager, truckStopped),
+                  COAL_OP(Level8Manager, FaderOff), COAL_OP(Level8Manager, OnClick_UnloadBtn)}));
 
 void Level8Manager::onStart() {
     instance = this;
     checkPointNumber = 0;
-    invoke("TruckStart", 3);
+    invoke<&Level8Manager::TruckStart>(3);
 }
 
 void Level8Manager::TruckStart() {
@@ -31,9 +28,7 @@ void Level8Manager::TruckStart() {
 
 void Level8Manager::truckStopped() {
     vehicleUI->setActive(false);
-    dumperTruck->needBody().setKinematic(true);
-    dumperTruck->needVehicle().killEngine();
-    dumperTruck->needVehicle().setEnabled(false);
+    parkVehicle(dumperTruck);
     FaderOff();
 }
 
@@ -46,7 +41,7 @@ void Level8Manager::OnClick_UnloadBtn() {
     unloadBtn->setActive(false);
     screenFader->setActive(true);
     dumperCoal->setActive(false);
-    invoke("FaderOff", 7);
+    invoke<&Level8Manager::FaderOff>(7);
 }
 
 }  // namespace coal::game

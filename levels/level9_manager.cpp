@@ -5,24 +5,24 @@
 #include "levelflow/game_controller.h"
 #include "levelflow/game_manager.h"
 #include "levels/level_unlock.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(Level9Manager,
-              (std::vector<FieldInfo>{
-                  staticField<&Level9Manager::instance>("instance"),
-                  staticField<&Level9Manager::checkPointNumber>("checkPointNumber", 0),
-                  field<&Level9Manager::checkpoints>("checkpoints"),
-                  field<&Level9Manager::dumperTruck>("dumperTruck"),
-                  field<&Level9Manager::vehicleUI>("vehicleUI")}),
-              (std::vector<OpInfo>{op<&Level9Manager::TruckStart>("TruckStart"),
-                                   op<&Level9Manager::truckStopped>("truckStopped"),
-                                   op<&Level9Manager::OnClick_LoadBtn>("OnClick_LoadBtn")}));
+              (std::vector<FieldInfo>{COAL_STATIC(Level9Manager, instance),
+                                      COAL_STATIC(Level9Manager, checkPointNumber, 0),
+                                      COAL_FIELD(Level9Manager, checkpoints),
+                                      COAL_FIELD(Level9Manager, dumperTruck),
+                                      COAL_FIELD(Level9Manager, vehicleUI)}),
+              (std::vector<OpInfo>{COAL_OP(Level9Manager, TruckStart),
+                                   COAL_OP(Level9Manager, truckStopped),
+                                   COAL_OP(Level9Manager, OnClick_LoadBtn)}));
 
 void Level9Manager::onStart() {
     instance = this;
     checkPointNumber = 0;
-    invoke("TruckStart", 3);
+    invoke<&Level9Manager::TruckStart>(3);
 }
 
 void Level9Manager::TruckStart() {
@@ -31,9 +31,7 @@ void Level9Manager::TruckStart() {
 
 void Level9Manager::truckStopped() {
     vehicleUI->setActive(false);
-    dumperTruck->needBody().setKinematic(true);
-    dumperTruck->needVehicle().killEngine();
-    dumperTruck->needVehicle().setEnabled(false);
+    parkVehicle(dumperTruck);
     GameController::instance->CutSceneLevel9On();
 }
 

@@ -1,42 +1,38 @@
 #include "levels/new_level10_manager.h"
 
 #include "levelflow/game_controller.h"
+#include "levels/park_vehicle.h"
 
 namespace coal::game {
 
 COAL_DESCRIBE(
     NewLevel10Manager,
-    (std::vector<FieldInfo>{field<&NewLevel10Manager::newExcavator>("newExcavator"),
-                            field<&NewLevel10Manager::digInBtn>("digInBtn"),
-                            field<&NewLevel10Manager::digOutBtn>("digOutBtn"),
-                            field<&NewLevel10Manager::reverseBtn>("reverseBtn"),
-                            field<&NewLevel10Manager::screenFader>("screenFader"),
-                            field<&NewLevel10Manager::vehicleController>("vehicleController"),
-                            field<&NewLevel10Manager::secondaryCamera>("secondaryCamera"),
-                            field<&NewLevel10Manager::excavatorCoal1>("excavatorCoal1"),
-                            field<&NewLevel10Manager::excavatorCoal2>("excavatorCoal2"),
-                            field<&NewLevel10Manager::excavatorCoal3>("excavatorCoal3"),
-                            field<&NewLevel10Manager::excavatorCoal4>("excavatorCoal4"),
-                            field<&NewLevel10Manager::truckCoal>("truckCoal"),
-                            field<&NewLevel10Manager::Counter>("Counter"),
-                            staticField<&NewLevel10Manager::instance>("instance")}),
-    (std::vector<OpInfo>{op<&NewLevel10Manager::TruckStart>("TruckStart"),
-                         op<&NewLevel10Manager::ExcavatorStop>("ExcavatorStop"),
-                         op<&NewLevel10Manager::OnClick_DigInButton>("OnClick_DigInButton"),
-                         op<&NewLevel10Manager::DigOutBtnActive>("DigOutBtnActive"),
-                         op<&NewLevel10Manager::OnClick_DigOutButton>("OnClick_DigOutButton"),
-                         op<&NewLevel10Manager::CoalDrop>("CoalDrop"),
-                         op<&NewLevel10Manager::ReverseButtonOn>("ReverseButtonOn"),
-                         op<&NewLevel10Manager::OnClick_ReverseButton>("OnClick_ReverseButton"),
-                         op<&NewLevel10Manager::DigInButtonOn>("DigInButtonOn"),
-                         op<&NewLevel10Manager::LevelComplete>("LevelComplete"),
-                         op<&NewLevel10Manager::ExcavatorFadedOut>("ExcavatorFadedOut"),
-                         op<&NewLevel10Manager::ExcavatorFadedIn>("ExcavatorFadedIn")}));
+    (std::vector<FieldInfo>{
+        COAL_FIELD(NewLevel10Manager, newExcavator), COAL_FIELD(NewLevel10Manager, digInBtn),
+        COAL_FIELD(NewLevel10Manager, digOutBtn), COAL_FIELD(NewLevel10Manager, reverseBtn),
+        COAL_FIELD(NewLevel10Manager, screenFader),
+        COAL_FIELD(NewLevel10Manager, vehicleController),
+        COAL_FIELD(NewLevel10Manager, secondaryCamera),
+        COAL_FIELD(NewLevel10Manager, excavatorCoal1),
+        COAL_FIELD(NewLevel10Manager, excavatorCoal2),
+        COAL_FIELD(NewLevel10Manager, excavatorCoal3),
+        COAL_FIELD(NewLevel10Manager, excavatorCoal4), COAL_FIELD(NewLevel10Manager, truckCoal),
+        COAL_FIELD(NewLevel10Manager, Counter), COAL_STATIC(NewLevel10Manager, instance)}),
+    (std::vector<OpInfo>{
+        COAL_OP(NewLevel10Manager, TruckStart), COAL_OP(NewLevel10Manager, ExcavatorStop),
+        COAL_OP(NewLevel10Manager, OnClick_DigInButton),
+        COAL_OP(NewLevel10Manager, DigOutBtnActive),
+        COAL_OP(NewLevel10Manager, OnClick_DigOutButton), COAL_OP(NewLevel10Manager, CoalDrop),
+        COAL_OP(NewLevel10Manager, ReverseButtonOn),
+        COAL_OP(NewLevel10Manager, OnClick_ReverseButton),
+        COAL_OP(NewLevel10Manager, DigInButtonOn), COAL_OP(NewLevel10Manager, LevelComplete),
+        COAL_OP(NewLevel10Manager, ExcavatorFadedOut),
+        COAL_OP(NewLevel10Manager, ExcavatorFadedIn)}));
 
 void NewLevel10Manager::onStart() {
     instance = this;
     Counter = 0;
-    invoke("TruckStart", 3);
+    invoke<&NewLevel10Manager::TruckStart>(3);
 }
 
 void NewLevel10Manager::TruckStart() {
@@ -51,9 +47,7 @@ void NewLevel10Manager::ExcavatorStop() {
 
 // Behind the black screen: park the excavator in its digging pose and cut to the digging view.
 void NewLevel10Manager::ExcavatorFadedOut() {
-    newExcavator->needVehicle().killEngine();
-    newExcavator->needVehicle().setEnabled(false);
-    newExcavator->needBody().setKinematic(true);
+    parkVehicle(newExcavator);
     Engine::current().tweenMoveLocal(*newExcavator, kDigPosition, 0.1);
     Engine::current().tweenRotateLocal(*newExcavator, kDigRotation, 0.1);
     vehicleController->setActive(false);
@@ -79,7 +73,7 @@ void NewLevel10Manager::OnClick_DigInButton() {
         newExcavator->needAnimator().enabled = true;  // starts from its default state
     else if (Counter >= 1 && Counter <= 3)
         newExcavator->needAnimator().play("DigIn");
-    invoke("DigOutBtnActive", 3);
+    invoke<&NewLevel10Manager::DigOutBtnActive>(3);
 }
 
 void NewLevel10Manager::DigOutBtnActive() {
@@ -89,7 +83,7 @@ void NewLevel10Manager::DigOutBtnActive() {
 void NewLevel10Manager::OnClick_DigOutButton() {
     digOutBtn->setActive(false);
     newExcavator->needAnimator().play("DigOut");
-    invoke("CoalDrop", 3.6);
+    invoke<&NewLevel10Manager::CoalDrop>(3.6);
 }
 
 void NewLevel10Manager::CoalDrop() {
@@ -98,7 +92,7 @@ void NewLevel10Manager::CoalDrop() {
         (*loads[Counter])->setActive(true);
         Engine::current().tweenScaleY(*truckCoal, kCoalHeapScale[Counter], 0.8);
     }
-    invoke("ReverseButtonOn", 0.8);
+    invoke<&NewLevel10Manager::ReverseButtonOn>(0.8);
 }
 
 void NewLevel10Manager::ReverseButtonOn() {
@@ -106,7 +100,7 @@ void NewLevel10Manager::ReverseButtonOn() {
         reverseBtn->setActive(true);
     } else {
         eng::log("LEVEL COMPLETED");
-        if (Counter >= 3) invoke("LevelComplete", 1);
+        if (Counter >= 3) invoke<&NewLevel10Manager::LevelComplete>(1);
     }
 }
 
@@ -114,7 +108,7 @@ void NewLevel10Manager::OnClick_ReverseButton() {
     reverseBtn->setActive(false);
     newExcavator->needAnimator().play("Reverse");
     ++Counter;
-    invoke("DigInButtonOn", 5);
+    invoke<&NewLevel10Manager::DigInButtonOn>(5);
 }
 
 void NewLevel10Manager::DigInButtonOn() {

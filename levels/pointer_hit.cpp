@@ -1,5 +1,6 @@
 #include "levels/pointer_hit.h"
 
+#include "frontend/scene_table.h"
 #include "levelflow/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
@@ -10,13 +11,13 @@ namespace coal::game {
 
 COAL_DESCRIBE(PointerHit,
               (std::vector<FieldInfo>{
-                  field<&PointerHit::fpsCam>("fpsCam"),
-                  field<&PointerHit::Instruction>("Instruction"),
-                  field<&PointerHit::tapButton>("tapButton"),
-                  field<&PointerHit::jacket>("jacket"),
-                  field<&PointerHit::hat>("hat"),
-                  staticField<&PointerHit::itemName>("itemName", std::string{}),
-                  staticField<&PointerHit::instance>("instance"),
+                  COAL_FIELD(PointerHit, fpsCam),
+                  COAL_FIELD(PointerHit, Instruction),
+                  COAL_FIELD(PointerHit, tapButton),
+                  COAL_FIELD(PointerHit, jacket),
+                  COAL_FIELD(PointerHit, hat),
+                  COAL_STATIC(PointerHit, itemName, std::string{}),
+                  COAL_STATIC(PointerHit, instance),
               }),
               (std::vector<OpInfo>{}));
 
@@ -37,10 +38,10 @@ void PointerHit::onFrame() {
     if (!Engine::current().rayCast(cam.worldPosition(), cam.forward(), kReach, &hit) || !hit)
         return;
     eng::log(hit->name);
-    const std::string& scene = eng::activeSceneName();
-    if (scene == "Outer scene")
+    const int scene = eng::activeSceneIndex();
+    if (scene == kOuterScene)
         outerScene(*hit);
-    else if (scene == "Cave Scene")
+    else if (scene == kCaveScene)
         caveScene(*hit);
 }
 

@@ -7,19 +7,19 @@ namespace coal::game {
 
 COAL_DESCRIBE(RotatorCollision,
               (std::vector<FieldInfo>{
-                  field<&RotatorCollision::rotateButton>("rotateButton"),
-                  field<&RotatorCollision::rotatorBlade>("rotatorBlade"),
-                  field<&RotatorCollision::mining>("mining"),
-                  field<&RotatorCollision::sliderFiller>("sliderFiller"),
-                  field<&RotatorCollision::slider>("slider"),
-                  field<&RotatorCollision::coalParticles>("coalParticles"),
-                  field<&RotatorCollision::sound1>("sound1"),
-                  field<&RotatorCollision::sound2>("sound2"),
+                  COAL_FIELD(RotatorCollision, rotateButton),
+                  COAL_FIELD(RotatorCollision, rotatorBlade),
+                  COAL_FIELD(RotatorCollision, mining),
+                  COAL_FIELD(RotatorCollision, sliderFiller),
+                  COAL_FIELD(RotatorCollision, slider),
+                  COAL_FIELD(RotatorCollision, coalParticles),
+                  COAL_FIELD(RotatorCollision, sound1),
+                  COAL_FIELD(RotatorCollision, sound2),
               }),
               (std::vector<OpInfo>{
-                  op<&RotatorCollision::OnPressRotatorBtn>("OnPressRotatorBtn"),
-                  op<&RotatorCollision::OnReleaseRotatorBtn>("OnReleaseRotatorBtn"),
-                  op<&RotatorCollision::MiningComplete>("MiningComplete"),
+                  COAL_OP(RotatorCollision, OnPressRotatorBtn),
+                  COAL_OP(RotatorCollision, OnReleaseRotatorBtn),
+                  COAL_OP(RotatorCollision, MiningComplete),
               }));
 
 namespace {
@@ -77,7 +77,7 @@ void RotatorCollision::onFrame() {
         } else if (!completionScheduled_) {
             // Only the first frame that finds the bar full ends the mining.
             completionScheduled_ = true;
-            invoke("MiningComplete", 0.5);
+            invoke<&RotatorCollision::MiningComplete>(0.5);
         }
     }
     if (!rotateButton->activeInHierarchy()) {

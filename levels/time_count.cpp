@@ -8,10 +8,9 @@
 namespace coal::game {
 
 COAL_DESCRIBE(TimeCount,
-              (std::vector<FieldInfo>{staticField<&TimeCount::instance>("instance"),
-                                      field<&TimeCount::timeRemaining>("timeRemaining"),
-                                      field<&TimeCount::timerIsRunning>("timerIsRunning"),
-                                      field<&TimeCount::AdTimerText>("AdTimerText")}),
+              (std::vector<FieldInfo>{
+                  COAL_STATIC(TimeCount, instance), COAL_FIELD(TimeCount, timeRemaining),
+                  COAL_FIELD(TimeCount, timerIsRunning), COAL_FIELD(TimeCount, AdTimerText)}),
               (std::vector<OpInfo>{}));
 
 void TimeCount::onStart() {

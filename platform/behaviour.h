@@ -21,6 +21,9 @@
 namespace coal {
 
 class Behaviour;
+namespace detail {
+struct HookAccess;
+}
 class Sequence;
 struct ClassInfo;
 
@@ -66,7 +69,10 @@ class ObjArray {
     size_t size() const { return items_.size(); }
     void push_back(SceneObject* o) { items_.emplace_back(o); }
     void resize(size_t n) { items_.resize(n); }
-    void set(size_t i, SceneObject* o) { items_.at(i) = ObjRef(o); }
+    void set(size_t i, SceneObject* o) {
+        if (i >= items_.size()) throw ConfigFault(this, static_cast<int>(i), "is out of range");
+        items_[i] = ObjRef(o);
+    }
     SceneObject* get(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
     const std::vector<ObjRef>& items() const { return items_; }
 
@@ -76,22 +82,23 @@ class ObjArray {
 
 // A component field (the component of a scene object). `->` faults when the object is missing
 // or lacks the component.
-template <class C, std::unique_ptr<C> SceneObject::*Member>
+template <class C>
 class CompRef {
   public:
+    static constexpr CompKind kind = ComponentTraits<C>::kind;
     CompRef() = default;
     CompRef(SceneObject* o) : obj_(o) {}
     CompRef(C& c) : obj_(c.owner) {}
     C* get() const {
         SceneObject* o = obj_.get();
-        return o ? (o->*Member).get() : nullptr;
+        return o ? o->get<C>() : nullptr;
     }
     C* operator->() const { return &need(); }
     C& operator*() const { return need(); }
     C& need() const {
         SceneObject* o = obj_.get();
         if (!o) throw ConfigFault(this, -1, "is empty");
-        if (C* c = (o->*Member).get()) return *c;
+        if (C* c = o->get<C>()) return *c;
         throw ConfigFault(this, -1, "has no such component");
     }
     SceneObject* object() const { return obj_.get(); }
@@ -106,15 +113,10 @@ class CompRef {
     ObjRef obj_;
 };
 
-using TextRef = CompRef<Text, &SceneObject::text>;
-using ImageRef = CompRef<Image, &SceneObject::image>;
-using ButtonRef = CompRef<Button, &SceneObject::button>;
-using SoundRef = CompRef<AudioSource, &SceneObject::sound>;
-using CameraRef = CompRef<Camera, &SceneObject::camera>;
-using AnimatorRef = CompRef<Animator, &SceneObject::animator>;
-using ParticlesRef = CompRef<ParticleEffect, &SceneObject::particles>;
-using RectRef = CompRef<RectTransform, &SceneObject::rect>;
-using BodyRef = CompRef<RigidBody, &SceneObject::body>;
+// TextRef, ImageRef, SoundRef, BodyRef...: one for each component in the table.
+#define COAL_X(Type, member, Name, keyword, Holder) using Name##Ref = CompRef<Type>;
+COAL_COMPONENTS(COAL_X)
+#undef COAL_X
 
 // A reference to a behaviour (the classes' static `instance`). `->` faults when unset or when
 // the behaviour is gone with its scene.
@@ -174,7 +176,8 @@ struct FieldInfo {
     const EnumInfo* enumInfo = nullptr;
     // Component fields: the scene object they refer to.
     SceneObject* (*objectOf)(const void* field) = nullptr;
-    size_t size = 0;  // bytes, for matching a fault's address inside the field
+    size_t size = 0;                  // bytes, for matching a fault's address inside the field
+    CompKind component = CompKind{};  // component fields: which component they refer to
 };
 
 struct OpInfo {
@@ -183,6 +186,7 @@ struct OpInfo {
     void (*call)(Behaviour*) = nullptr;
     void (*callInt)(Behaviour*, int) = nullptr;
     Sequence (*sequence)(Behaviour*) = nullptr;
+    const void* member = nullptr;  // which member function, for scheduling by member pointer
 };
 
 enum Hook : uint32_t {
@@ -193,16 +197,28 @@ enum Hook : uint32_t {
     kHookCollision = 16,
 };
 
+// A class's frame or physics hook over a run of behaviours of exactly that class, from `i` up
+// to `end`. The hook is called by its qualified name, not through the vtable, so the compiler
+// can inline it into the loop; with `recheck` set, behaviours no longer live are skipped. A
+// fault leaves `i` at the behaviour that threw, so the caller can go on after it.
+using HookRun = void (*)(Behaviour* const* items, uint32_t& i, uint32_t end, const bool& recheck);
+
 struct ClassInfo {
     const char* name;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     uint32_t hooks = 0;
-    int order = 0;  // registration order: frame hooks run class by class in this order
+    int order = 0;  // frame and physics hooks run class by class in this order
+    HookRun frameRun = nullptr, physicsRun = nullptr;
 
     const OpInfo* op(std::string_view n) const {
         for (const OpInfo& o : ops)
             if (n == o.name) return &o;
+        return nullptr;
+    }
+    const OpInfo* opByMember(const void* member) const {
+        for (const OpInfo& o : ops)
+            if (o.member == member) return &o;
         return nullptr;
     }
     const FieldInfo* field(std::string_view n) const {
@@ -216,6 +232,10 @@ struct ClassInfo {
 const std::vector<const ClassInfo*>& allClasses();
 const ClassInfo* findClass(std::string_view name);
 bool registerClass(ClassInfo& info);
+// Frame and physics hooks run class by class in the order of `names`, handed over once by the
+// game before its first engine starts; classes left out run after the listed ones, in
+// registration order. Returns the listed names that name no registered class.
+std::vector<std::string> setHookOrder(const std::vector<const char*>& names);
 void resetStatics();  // every class's statics back to their initial values
 
 // ---------------------------------------------------------------------------------------------
@@ -228,6 +248,11 @@ class Behaviour {
     Behaviour& operator=(const Behaviour&) = delete;
 
     virtual const ClassInfo& classInfo() const = 0;
+
+    // Behaviours of one class sit side by side in large blocks, so a hook's pass over a class
+    // reads memory in order instead of hopping between scene objects. Main thread only.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     // Hooks, in the order of one object's life: created (the first time its object is active),
     // enabled, started (before its first frame), then every frame and every physics step.
@@ -253,9 +278,16 @@ class Behaviour {
     void invoke(std::string_view operation, double seconds);
     // Starts one of this behaviour's sequences by name; its first steps run at once.
     void startSequence(std::string_view sequence);
+    // The same for an operation the caller names in code, `invoke<&T::Run>(2.0)`: a misspelt
+    // member does not compile, and the descriptor's entry is looked up once per operation.
+    template <auto Member>
+    void invoke(double seconds);
+    template <auto Member>
+    void startSequence();
 
   private:
     friend class Engine;
+    friend struct detail::HookAccess;
     SceneObject* object_ = nullptr;
     BehaviourId id_;
     bool enabled_ = true;
@@ -264,6 +296,13 @@ class Behaviour {
     bool destroyed_ = false;
     uint32_t order_ = 0;  // creation order
 };
+
+namespace detail {
+struct BehaviourPool;
+// One per class, never freed; slots of `size` bytes, which is a multiple of the alignment.
+BehaviourPool* newBehaviourPool(size_t size);
+void* behaviourMemory(BehaviourPool* pool);
+}  // namespace detail
 
 template <class T>
 Ref<T>::Ref(T* b) : id_(b ? b->id() : BehaviourId{}) {}
@@ -327,9 +366,15 @@ inline Wait waitRealSeconds(double s) {
 }  // ignores the time scale
 
 // ---------------------------------------------------------------------------------------------
-// Descriptor building: `describe<T>("T", {field<&T::a>("a"), op<&T::Run>("Run"), ...})`.
+// Descriptor building: `describe<T>("T", {field<&T::a>("a"), op<&T::Run>("Run"), ...})`, or
+// with the name taken from the member, `COAL_FIELD(T, a)`, `COAL_OP(T, Run)`,
+// `COAL_STATIC(T, instance)`; extra arguments (an initial value, enum names) follow the member.
 
 namespace detail {
+// One address per member function, so that an operation is known by its member pointer.
+template <auto M>
+inline constexpr char memberKey = 0;
+
 template <class M>
 struct MemberOf;
 template <class C, class V>
@@ -337,6 +382,11 @@ struct MemberOf<V C::*> {
     using Class = C;
     using Value = V;
 };
+
+template <class V>
+struct IsCompRef : std::false_type {};
+template <class C>
+struct IsCompRef<CompRef<C>> : std::true_type {};
 
 template <class V>
 constexpr FieldKind kindOf() {
@@ -362,7 +412,7 @@ constexpr FieldKind kindOf() {
         return FieldKind::Sprite;
     else if constexpr (std::is_same_v<V, std::vector<Clip>>)
         return FieldKind::ClipArray;
-    else if constexpr (requires(const V& v) { v.object(); })
+    else if constexpr (IsCompRef<V>::value)
         return FieldKind::Component;
     else if constexpr (requires(const V& v) { v.id(); })
         return FieldKind::BehaviourRef;
@@ -370,8 +420,15 @@ constexpr FieldKind kindOf() {
         return FieldKind::Other;
 }
 template <class V>
+constexpr CompKind componentOf() {
+    if constexpr (IsCompRef<V>::value)
+        return V::kind;
+    else
+        return CompKind{};
+}
+template <class V>
 SceneObject* objectOf(const void* p) {
-    if constexpr (requires(const V& v) { v.object(); })
+    if constexpr (IsCompRef<V>::value)
         return static_cast<const V*>(p)->object();
     else
         return nullptr;
@@ -390,7 +447,8 @@ FieldInfo field(const char* name, const EnumInfo* e = nullptr) {
         nullptr,
         e,
         &detail::objectOf<V>,
-        sizeof(V)};
+        sizeof(V),
+        detail::componentOf<V>()};
 }
 
 template <auto P>
@@ -406,13 +464,15 @@ FieldInfo staticField(const char* name, std::remove_reference_t<decltype(*P)> in
                      [] { *P = start; },
                      e,
                      &detail::objectOf<V>,
-                     sizeof(V)};
+                     sizeof(V),
+                     detail::componentOf<V>()};
 }
 
 template <auto M>
 OpInfo op(const char* name) {
     using F = decltype(M);
     OpInfo info{name};
+    info.member = &detail::memberKey<M>;
     if constexpr (requires(typename detail::MemberOf<F>::Class * c) { (c->*M)(); }) {
         using R = decltype((std::declval<typename detail::MemberOf<F>::Class*>()->*M)());
         if constexpr (std::is_same_v<R, Sequence>)
@@ -431,6 +491,67 @@ OpInfo op(const char* name) {
     return info;
 }
 
+#define COAL_FIELD(T, member, ...) ::coal::field<&T::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define COAL_STATIC(T, member, ...) \
+    ::coal::staticField<&T::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define COAL_OP(T, member) ::coal::op<&T::member>(#member)
+
+namespace detail {
+// The descriptor entry of operation M of its class, looked up on first use and kept.
+template <auto M>
+const OpInfo& described() {
+    using T = typename MemberOf<decltype(M)>::Class;
+    static const OpInfo* const found = T::info().opByMember(&memberKey<M>);
+    if (!found)
+        throw ConfigFault::format(
+            "%s schedules an operation its descriptor does not list: add it "
+            "with COAL_OP",
+            T::info().name);
+    return *found;
+}
+void invokeDescribed(Behaviour& b, const OpInfo& op, double seconds);
+void startDescribed(Behaviour& b, const OpInfo& op);
+}  // namespace detail
+
+template <auto Member>
+void Behaviour::invoke(double seconds) {
+    using T = typename detail::MemberOf<decltype(Member)>::Class;
+    static_assert(std::is_same_v<decltype((std::declval<T*>()->*Member)()), void>,
+                  "invoke<&T::Op> takes an operation without arguments");
+    detail::invokeDescribed(*this, detail::described<Member>(), seconds);
+}
+
+template <auto Member>
+void Behaviour::startSequence() {
+    using T = typename detail::MemberOf<decltype(Member)>::Class;
+    static_assert(std::is_same_v<decltype((std::declval<T*>()->*Member)()), Sequence>,
+                  "startSequence<&T::Seq> takes a sequence");
+    detail::startDescribed(*this, detail::described<Member>());
+}
+
+namespace detail {
+struct HookAccess {
+    static bool live(const Behaviour& b) {
+        return !b.destroyed_ && b.started_ && b.activeAndEnabled();
+    }
+};
+
+// The hook lists group behaviours by their classInfo(), and every class of the game describes
+// itself, so each item of a run is a T and T's own hook is the one to call.
+template <class T, bool Physics>
+void runHooks(Behaviour* const* items, uint32_t& i, uint32_t end, const bool& recheck) {
+    for (; i < end; ++i) {
+        Behaviour* b = items[i];
+        if (recheck && !HookAccess::live(*b)) [[unlikely]]
+            continue;
+        if constexpr (Physics)
+            static_cast<T*>(b)->T::onPhysicsStep();
+        else
+            static_cast<T*>(b)->T::onFrame();
+    }
+}
+}  // namespace detail
+
 template <class T>
 uint32_t hooksOf() {
     uint32_t h = 0;
@@ -443,11 +564,14 @@ uint32_t hooksOf() {
 template <class T>
 ClassInfo describe(const char* name, std::vector<FieldInfo> fields, std::vector<OpInfo> ops) {
     ClassInfo c{name, std::move(fields), std::move(ops), hooksOf<T>(), 0};
+    c.frameRun = &detail::runHooks<T, false>;
+    c.physicsRun = &detail::runHooks<T, true>;
     return c;
 }
 
 // In a class: `COAL_BEHAVIOUR(Name)` declares the descriptor; in its source file
-// `COAL_DESCRIBE(Name, {fields...}, {ops...})` defines and registers it.
+// `COAL_DESCRIBE(Name, (std::vector<FieldInfo>{COAL_FIELD(Name, a), ...}),
+// (std::vector<OpInfo>{COAL_OP(Name, Run), ...}))` defines and registers it.
 #define COAL_BEHAVIOUR(T)                                 \
   public:                                                 \
     static const ::coal::ClassInfo& info();               \

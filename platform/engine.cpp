@@ -10,14 +10,6 @@ namespace coal {
 
 namespace {
 Engine* gEngine = nullptr;
-// Due times are sums of float deltas; a call due "at 3 s" must fire on the frame that reaches
-// 3 s even when the sum lands a hair below it.
-constexpr double kTimeEpsilon = 1e-7;
-
-const char* onOff(bool b) {
-    return b ? "on" : "off";
-}
-
 }  // namespace
 
 Engine& Engine::current() {
@@ -40,10 +32,13 @@ Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
     behaviourGen_.push_back(0);
     shapeOwners_.push_back({nullptr, nullptr});
     delayed_.reserve(256);
+    triggerBatch_.reserve(64);
+    collisionBatch_.reserve(64);
     sequences_.reserve(64);
     tweens_.reserve(64);
     posted_.reserve(16);
     postedRun_.reserve(16);
+    playingSounds_.reserve(64);
     frame_ = config_.firstFrame;
 }
 
@@ -84,59 +79,55 @@ void Engine::launch() {
     loadScene(0);
 }
 
+// The frame, phase by phase; engine.h says why this order.
 void Engine::runFrame() {
-    ++frame_;
-    float realDelta = 1.0f / static_cast<float>(config_.fps);
-    realTime_ += realDelta;
-    delta_ = realDelta * timeScale_;
-    gameTime_ += delta_;
-    ads_->pump(realTime_ - realDelta);  // keep request times on the frame they were made in
-
-    // A scene requested during the last frame (or between frames) replaces the old one now, so
-    // that the new scene has started by the end of this, its first frame.
-    if (pendingScene_ >= 0) {
-        int index = pendingScene_;
-        pendingScene_ = -1;
-        loadScene(index);
-    }
-
-    if (listsDirty_) rebuildLists();
-    physicsClock_ += delta_;
-    int steps = 0;
-    while (physicsClock_ + kTimeEpsilon >= config_.fixedStep && steps < 8) {
-        physicsClock_ -= config_.fixedStep;
-        physicsStep();
-        ++steps;
-    }
-
+    advanceClock();
+    ads_->pump(realTime_ - realDelta());  // request times stay on the frame they were made in
+    loadRequestedScene();
+    runPhysicsSteps();
+    applyLook();
     runStarts();
-
-    for (size_t i = 0; i < frameList_.size(); ++i) {
-        Behaviour* b = frameList_[i];
-        if (b->destroyed_ || !b->started_ || !b->activeAndEnabled()) continue;
-        Context saved = context_;
-        context_ = {&b->classInfo(), "frame"};
-        try {
-            b->onFrame();
-        } catch (const ConfigFault& f) {
-            reportFault(f);
-        }
-        context_ = saved;
-    }
-
+    runFrameHooks();
     runDelayed();
     runSequences();
     runTweens();
-
-    for (size_t i = 0; i < ikList_.size(); ++i) {
-        Behaviour* b = ikList_[i];
-        if (b->destroyed_ || !b->started_ || !b->activeAndEnabled()) continue;
-        Animator* a = b->object().animator.get();
-        if (!a || !a->enabled || !a->ikPass) continue;
-        dispatch(b, "ik-pass", [b] { b->onIkPass(); });
-    }
-
+    runIkPass();
     ads_->pump(realTime_);
+    runPosted();
+    purge();
+}
+
+void Engine::advanceClock() {
+    ++frame_;
+    realTime_ += realDelta();
+    delta_ = realDelta() * timeScale_;
+    gameTime_ += delta_;
+    advanceSounds(realDelta());
+}
+
+void Engine::loadRequestedScene() {
+    // A scene requested during the last frame (or between frames) replaces the old one now, so
+    // that the new scene has started by the end of this, its first frame.
+    if (pendingScene_ < 0) return;
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    loadScene(index);
+}
+
+void Engine::runFrameHooks() {
+    if (listsDirty_) rebuildLists();
+    dispatchRuns(frameHooks_, "frame", &ClassInfo::frameRun);
+}
+
+void Engine::runIkPass() {
+    if (listsDirty_) rebuildLists();
+    dispatchEach(ikHooks_, "ik-pass", [](Behaviour* b) {
+        Animator* a = b->object().animator.get();
+        if (a && a->enabled && a->ikPass) b->onIkPass();
+    });
+}
+
+void Engine::runPosted() {
     {
         std::lock_guard lock(postMutex_);
         postedRun_.swap(posted_);
@@ -144,20 +135,18 @@ void Engine::runFrame() {
     for (auto& action : postedRun_)
         dispatch(nullptr, "posted", action);
     postedRun_.clear();
-
-    purge();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Scenes
 
 void Engine::runStarts() {
-    if (listsDirty_) rebuildLists();
     // Start hooks may activate objects whose behaviours join the list; they start here too.
     for (size_t i = 0; i < startList_.size(); ++i) {
         Behaviour* b = startList_[i];
         if (b->destroyed_ || b->started_ || !b->activeAndEnabled()) continue;
         b->started_ = true;
+        listsDirty_ = true;  // it joins the hook lists
         dispatch(b, "start", [b] { b->onStart(); });
     }
     startList_.clear();
@@ -181,10 +170,17 @@ const std::string& Engine::activeSceneName() const {
 }
 
 void Engine::loadScene(int index) {
-    // Everything of the old scene goes, with its behaviours' delayed calls and sequences.
+    // Everything of the old scene goes, with its behaviours' delayed calls, sequences and
+    // sounds. Every sound stops before anything goes, so each is named while all the fields
+    // that could name it are still there.
+    auto oldRoot = [this](const SceneObject* o) {
+        return o && !o->destroyed && o->scene == sceneSlot_ && !o->parent();
+    };
+    for (SceneObject* o : objectOrder_)
+        if (oldRoot(o)) stopSoundsUnder(*o);
     for (size_t i = 1; i < objects_.size(); ++i) {
         SceneObject* o = objects_[i].get();
-        if (o && !o->destroyed && o->scene == sceneSlot_ && !o->parent()) destroy(*o);
+        if (oldRoot(o)) markDestroyed(*o);
     }
     purge();
     ++sceneSlot_;
@@ -351,6 +347,15 @@ void Engine::hierarchyChanged(SceneObject& obj, bool wasActive) {
     if (building_) return;
     listsDirty_ = true;
     if (now) {
+        struct Cameras {
+            static void stamp(SceneObject& o, uint64_t n) {
+                if (!o.activeInHierarchy_) return;
+                if (o.camera) o.camera->activeSince = n;
+                for (SceneObject* ch : o.children_)
+                    stamp(*ch, n);
+            }
+        };
+        Cameras::stamp(obj, ++activations_);
         awaken(obj);
     } else {
         struct Off {
@@ -379,8 +384,22 @@ void Engine::setEnabled(Behaviour& b, bool enabled) {
 
 void Engine::destroy(SceneObject& obj) {
     if (obj.destroyed) return;
+    // Names first: the fields that name a sound belong to behaviours that are about to go.
+    stopSoundsUnder(obj);
+    markDestroyed(obj);
+}
+
+void Engine::stopSoundsUnder(SceneObject& obj) {
+    if (obj.destroyed) return;
+    if (obj.sound && obj.sound->playing) stopSound(*obj.sound);
     for (SceneObject* c : obj.children_)
-        destroy(*c);
+        stopSoundsUnder(*c);
+}
+
+void Engine::markDestroyed(SceneObject& obj) {
+    if (obj.destroyed) return;
+    for (SceneObject* c : obj.children_)
+        markDestroyed(*c);
     obj.destroyed = true;
     for (Behaviour* b : obj.behaviours_) {
         b->destroyed_ = true;
@@ -476,564 +495,39 @@ void Engine::purge() {
 
 void Engine::rebuildLists() {
     listsDirty_ = false;
-    frameList_.clear();
-    physicsList_.clear();
-    ikList_.clear();
+    frameHooks_.clear();
+    physicsHooks_.clear();
+    ikHooks_.clear();
     for (Behaviour* b : behaviourOrder_) {
-        if (b->destroyed_ || !b->activeAndEnabled()) continue;
+        if (!live(b)) continue;
         uint32_t h = b->classInfo().hooks;
-        if (h & kHookFrame) frameList_.push_back(b);
-        if (h & kHookPhysics) physicsList_.push_back(b);
-        if (h & kHookIk) ikList_.push_back(b);
+        if (h & kHookFrame) frameHooks_.items.push_back(b);
+        if (h & kHookPhysics) physicsHooks_.items.push_back(b);
+        if (h & kHookIk) ikHooks_.items.push_back(b);
     }
     // Class by class keeps each class's code hot during its run; inside a class, creation
-    // order.
+    // order. The IK pass keeps creation order across classes.
     auto byClass = [](const Behaviour* a, const Behaviour* b) {
-        int ca = a->classInfo().order, cb = b->classInfo().order;
-        return ca != cb ? ca < cb : a->order_ < b->order_;
+        return a->classInfo().order < b->classInfo().order;
     };
-    std::stable_sort(frameList_.begin(), frameList_.end(), byClass);
-    std::stable_sort(physicsList_.begin(), physicsList_.end(), byClass);
+    std::stable_sort(frameHooks_.items.begin(), frameHooks_.items.end(), byClass);
+    std::stable_sort(physicsHooks_.items.begin(), physicsHooks_.items.end(), byClass);
+    frameHooks_.split();
+    physicsHooks_.split();
+    ikHooks_.split();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Time, delayed calls and sequences
-
-void Engine::setTimeScale(float s) {
-    if (s == timeScale_) return;
-    timeScale_ = s;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(s));
-    trace("timescale", buf);
+void Engine::HookList::clear() {
+    items.clear();
+    runs.clear();
 }
 
-void Engine::invoke(Behaviour& b, std::string_view op, double seconds) {
-    const OpInfo* info = b.classInfo().op(op);
-    if (!info || !info->call)
-        throw ConfigFault::format("%s has no operation named %.*s", b.classInfo().name,
-                                  static_cast<int>(op.size()), op.data());
-    invoke(b, *info, seconds);
-}
-
-void Engine::runDelayed() {
-    const uint64_t limit = delayedOrder_;  // calls scheduled while firing wait for the next frame
-    const double now = gameTime_ + kTimeEpsilon;
-    while (!delayed_.empty() && delayed_.front().due <= now && delayed_.front().order < limit) {
-        Delayed d = detail::quadHeapPop(delayed_);
-        Behaviour* b = get(d.owner);
-        if (!b) continue;
-        Context saved = context_;
-        context_ = {&b->classInfo(), d.op->name};
-        try {
-            d.op->call(b);
-        } catch (const ConfigFault& f) {
-            reportFault(f);
-        }
-        context_ = saved;
-    }
-}
-
-void Engine::startSequence(Behaviour& b, std::string_view name) {
-    const OpInfo* info = b.classInfo().op(name);
-    if (!info || !info->sequence)
-        throw ConfigFault::format("%s has no sequence named %.*s", b.classInfo().name,
-                                  static_cast<int>(name.size()), name.data());
-    Context saved = context_;
-    context_ = {&b.classInfo(), info->name};
-    Sequence::Handle h = info->sequence(&b).release();
-    context_ = saved;
-    if (h.done()) {
-        h.destroy();
-        return;
-    }
-    sequences_.push_back({h, b.id_, info});
-}
-
-void Engine::runSequences() {
-    size_t n = sequences_.size();  // sequences started now get their first wait checked next frame
-    for (size_t i = 0; i < n;) {
-        Running& r = sequences_[i];
-        auto& p = r.handle.promise();
-        double now = p.realTime ? realTime_ : gameTime_;
-        if (p.wake > now + kTimeEpsilon || !get(r.owner)) {
-            ++i;
-            continue;
-        }
-        Context saved = context_;
-        context_ = {r.op->owner, r.op->name};
-        Sequence::Handle h = r.handle;
-        h.resume();
-        context_ = saved;
-        if (h.done()) {
-            h.destroy();
-            sequences_.erase(sequences_.begin() + static_cast<long>(i));
-            --n;
-        } else {
-            ++i;
-        }
-    }
-}
-
-void Engine::post(std::function<void()> action) {
-    std::lock_guard lock(postMutex_);
-    posted_.push_back(std::move(action));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Tweens
-
-namespace {
-float outQuad(float t) {
-    return 1 - (1 - t) * (1 - t);
-}
-}  // namespace
-
-void Engine::addTween(Tween t, Behaviour* owner, const char* done) {
-    t.start = gameTime_;
-    t.owner = owner ? owner->id_ : BehaviourId{};
-    t.done = nullptr;
-    if (owner && done) {
-        t.done = owner->classInfo().op(done);
-        if (!t.done || !t.done->call)
-            throw ConfigFault::format("%s has no operation named %s", owner->classInfo().name,
-                                      done);
-    }
-    tweens_.push_back(t);
-}
-
-void Engine::tweenMoveLocal(SceneObject& obj, Vec3 to, double seconds, Behaviour* owner,
-                            const char* done) {
-    Tween t{};
-    t.kind = Tween::Move;
-    t.target = obj.id;
-    t.duration = seconds;
-    t.from = obj.position;
-    t.to = to;
-    addTween(t, owner, done);
-}
-
-void Engine::tweenRotateLocal(SceneObject& obj, Vec3 euler, double seconds, Behaviour* owner,
-                              const char* done) {
-    Tween t{};
-    t.kind = Tween::Rotate;
-    t.target = obj.id;
-    t.duration = seconds;
-    t.qfrom = obj.rotation;
-    t.qto = Quat::fromEuler(euler);
-    addTween(t, owner, done);
-}
-
-void Engine::tweenScaleY(SceneObject& obj, float y, double seconds, Behaviour* owner,
-                         const char* done) {
-    Tween t{};
-    t.kind = Tween::ScaleY;
-    t.target = obj.id;
-    t.duration = seconds;
-    t.from = {0, obj.scale.y, 0};
-    t.to = {0, y, 0};
-    addTween(t, owner, done);
-}
-
-void Engine::tweenFade(Image& image, float alpha, double seconds, Behaviour* owner,
-                       const char* done) {
-    Tween t{};
-    t.kind = Tween::Fade;
-    t.target = image.owner->id;
-    t.duration = seconds;
-    t.from = {image.alpha, 0, 0};
-    t.to = {alpha, 0, 0};
-    addTween(t, owner, done);
-}
-
-void Engine::runTweens() {
-    size_t n = tweens_.size();
-    for (size_t i = 0; i < n;) {
-        Tween t = tweens_[i];
-        SceneObject* o = get(t.target);
-        if (!o) {
-            tweens_.erase(tweens_.begin() + static_cast<long>(i));
-            --n;
-            continue;
-        }
-        double raw = t.duration > 0 ? (gameTime_ - t.start) / t.duration : 1.0;
-        bool finished = raw + kTimeEpsilon >= 1.0;
-        float k = finished ? 1.0f : outQuad(static_cast<float>(raw < 0 ? 0 : raw));
-        switch (t.kind) {
-            case Tween::Move:
-                o->position = t.from + (t.to - t.from) * k;
-                break;
-            case Tween::Rotate:
-                o->rotation = finished ? t.qto : Quat::slerp(t.qfrom, t.qto, k);
-                break;
-            case Tween::ScaleY:
-                o->scale.y = t.from.y + (t.to.y - t.from.y) * k;
-                break;
-            case Tween::Fade:
-                if (o->image) o->image->alpha = t.from.x + (t.to.x - t.from.x) * k;
-                break;
-        }
-        if (!finished) {
-            ++i;
-            continue;
-        }
-        tweens_.erase(tweens_.begin() + static_cast<long>(i));
-        --n;
-        if (t.done)
-            if (Behaviour* b = get(t.owner)) call(*b, *t.done);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dispatch and faults
-
-void Engine::call(Behaviour& b, const OpInfo& op, const int* arg) {
-    dispatch(&b, op.name, [&] {
-        if (op.call)
-            op.call(&b);
-        else if (op.callInt)
-            op.callInt(&b, arg ? *arg : 0);
-        else if (op.sequence)
-            startSequence(b, op.name);
-    });
-}
-
-Binding Engine::bindingTo(Behaviour& b, std::string_view op) {
-    const OpInfo* info = b.classInfo().op(op);
-    if (!info)
-        throw ConfigFault::format("%s has no operation named %.*s", b.classInfo().name,
-                                  static_cast<int>(op.size()), op.data());
-    return Binding{b.id(), info, 0, false};
-}
-
-Binding Engine::bindingTo(Behaviour& b, std::string_view op, int arg) {
-    Binding bind = bindingTo(b, op);
-    bind.arg = arg;
-    bind.hasArg = true;
-    return bind;
-}
-
-void Engine::callBinding(const Binding& binding) {
-    Behaviour* b = get(binding.target);
-    if (!b || !binding.op) return;
-    call(*b, *binding.op, binding.hasArg ? &binding.arg : nullptr);
-}
-
-void Engine::faultNaming(const ConfigFault& f, char* out, size_t n) const {
-    out[0] = 0;
-    if (!f.where()) return;
-    auto inside = [&](const void* base, size_t size) {
-        auto p = static_cast<const char*>(f.where());
-        auto b = static_cast<const char*>(base);
-        return p >= b && p < b + size;
-    };
-    auto name = [&](const char* cls, const FieldInfo& fi) {
-        if (f.index() >= 0)
-            std::snprintf(out, n, "%s.%s[%d] ", cls, fi.name, f.index());
-        else
-            std::snprintf(out, n, "%s.%s ", cls, fi.name);
-    };
-    for (const ClassInfo* c : allClasses())
-        for (const FieldInfo& fi : c->fields)
-            if (fi.isStatic && inside(fi.address(nullptr), fi.size)) return name(c->name, fi);
-    for (Behaviour* b : behaviourOrder_) {
-        if (!b) continue;
-        const ClassInfo& c = b->classInfo();
-        for (const FieldInfo& fi : c.fields)
-            if (!fi.isStatic && inside(fi.address(b), fi.size)) return name(c.name, fi);
-    }
-}
-
-void Engine::reportFault(const ConfigFault& fault) {
-    char field[200];
-    faultNaming(fault, field, sizeof field);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%s.%s: %s%s", context_.cls ? context_.cls->name : "engine",
-                  context_.op ? context_.op : "?", field, fault.what());
-    trace("fault", buf);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Trace, log and the naming rule
-
-void Engine::trace(std::string_view kind, std::string_view text) {
-    if (!config_.trace) return;
-    std::lock_guard lock(traceMutex_);
-    config_.trace->line(frame_, kind, text);
-}
-
-void Engine::log(std::string_view text) {
-    trace("log", text);
-}
-void Engine::warning(std::string_view text) {
-    trace("warning", text);
-}
-void Engine::error(std::string_view text) {
-    trace("error", text);
-}
-
-std::string Engine::nameOf(const SceneObject& obj) const {
-    for (Behaviour* b : behaviourOrder_) {
-        if (!b || b->destroyed_) continue;
-        const ClassInfo& c = b->classInfo();
-        for (const FieldInfo& fi : c.fields) {
-            if (fi.isStatic) continue;
-            void* addr = fi.address(b);
-            if (fi.kind == FieldKind::Object) {
-                if (static_cast<ObjRef*>(addr)->id() == obj.id)
-                    return std::string(c.name) + "." + fi.name;
-            } else if (fi.kind == FieldKind::ObjectArray) {
-                auto& items = static_cast<ObjArray*>(addr)->items();
-                for (size_t i = 0; i < items.size(); ++i)
-                    if (items[i].id() == obj.id)
-                        return std::string(c.name) + "." + fi.name + "[" + std::to_string(i) + "]";
-            } else if (fi.kind == FieldKind::Component && fi.objectOf) {
-                if (fi.objectOf(addr) == &obj) return std::string(c.name) + "." + fi.name;
-            }
-        }
-    }
-    return "\"" + obj.name + "\"";
-}
-
-// ---------------------------------------------------------------------------------------------
-// Audio, input, device
-
-void Engine::playSound(AudioSource& s) {
-    if (s.owner) requireMainThread(*s.owner);
-    s.playing = true;
-    trace("sound", "play " + nameOf(*s.owner));
-}
-
-void Engine::stopSound(AudioSource& s) {
-    if (s.owner) requireMainThread(*s.owner);
-    if (!s.playing) return;
-    s.playing = false;
-    trace("sound", "stop " + nameOf(*s.owner));
-}
-
-void Engine::setAudioPause(bool paused) {
-    if (audioPaused_ == paused) return;
-    audioPaused_ = paused;
-    trace("audio-pause", onOff(paused));
-}
-
-void Engine::setMultiTouch(bool on) {
-    if (multiTouch_ == on) return;
-    multiTouch_ = on;
-    trace("multitouch", onOff(on));
-}
-
-void Engine::openUrl(std::string_view url) {
-    trace("url", url);
-}
-void Engine::hapticSuccess() {
-    trace("haptic", "success");
-}
-
-namespace eng {
-int32_t storedInt(std::string_view key, int32_t fallback) {
-    SettingsStore* s = e().store();
-    return s ? s->getInt(key, fallback) : fallback;
-}
-float storedFloat(std::string_view key, float fallback) {
-    SettingsStore* s = e().store();
-    return s ? s->getFloat(key, fallback) : fallback;
-}
-bool storedHas(std::string_view key) {
-    SettingsStore* s = e().store();
-    return s && s->has(key);
-}
-void storeInt(std::string_view key, int32_t v) {
-    if (SettingsStore* s = e().store()) s->setInt(key, v);
-}
-void storeFloat(std::string_view key, float v) {
-    if (SettingsStore* s = e().store()) s->setFloat(key, v);
-}
-}  // namespace eng
-
-// ---------------------------------------------------------------------------------------------
-// Physics: scene objects onto bodies and shapes
-
-namespace {
-phys::Pose poseOf(const SceneObject& o) {
-    return {o.worldPosition(), o.worldRotation()};
-}
-
-phys::ShapeDesc shapeOf(const Collider& c, const SceneObject& bodyObj) {
-    phys::ShapeDesc d;
-    d.kind = c.kind;
-    d.size = c.size;
-    d.triangles = c.triangles;
-    d.trigger = c.trigger;
-    d.enabled = c.enabled && c.owner->activeInHierarchy();
-    // Shapes of child objects sit where the child sits relative to the body.
-    Quat inv = bodyObj.worldRotation().conjugate();
-    Vec3 rel = inv.rotate(c.owner->worldPosition() - bodyObj.worldPosition());
-    Quat relRot = inv * c.owner->worldRotation();
-    d.center = rel + relRot.rotate(c.center);
-    d.rotation = relRot;
-    return d;
-}
-}  // namespace
-
-void Engine::buildPhysics(SceneObject& obj) {
-    if (obj.physBody || obj.destroyed) return;
-    SceneObject* bodyOwner = nullptr;
-    for (SceneObject* p = obj.parent_; p; p = p->parent_)
-        if (p->body) {
-            bodyOwner = p;
-            break;
-        }
-    if (bodyOwner) {
-        if (!bodyOwner->physBody) buildPhysics(*bodyOwner);
-        if (obj.body == nullptr) return;  // built with its body owner
-    }
-    if (!obj.body && obj.colliders.empty() && !obj.walker) return;
-    if (obj.walker) {
-        phys::CharacterDesc d;
-        d.pose = poseOf(obj);
-        obj.walker->character = physics_->addCharacter(d);
-        if (!obj.activeInHierarchy()) physics_->setCharacterActive(obj.walker->character, false);
-        physicsObjects_.push_back(&obj);
-        if (!obj.body && obj.colliders.empty()) return;
-    }
-    phys::Motion motion = !obj.body             ? phys::Motion::Static
-                          : obj.body->kinematic ? phys::Motion::Kinematic
-                                                : phys::Motion::Dynamic;
-    // Wheels attach to a moving body only; a vehicle that starts held still is built dynamic
-    // and held once its wheels are on.
-    phys::Motion built = obj.vehicle ? phys::Motion::Dynamic : motion;
-    phys::BodyId body = physics_->addBody(built, poseOf(obj), obj.body ? obj.body->mass : 0.0f);
-    obj.physBody = body;
-    if (obj.body) obj.body->body = body;
-    auto addShapes = [&](SceneObject& o, auto& self) -> void {
-        for (auto& c : o.colliders) {
-            c->shape = physics_->addShape(body, shapeOf(*c, obj));
-            if (shapeOwners_.size() <= c->shape)
-                shapeOwners_.resize(c->shape + 1u, {nullptr, nullptr});
-            shapeOwners_[c->shape] = {&o, c.get()};
-        }
-        if (!o.body || &o == &obj)
-            for (SceneObject* ch : o.children_)
-                if (!ch->body) {
-                    ch->physBody = body;
-                    self(*ch, self);
-                }
-    };
-    addShapes(obj, addShapes);
-    if (obj.vehicle) obj.vehicle->vehicle = physics_->addVehicle(body, obj.vehicle->desc);
-    if (built != motion) physics_->setMotion(body, motion);
-    if (!obj.activeInHierarchy()) physics_->setBodyActive(body, false);
-    physicsObjects_.push_back(&obj);
-}
-
-void Engine::bodyChanged(SceneObject& obj) {
-    if (!obj.body || !obj.body->body) return;
-    physics_->setMotion(obj.body->body,
-                        obj.body->kinematic ? phys::Motion::Kinematic : phys::Motion::Dynamic);
-}
-
-void Engine::colliderChanged(Collider& c) {
-    if (!c.shape) return;
-    physics_->setShapeEnabled(c.shape, c.enabled && c.owner->activeInHierarchy());
-    physics_->setShapeTrigger(c.shape, c.trigger);
-}
-
-SceneObject* Engine::objectOfShape(phys::ShapeId shape) const {
-    return shape < shapeOwners_.size() ? shapeOwners_[shape].object : nullptr;
-}
-
-Collider* Engine::colliderOfShape(phys::ShapeId shape) const {
-    return shape < shapeOwners_.size() ? shapeOwners_[shape].collider : nullptr;
-}
-
-std::optional<phys::RayHit> Engine::rayCast(Vec3 from, Vec3 dir, float maxDistance,
-                                            SceneObject** hitObject) const {
-    auto hit = physics_->rayCast(from, dir, maxDistance);
-    if (hitObject) *hitObject = hit ? objectOfShape(hit->shape) : nullptr;
-    return hit;
-}
-
-void Engine::physicsStep() {
-    for (size_t i = 0; i < physicsList_.size(); ++i) {
-        Behaviour* b = physicsList_[i];
-        if (b->destroyed_ || !b->started_ || !b->activeAndEnabled()) continue;
-        dispatch(b, "physics-step", [b] { b->onPhysicsStep(); });
-    }
-    float dt = config_.fixedStep;
-    for (SceneObject* o : physicsObjects_) {
-        if (o->destroyed || !o->activeInHierarchy()) continue;
-        if (o->physBody && (!o->body || o->body->kinematic)) {
-            // Static and kinematic bodies follow their objects.
-            phys::Pose want = poseOf(*o);
-            phys::Pose have = physics_->pose(o->physBody);
-            if (!(want.position == have.position) || !(want.rotation == have.rotation))
-                physics_->setPose(o->physBody, want);
-        }
-        if (VehicleController* v = o->vehicle.get(); v && v->vehicle) {
-            bool drive = v->enabled && v->engineRunning;
-            physics_->setVehicleInput(v->vehicle, drive ? v->throttle : 0.0f,
-                                      v->enabled ? v->brake : 0.0f, v->enabled ? v->steer : 0.0f);
-        }
-        if (FirstPersonController* w = o->walker.get(); w && w->character) {
-            Quat yaw = Quat::axisAngle({0, 1, 0}, w->yaw * 3.14159265f / 180.0f);
-            Vec3 move = yaw.rotate({w->walkInput.x, 0, w->walkInput.y}) * (w->walkSpeed * dt);
-            physics_->moveCharacter(w->character, move);
-        }
-    }
-    physics_->step(dt);
-    for (SceneObject* o : physicsObjects_) {
-        if (o->destroyed || !o->activeInHierarchy()) continue;
-        if (o->physBody && o->body && !o->body->kinematic) {
-            phys::Pose p = physics_->pose(o->physBody);
-            o->setWorldPose(p.position, p.rotation);
-        }
-        if (FirstPersonController* w = o->walker.get(); w && w->character) {
-            phys::Pose p = physics_->characterPose(w->character);
-            o->setWorldPose(p.position, Quat::axisAngle({0, 1, 0}, w->yaw * 3.14159265f / 180.0f));
-            if (w->camera)
-                w->camera->rotation = Quat::axisAngle({1, 0, 0}, w->pitch * 3.14159265f / 180.0f);
-        }
-    }
-    deliverContacts();
-}
-
-void Engine::deliverContacts() {
-    auto each = [this](SceneObject* o, auto&& fn) {
-        if (!o || o->destroyed || !o->activeInHierarchy()) return;
-        for (size_t i = 0; i < o->behaviours_.size(); ++i) {
-            Behaviour* b = o->behaviours_[i];
-            if (b->destroyed_ || !b->activeAndEnabled()) continue;
-            fn(b);
-        }
-    };
-    for (const phys::TriggerEvent& ev : physics_->triggerEvents()) {
-        Collider* trig = colliderOfShape(ev.trigger);
-        Collider* other = colliderOfShape(ev.other);
-        if (!trig || !other) continue;
-        const char* name = ev.kind == phys::TriggerEvent::Enter  ? "trigger-enter"
-                           : ev.kind == phys::TriggerEvent::Stay ? "trigger-stay"
-                                                                 : "trigger-exit";
-        auto fire = [&](Behaviour* b, Collider& with) {
-            dispatch(b, name, [&] {
-                if (ev.kind == phys::TriggerEvent::Enter)
-                    b->onTriggerEnter(with);
-                else if (ev.kind == phys::TriggerEvent::Stay)
-                    b->onTriggerStay(with);
-                else
-                    b->onTriggerExit(with);
-            });
-        };
-        each(trig->owner, [&](Behaviour* b) { fire(b, *other); });
-        each(other->owner, [&](Behaviour* b) { fire(b, *trig); });
-    }
-    for (const phys::CollisionEvent& ev : physics_->collisionEvents()) {
-        Collider* a = colliderOfShape(ev.a);
-        Collider* b = colliderOfShape(ev.b);
-        if (!a || !b) continue;
-        each(a->owner,
-             [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*b); }); });
-        each(b->owner,
-             [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*a); }); });
+void Engine::HookList::split() {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ClassInfo* cls = &items[i]->classInfo();
+        if (runs.empty() || runs.back().cls != cls)
+            runs.push_back({cls, static_cast<uint32_t>(i), static_cast<uint32_t>(i)});
+        runs.back().end = static_cast<uint32_t>(i + 1);
     }
 }
 

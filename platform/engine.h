@@ -2,19 +2,28 @@
 // delayed calls, sequences, tweens, physics, audio, UI state, the stored settings and the
 // simulated ad network, all driven by one frame loop.
 //
-// One frame, in this order:
-//   1. clock: real delta = 1/fps; game delta = real delta x time scale
-//   2. the scene requested since the last frame loads: the old scene goes, the new one's
-//      objects are created and enabled
-//   3. fixed physics steps on game time: step hooks, vehicles and walkers, world step, contacts
-//   4. start hooks of behaviours that have not started
-//   5. frame hooks (class by class in registration order, each class in creation order)
-//   6. due delayed calls (in due order, first scheduled first on ties)
-//   7. due sequences (game-time or real-time waits)
-//   8. tweens
-//   9. inverse-kinematics pass
-//  10. the ad network's due notifications, then actions posted to the main thread
-// Calls scheduled during a phase never fire in the same pass; they wait at least one frame.
+// One frame (runFrame), in this order:
+//   1. clock: real delta = 1/fps; game delta = real delta x time scale; playing sounds move
+//      on by the real delta (a one-shot whose clip has ended stops)
+//   2. the ad network's notifications due by the start of this frame
+//   3. the scene requested since the last frame loads: the old scene's sounds stop, the old
+//      scene goes, the new one's objects are created and enabled
+//   4. fixed physics steps on game time (at most 8), each: physics-step hooks, vehicles' inputs
+//      and walkers' walking, the world step, bodies and walkers onto their objects, then trigger
+//      and collision contacts
+//   5. first-person look: each walker's yaw onto its object, its pitch onto its camera
+//   6. start hooks of behaviours that have not started (a start may activate more; they start
+//      here too)
+//   7. frame hooks, class by class in the game's hook order, each class in creation order
+//   8. due delayed calls (in due order, first scheduled first on ties)
+//   9. due sequences (game-time or real-time waits)
+//  10. tweens, then their completion calls
+//  11. inverse-kinematics pass (behaviours whose animator has its IK pass on)
+//  12. the ad network's notifications due by the end of this frame, then actions posted to the
+//      main thread
+//  13. purge: what was destroyed during the frame is freed
+// Every hook, contact and call reaches started, active, enabled behaviours only. Calls
+// scheduled during a phase never fire in the same pass; they wait at least one frame.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +102,10 @@ class Engine {
                         std::string_view tag = {});
     template <class T>
     T* add(SceneObject& obj) {
-        auto b = std::make_unique<T>();
+        static_assert(alignof(T) <= 16, "behaviour pools align to 16 bytes at most");
+        static detail::BehaviourPool* const pool = detail::newBehaviourPool(sizeof(T));
+        void* mem = detail::behaviourMemory(pool);
+        std::unique_ptr<T> b(::new (mem) T());  // goes back to its pool through Behaviour's delete
         T* raw = b.get();
         attach(obj, std::move(b));
         return raw;
@@ -124,10 +136,18 @@ class Engine {
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
     float deltaTime() const { return delta_; }
+    float fixedStep() const { return config_.fixedStep; }  // game seconds per physics step
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s);
     int fps() const { return config_.fps; }
     void setFrameRateTarget(int fps) { frameRateTarget_ = fps; }
+    // How far game time has gone past the last physics step, as a fraction of a step: where a
+    // frame drawn now shows moving bodies between their last two step poses.
+    float physicsBlend() const {
+        double f = physicsClock_ / config_.fixedStep;
+        return static_cast<float>(f < 0 ? 0 : (f > 1 ? 1 : f));
+    }
+    uint64_t physicsSteps() const { return physicsSteps_; }
     int frameRateTarget() const { return frameRateTarget_; }
 
     void invoke(Behaviour& b, std::string_view op, double seconds);
@@ -135,6 +155,7 @@ class Engine {
         detail::quadHeapPush(delayed_, Delayed{gameTime_ + seconds, delayedOrder_++, b.id(), &op});
     }
     void startSequence(Behaviour& b, std::string_view name);
+    void startSequence(Behaviour& b, const OpInfo& sequence);
     void post(std::function<void()> action);  // any thread; runs on the main thread this frame
     // The delayed-call phase on its own (benchmarks measure it apart from the frame).
     void runDueCalls() { runDelayed(); }
@@ -153,8 +174,12 @@ class Engine {
     //    letting it escape --------------------------------------------------------------
     template <class F>
     void dispatch(Behaviour* b, const char* op, F&& f) {
+        dispatchAs(b ? &b->classInfo() : nullptr, op, std::forward<F>(f));
+    }
+    template <class F>
+    void dispatchAs(const ClassInfo* cls, const char* op, F&& f) {
         Context saved = context_;
-        context_ = {b ? &b->classInfo() : nullptr, op};
+        context_ = {cls, op};
         try {
             f();
         } catch (const ConfigFault& fault) {
@@ -184,6 +209,8 @@ class Engine {
     void stopSound(AudioSource& s);
     bool audioPaused() const { return audioPaused_; }
     void setAudioPause(bool paused);
+    // Playing sources move on through their clips; a one-shot stops when its clip ends.
+    void advanceSounds(double seconds);
     bool multiTouch() const { return multiTouch_; }
     void setMultiTouch(bool on);
     bool internetReachable() const { return config_.online; }
@@ -201,6 +228,7 @@ class Engine {
     SettingsStore* store() { return store_.get(); }
     ads::Network& ads() { return *ads_; }
     phys::World& physics() { return *physics_; }
+    const phys::World& physics() const { return *physics_; }
     std::optional<phys::RayHit> rayCast(Vec3 from, Vec3 dir, float maxDistance,
                                         SceneObject** hitObject) const;
     SceneObject* objectOfShape(phys::ShapeId shape) const;
@@ -215,6 +243,10 @@ class Engine {
     void colliderChanged(Collider& c);
 
   private:
+    // Due times are sums of float deltas; a call due "at 3 s" must fire on the frame that
+    // reaches 3 s even when the sum lands a hair below it.
+    static constexpr double kTimeEpsilon = 1e-7;
+
     struct Context {
         const ClassInfo* cls = nullptr;
         const char* op = nullptr;
@@ -243,16 +275,84 @@ class Engine {
         SceneObject* object;
         Collider* collider;
     };
+    // The behaviours one hook goes to: live ones only, grouped into runs of one class.
+    struct HookList {
+        struct Run {
+            const ClassInfo* cls;
+            uint32_t begin, end;
+        };
+        std::vector<Behaviour*> items;
+        std::vector<Run> runs;
+        void clear();
+        void split();  // the runs, from items
+    };
+
+    static bool live(const Behaviour* b) { return detail::HookAccess::live(*b); }
+    // Runs a hook over a list, class by class. The list holds live behaviours only, so each
+    // one is checked only once a hook has changed the world during the pass. A fault stops
+    // that one behaviour's hook; the run goes on with the next.
+    // A frame or physics pass: each run through its class's own hook loop.
+    void dispatchRuns(const HookList& list, const char* hook, HookRun ClassInfo::*loop) {
+        Behaviour* const* items = list.items.data();  // rebuilt only before a pass
+        for (const HookList::Run& run : list.runs) {
+            Context saved = context_;
+            context_ = {run.cls, hook};
+            const HookRun each = run.cls->*loop;
+            uint32_t i = run.begin;
+            while (i < run.end) {
+                try {
+                    each(items, i, run.end, listsDirty_);
+                } catch (const ConfigFault& fault) {
+                    reportFault(fault);
+                    ++i;
+                }
+            }
+            context_ = saved;
+        }
+    }
+    template <class F>
+    void dispatchEach(const HookList& list, const char* hook, F&& f) {
+        Behaviour* const* items = list.items.data();  // rebuilt only before a pass
+        for (const HookList::Run& run : list.runs) {
+            Context saved = context_;
+            context_ = {run.cls, hook};
+            const uint32_t end = run.end;
+            uint32_t i = run.begin;
+            while (i < end) {
+                try {
+                    for (; i < end; ++i) {
+                        Behaviour* b = items[i];
+                        if (listsDirty_ && !live(b)) [[unlikely]]
+                            continue;
+                        f(b);
+                    }
+                } catch (const ConfigFault& fault) {
+                    reportFault(fault);
+                    ++i;
+                }
+            }
+            context_ = saved;
+        }
+    }
 
     void attach(SceneObject& obj, std::unique_ptr<Behaviour> b);
     void loadScene(int index);
     void awaken(SceneObject& obj);
     void activateBehaviour(Behaviour& b);
     void hierarchyChanged(SceneObject& obj, bool wasActive);
-    void destroyNow(SceneObject& obj);
+    void stopSoundsUnder(SceneObject& obj);
+    void markDestroyed(SceneObject& obj);
     void purge();
     void rebuildLists();
+    float realDelta() const { return 1.0f / static_cast<float>(config_.fps); }
+    void advanceClock();
+    void loadRequestedScene();
+    void runPhysicsSteps();
     void physicsStep();
+    void applyLook();
+    void runFrameHooks();
+    void runIkPass();
+    void runPosted();
     void buildPhysics(SceneObject& obj);
     void deliverContacts();
     void runTweens();
@@ -279,7 +379,8 @@ class Engine {
     std::vector<std::vector<SceneObject*>> byTag_;
     std::vector<SceneObject*> graveyard_;
     bool listsDirty_ = true;
-    std::vector<Behaviour*> frameList_, physicsList_, ikList_, startList_;
+    HookList frameHooks_, physicsHooks_, ikHooks_;
+    std::vector<Behaviour*> startList_;
 
     int sceneIndex_ = -1;
     int sceneSlot_ = 0;
@@ -291,6 +392,8 @@ class Engine {
     double gameTime_ = 0, realTime_ = 0, physicsClock_ = 0;
     float delta_ = 0, timeScale_ = 1;
     int frameRateTarget_ = -1;
+    uint64_t physicsSteps_ = 0;
+    uint64_t activations_ = 0;  // cameras count their activations by it
     uint64_t delayedOrder_ = 0;
     std::vector<Delayed> delayed_;
     std::vector<Running> sequences_;
@@ -300,6 +403,8 @@ class Engine {
     Context context_;
 
     bool audioPaused_ = false;
+    std::vector<ObjectId> playingSounds_;
+    std::vector<std::string> unknownClips_;  // warned about once each
     bool multiTouch_ = true;
 
     std::unique_ptr<SettingsStore> store_;
@@ -307,6 +412,8 @@ class Engine {
     std::unique_ptr<phys::World> physics_;
     std::vector<ShapeOwner> shapeOwners_;  // by ShapeId
     std::vector<SceneObject*> physicsObjects_;
+    std::vector<phys::TriggerEvent> triggerBatch_;  // this step's contacts, as delivered
+    std::vector<phys::CollisionEvent> collisionBatch_;
     std::mutex traceMutex_;
 };
 
@@ -342,6 +449,9 @@ inline void loadScene(int index) {
 }
 inline const std::string& activeSceneName() {
     return e().activeSceneName();
+}
+inline int activeSceneIndex() {
+    return e().activeSceneIndex();
 }
 inline void setAudioPause(bool p) {
     e().setAudioPause(p);

@@ -1,6 +1,7 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -126,113 +127,146 @@ void SceneObject::setParent(SceneObject* p) {
     refreshHierarchy(p ? p->activeInHierarchy_ : true);
 }
 
-#define COAL_NEED(Type, member, word)                                                   \
-    Type& SceneObject::need##word() {                                                   \
-        if (member) return *member;                                                     \
-        throw ConfigFault::format("\"%s\" has no %s component", name.c_str(), #member); \
-    }
-COAL_NEED(Text, text, Text)
-COAL_NEED(Image, image, Image)
-COAL_NEED(Button, button, Button)
-COAL_NEED(AudioSource, sound, Sound)
-COAL_NEED(RigidBody, body, Body)
-COAL_NEED(VehicleController, vehicle, Vehicle)
-COAL_NEED(Animator, animator, Animator)
-COAL_NEED(ParticleEffect, particles, Particles)
-COAL_NEED(Camera, camera, Camera)
-COAL_NEED(RectTransform, rect, Rect)
-#undef COAL_NEED
-
-Collider& SceneObject::needCollider() {
-    if (!colliders.empty()) return *colliders.front();
-    throw ConfigFault::format("\"%s\" has no collider component", name.c_str());
+void missingComponent(const SceneObject& o, const char* keyword) {
+    throw ConfigFault::format("\"%s\" has no %s component", o.name.c_str(), keyword);
 }
-
-namespace {
-template <class C>
-C& make(std::unique_ptr<C>& slot, SceneObject* owner) {
-    slot = std::make_unique<C>();
-    slot->owner = owner;
-    return *slot;
-}
-}  // namespace
 
 Text& SceneObject::addText(std::string_view t) {
-    Text& c = make(text, this);
+    Text& c = add<Text>();
     c.text.assign(t);
     return c;
 }
 Image& SceneObject::addImage(std::string_view sprite) {
-    Image& c = make(image, this);
+    Image& c = add<Image>();
     c.sprite.name.assign(sprite);
     return c;
 }
-Button& SceneObject::addButton() {
-    return make(button, this);
-}
 RectTransform& SceneObject::addRect(Vec2 anchored) {
-    RectTransform& c = make(rect, this);
+    RectTransform& c = add<RectTransform>();
     c.anchoredPosition = anchored;
     return c;
 }
 AudioSource& SceneObject::addSound(std::string_view clip, bool loop, float volume) {
-    AudioSource& c = make(sound, this);
+    AudioSource& c = add<AudioSource>();
     c.clip.name.assign(clip);
     c.loop = loop;
     c.volume = volume;
     return c;
 }
 RigidBody& SceneObject::addBody(bool kinematic, float mass) {
-    RigidBody& c = make(body, this);
+    RigidBody& c = add<RigidBody>();
     c.kinematic = kinematic;
     c.mass = mass;
     return c;
 }
 Collider& SceneObject::addBox(Vec3 size, Vec3 center, bool trigger) {
-    auto c = std::make_unique<Collider>();
-    c->owner = this;
-    c->kind = phys::ShapeKind::Box;
-    c->size = size;
-    c->center = center;
-    c->trigger = trigger;
-    colliders.push_back(std::move(c));
-    return *colliders.back();
+    Collider& c = add<Collider>();
+    c.kind = phys::ShapeKind::Box;
+    c.size = size;
+    c.center = center;
+    c.trigger = trigger;
+    return c;
 }
 Collider& SceneObject::addMesh(std::vector<Vec3> triangles) {
-    auto c = std::make_unique<Collider>();
-    c->owner = this;
-    c->kind = phys::ShapeKind::Mesh;
-    c->triangles = std::move(triangles);
-    colliders.push_back(std::move(c));
-    return *colliders.back();
+    Collider& c = add<Collider>();
+    c.kind = phys::ShapeKind::Mesh;
+    c.triangles = std::move(triangles);
+    c.meshKey = nextMeshKey();
+    return c;
 }
 Collider& SceneObject::addBox2D(Vec2 size, Vec3 center) {
-    auto c = std::make_unique<Collider>();
-    c->owner = this;
-    c->kind = phys::ShapeKind::Box2D;
-    c->size = {size.x, size.y, 0.1f};
-    c->center = center;
-    colliders.push_back(std::move(c));
-    return *colliders.back();
+    Collider& c = add<Collider>();
+    c.kind = phys::ShapeKind::Box2D;
+    c.size = {size.x, size.y, 0.1f};
+    c.center = center;
+    return c;
 }
 VehicleController& SceneObject::addVehicle(const phys::VehicleDesc& desc) {
-    VehicleController& c = make(vehicle, this);
+    VehicleController& c = add<VehicleController>();
     c.desc = desc;
     return c;
 }
-Animator& SceneObject::addAnimator() {
-    return make(animator, this);
-}
-ParticleEffect& SceneObject::addParticles() {
-    return make(particles, this);
-}
-Camera& SceneObject::addCamera() {
-    return make(camera, this);
-}
 FirstPersonController& SceneObject::addWalker(SceneObject* cameraObject) {
-    FirstPersonController& c = make(walker, this);
+    FirstPersonController& c = add<FirstPersonController>();
     c.camera = cameraObject;
     return c;
+}
+Visual& SceneObject::addVisual(Shape shape, Vec3 size, Colour colour) {
+    Visual& v = add<Visual>();
+    v.shape = shape;
+    v.size = size;
+    v.colour = colour;
+    return v;
+}
+Visual& SceneObject::addMeshVisual(std::vector<Vec3> triangles, Colour colour) {
+    Visual& v = add<Visual>();
+    v.shape = Shape::Mesh;
+    v.triangles = std::move(triangles);
+    v.meshKey = nextMeshKey();
+    v.colour = colour;
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The component table at run time
+
+const std::vector<ComponentInfo>& componentTable() {
+    static const std::vector<ComponentInfo> table{
+#define COAL_X(Type, member, Name, word, Holder)                                               \
+    ComponentInfo{                                                                             \
+        CompKind::Name, word,                                                                  \
+        [](const SceneObject& o) -> const Component* { return ComponentTraits<Type>::in(o); }, \
+        [](const Component& c, StateLine& l) { static_cast<const Type&>(c).show(l); }},
+        COAL_COMPONENTS(COAL_X)
+#undef COAL_X
+    };
+    return table;
+}
+
+const ComponentInfo& componentInfo(CompKind k) {
+    return componentTable()[static_cast<size_t>(k)];
+}
+
+const ComponentInfo* componentByKeyword(std::string_view keyword) {
+    for (const ComponentInfo& c : componentTable())
+        if (keyword == c.keyword) return &c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State lines
+
+void StateLine::number(const char* key, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %s=%.6g", key, v);
+    out_ += buf;
+}
+
+void StateLine::flag(const char* key, bool v) {
+    word(key, v ? "true" : "false");
+}
+
+void StateLine::word(const char* key, std::string_view v) {
+    out_ += ' ';
+    out_ += key;
+    out_ += '=';
+    out_ += v;
+}
+
+void StateLine::vec2(const char* key, Vec2 v) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " %s=(%.6g, %.6g)", key, static_cast<double>(v.x),
+                  static_cast<double>(v.y));
+    out_ += buf;
+}
+
+void StateLine::quoted(std::string_view text) {
+    out_ += " \"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out_ += '\\';
+        out_ += c;
+    }
+    out_ += '"';
 }
 
 }  // namespace coal

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/components.h"
 #include "platform/math.h"
 #include "platform/physics.h"
+#include "platform/visual.h"
 
 namespace coal {
 
@@ -59,6 +61,22 @@ struct Binding {
 
 // ---------------------------------------------------------------------------------------------
 // Components. Each belongs to one scene object; setters that the trace shows go through it.
+// The set is listed in platform/components.h.
+
+// Where a component writes its state for the scenario runner's `show`, after its object's own
+// state: each call adds a blank and one ` key=value` word.
+class StateLine {
+  public:
+    explicit StateLine(std::string& out) : out_(out) {}
+    void number(const char* key, double v);  // as %.6g writes it
+    void flag(const char* key, bool v);
+    void word(const char* key, std::string_view v);
+    void vec2(const char* key, Vec2 v);  // (x, y)
+    void quoted(std::string_view text);  // in double quotes, `"` and `\` escaped as scripts do
+
+  private:
+    std::string& out_;
+};
 
 struct Component {
     SceneObject* owner = nullptr;
@@ -66,7 +84,11 @@ struct Component {
 
 struct Text : Component {
     std::string text;
+    float size = look::kTextHeight;  // letter height on the reference canvas
+    Colour colour{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
     void set(std::string_view t) { text.assign(t); }
+    void show(StateLine& l) const { l.quoted(text); }
 };
 
 struct Image : Component {
@@ -74,16 +96,39 @@ struct Image : Component {
     float fill = 1.0f;  // always within 0..1
     float alpha = 1.0f;
     bool enabled = true;
+    Colour colour{1, 1, 1, 1};  // tint over the sprite's colour
     void setFill(float f) { fill = f < 0 ? 0 : (f > 1 ? 1 : f); }
+    void show(StateLine& l) const {
+        l.number("fill", fill);
+        l.number("alpha", alpha);
+        l.flag("enabled", enabled);
+        l.word("sprite", sprite.name);
+    }
 };
 
 struct Button : Component {
     bool interactable = true;
     Binding click, press, release;
+    void show(StateLine& l) const { l.flag("interactable", interactable); }
 };
 
+// An interface element's place on the 1920x1080 reference canvas, relative to its parent
+// element (the whole canvas for a top element). The anchors are fractions of the parent's
+// rectangle (0,0 bottom left, 1,1 top right); where min and max differ the element stretches
+// with its parent and `size` adds to that span. The pivot is the point of the element itself
+// that sits at the anchor plus anchoredPosition (+y is up). A size of 0 on a point-anchored
+// element means "the default for what it carries" (see Layout).
 struct RectTransform : Component {
     Vec2 anchoredPosition;
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 size;
+    void anchor(Vec2 a) { anchorMin = anchorMax = a; }
+    void stretch() {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+    }
+    void show(StateLine& l) const { l.vec2("anchored", anchoredPosition); }
 };
 
 struct AudioSource : Component {
@@ -95,13 +140,34 @@ struct AudioSource : Component {
     float volume = 1.0f;
     void play();
     void stop();
+    void show(StateLine& l) const {
+        l.flag("playing", playing);
+        l.number("volume", volume);
+        l.flag("loop", loop);
+        l.flag("ignore-pause", ignorePause);
+    }
+    // Kept by the engine from the last play: the clip's id in the clip table (resolved by name
+    // then), how many times the source has been started (a restart of the same clip is seen by
+    // it) and how far into the clip it has played, in seconds.
+    int clipId = -1;
+    uint32_t starts = 0;
+    double played = 0;
+};
+
+// Where physics put a moving object at its last two steps, so that frames drawn between steps
+// can show it part way (physics steps at 50 Hz, frames come at 60).
+struct StepPoses {
+    phys::Pose from, to;
+    uint64_t step = 0;  // the engine's physics step that wrote `to`
 };
 
 struct RigidBody : Component {
     bool kinematic = true;
     float mass = 1000.0f;
     phys::BodyId body = 0;
+    StepPoses poses;
     void setKinematic(bool k);
+    void show(StateLine& l) const { l.flag("kinematic", kinematic); }
 };
 
 struct Collider : Component {
@@ -112,8 +178,13 @@ struct Collider : Component {
     bool enabled = true;
     bool trigger = false;
     phys::ShapeId shape = 0;
+    uint32_t meshKey = 0;  // a mesh collider's, for drawing it
     void setEnabled(bool e);
     void setTrigger(bool t);
+    void show(StateLine& l) const {
+        l.flag("enabled", enabled);
+        l.flag("trigger", trigger);
+    }
 };
 
 struct VehicleController : Component {
@@ -125,6 +196,10 @@ struct VehicleController : Component {
     void setEnabled(bool e) { enabled = e; }
     void killEngine() { engineRunning = false; }
     float speed() const;
+    void show(StateLine& l) const {
+        l.flag("enabled", enabled);
+        l.word("engine", engineRunning ? "running" : "killed");
+    }
 };
 
 struct IkGoal {
@@ -141,16 +216,46 @@ struct Animator : Component {
     IkGoal goals[4];
     void play(std::string_view s) { state.assign(s); }
     IkGoal& goal(IkGoalId g) { return goals[static_cast<int>(g)]; }
+    void show(StateLine& l) const {
+        l.flag("enabled", enabled);
+        l.word("state", state);
+    }
 };
 
 struct ParticleEffect : Component {
     bool playing = false;
     void play() { playing = true; }
     void stop() { playing = false; }
+    void show(StateLine& l) const { l.flag("playing", playing); }
 };
 
+// The current camera is the active camera that became active most recently; cameras that
+// became active together (the scene's own, at its load) count in creation order, the later
+// first. With no active camera the world is drawn from a fixed view over the origin.
 struct Camera : Component {
-    float fieldOfView = 60;
+    float fieldOfView = 60;  // vertical, degrees
+    float nearPlane = 0.3f, farPlane = 1000.0f;
+    uint64_t activeSince = 0;  // the engine's count of activations when it last became active
+    void show(StateLine& l) const { l.number("field-of-view", fieldOfView); }
+};
+
+// How an object is drawn in the world: a unit shape scaled by size, placed by center and
+// rotation in the object's frame (and the object's scale), in one colour, lit; emissive adds
+// light of its own. An object with colliders and no visual is drawn as its solid colliders.
+struct Visual : Component {
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    Vec3 center;
+    Quat rotation;
+    Colour colour{0.7f, 0.7f, 0.7f, 1};
+    Colour emissive{0, 0, 0, 0};
+    bool visible = true;
+    std::vector<Vec3> triangles;  // Shape::Mesh: three vertices a triangle, in the object's frame
+    uint32_t meshKey = 0;         // given with the triangles
+    void show(StateLine& l) const {
+        l.word("shape", shapeName(shape));
+        l.flag("visible", visible);
+    }
 };
 
 // The player on foot: walks with the character capsule, looks with yaw (this object) and pitch
@@ -161,7 +266,37 @@ struct FirstPersonController : Component {
     float yaw = 0, pitch = 0;  // degrees
     SceneObject* camera = nullptr;
     phys::CharacterId character = 0;
+    StepPoses poses;
+    void show(StateLine& l) const {
+        l.number("yaw", yaw);
+        l.number("pitch", pitch);
+    }
 };
+
+// Which component, for code that goes over the whole set.
+enum class CompKind : uint8_t {
+#define COAL_X(Type, member, Name, keyword, Holder) Name,
+    COAL_COMPONENTS(COAL_X)
+#undef COAL_X
+};
+
+// How a scene object holds a component: `One<C>` or `Many<C>` (a list; the first one counts).
+namespace holds {
+template <class C>
+using One = std::unique_ptr<C>;
+template <class C>
+using Many = std::vector<std::unique_ptr<C>>;
+}  // namespace holds
+
+// What the engine knows of each component type, from the table (defined after SceneObject,
+// declared here so that SceneObject's own inline members may use them).
+template <class C>
+struct ComponentTraits;
+#define COAL_X(Type, member, Name, keyword, Holder) \
+    template <>                                     \
+    struct ComponentTraits<Type>;
+COAL_COMPONENTS(COAL_X)
+#undef COAL_X
 
 // ---------------------------------------------------------------------------------------------
 
@@ -194,36 +329,30 @@ class SceneObject {
     T* find() const;
 
     // Components: null when absent. The `need*` forms fault instead.
-    std::unique_ptr<Text> text;
-    std::unique_ptr<Image> image;
-    std::unique_ptr<Button> button;
-    std::unique_ptr<RectTransform> rect;
-    std::unique_ptr<AudioSource> sound;
-    std::unique_ptr<RigidBody> body;
-    std::vector<std::unique_ptr<Collider>> colliders;
-    std::unique_ptr<VehicleController> vehicle;
-    std::unique_ptr<Animator> animator;
-    std::unique_ptr<ParticleEffect> particles;
-    std::unique_ptr<Camera> camera;
-    std::unique_ptr<FirstPersonController> walker;
-    Collider* collider() const { return colliders.empty() ? nullptr : colliders.front().get(); }
+#define COAL_X(Type, member, Name, keyword, Holder) holds::Holder<Type> member;
+    COAL_COMPONENTS(COAL_X)
+#undef COAL_X
+    Collider* collider() const {
+        return colliders.empty() ? nullptr : colliders.front().get();
+    }
 
-    Text& needText();
-    Image& needImage();
-    Button& needButton();
-    AudioSource& needSound();
-    RigidBody& needBody();
-    Collider& needCollider();
-    VehicleController& needVehicle();
-    Animator& needAnimator();
-    ParticleEffect& needParticles();
-    Camera& needCamera();
-    RectTransform& needRect();
+    template <class C>
+    C* get() const;  // the component (the first, for lists), or null
+    template <class C>
+    C& need() const;  // the component, or a fault that names the object and the component
+#define COAL_X(Type, member, Name, keyword, Holder) \
+    Type& need##Name() const {                      \
+        return need<Type>();                        \
+    }
+    COAL_COMPONENTS(COAL_X)
+#undef COAL_X
 
-    // Adding components (used by scene builders).
+    // Adding components (used by scene builders): a new one with its defaults, replacing any
+    // before it (lists get one more).
+    template <class C>
+    C& add();
     Text& addText(std::string_view t = {});
     Image& addImage(std::string_view sprite = {});
-    Button& addButton();
     RectTransform& addRect(Vec2 anchored = {});
     AudioSource& addSound(std::string_view clip, bool loop = false, float volume = 1.0f);
     RigidBody& addBody(bool kinematic, float mass = 1000.0f);
@@ -231,10 +360,21 @@ class SceneObject {
     Collider& addMesh(std::vector<Vec3> triangles);
     Collider& addBox2D(Vec2 size, Vec3 center = {});
     VehicleController& addVehicle(const phys::VehicleDesc& desc);
-    Animator& addAnimator();
-    ParticleEffect& addParticles();
-    Camera& addCamera();
     FirstPersonController& addWalker(SceneObject* cameraObject);
+    Visual& addVisual(Shape shape, Vec3 size, Colour colour);
+    Visual& addMeshVisual(std::vector<Vec3> triangles, Colour colour);
+    Button& addButton() {
+        return add<Button>();
+    }
+    Animator& addAnimator() {
+        return add<Animator>();
+    }
+    ParticleEffect& addParticles() {
+        return add<ParticleEffect>();
+    }
+    Camera& addCamera() {
+        return add<Camera>();
+    }
 
     // Engine bookkeeping.
     int scene = 0;  // the scene slot it belongs to; -1 once kept alive across loads
@@ -251,5 +391,69 @@ class SceneObject {
     std::vector<SceneObject*> children_;
     std::vector<Behaviour*> behaviours_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The table, applied.
+
+[[noreturn]] void missingComponent(const SceneObject& o, const char* keyword);
+
+namespace holds {
+template <class C>
+C* first(const One<C>& h) {
+    return h.get();
+}
+template <class C>
+C* first(const Many<C>& h) {
+    return h.empty() ? nullptr : h.front().get();
+}
+template <class C>
+C& attach(One<C>& h, std::unique_ptr<C> c) {
+    h = std::move(c);
+    return *h;
+}
+template <class C>
+C& attach(Many<C>& h, std::unique_ptr<C> c) {
+    h.push_back(std::move(c));
+    return *h.back();
+}
+}  // namespace holds
+
+#define COAL_X(Type, member, Name, word, Holder)                                 \
+    template <>                                                                  \
+    struct ComponentTraits<Type> {                                               \
+        static constexpr CompKind kind = CompKind::Name;                         \
+        static constexpr const char* keyword = word;                             \
+        static auto& holder(SceneObject& o) { return o.member; }                 \
+        static Type* in(const SceneObject& o) { return holds::first(o.member); } \
+    };
+COAL_COMPONENTS(COAL_X)
+#undef COAL_X
+
+template <class C>
+C* SceneObject::get() const {
+    return ComponentTraits<C>::in(*this);
+}
+template <class C>
+C& SceneObject::need() const {
+    if (C* c = ComponentTraits<C>::in(*this)) return *c;
+    missingComponent(*this, ComponentTraits<C>::keyword);
+}
+template <class C>
+C& SceneObject::add() {
+    auto c = std::make_unique<C>();
+    c->owner = this;
+    return holds::attach(ComponentTraits<C>::holder(*this), std::move(c));
+}
+
+// The whole set at run time, in table order, for the scenario runner's paths and `show`.
+struct ComponentInfo {
+    CompKind kind;
+    const char* keyword;
+    const Component* (*in)(const SceneObject&);  // null when absent
+    void (*show)(const Component&, StateLine&);
+};
+const std::vector<ComponentInfo>& componentTable();
+const ComponentInfo& componentInfo(CompKind k);
+const ComponentInfo* componentByKeyword(std::string_view keyword);  // null when no such word
 
 }  // namespace coal

@@ -964,6 +964,18 @@ float World::vehicleSpeed(VehicleId id) const {
     return rb.getLinearVelocity().dot(forward);
 }
 
+size_t World::wheelCount(VehicleId id) const {
+    const Impl::Vehicle* v = impl_->vehicle(id);
+    return v ? static_cast<size_t>(v->bt->getNumWheels()) : 0;
+}
+
+Pose World::wheelPose(VehicleId id, size_t wheel) const {
+    const Impl::Vehicle* v = impl_->vehicle(id);
+    if (!v || wheel >= static_cast<size_t>(v->bt->getNumWheels())) return {};
+    // Bullet refreshes each wheel's transform (suspension, steering and spin) as it steps.
+    return toPose(v->bt->getWheelInfo(static_cast<int>(wheel)).m_worldTransform);
+}
+
 CharacterId World::addCharacter(const CharacterDesc& desc) {
     auto c = std::make_unique<Impl::Character>();
     float radius = std::max(desc.radius, 0.05f);

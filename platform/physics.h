@@ -139,6 +139,11 @@ class World {
     void setVehicleInput(VehicleId vehicle, float throttle, float brake, float steer);
     float vehicleSpeed(VehicleId vehicle) const;  // m/s along the chassis forward axis
 
+    // Each wheel's pose in the world as of the last step: on the ground under suspension,
+    // turned by steering and spinning with the road. The wheel's axle is its local X axis.
+    size_t wheelCount(VehicleId vehicle) const;
+    Pose wheelPose(VehicleId vehicle, size_t wheel) const;
+
     // The walking character: a capsule that slides along solid shapes and stays on the ground.
     // It climbs ledges up to 0.3 m, is not pushed by bodies and is no trigger participant.
     CharacterId addCharacter(const CharacterDesc& desc);

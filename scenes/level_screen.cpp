@@ -11,14 +11,6 @@ namespace coal::game {
 
 namespace {
 
-SceneObject* panel(Engine& e, const char* name, SceneObject* parent, const char* sprite) {
-    SceneObject* p = e.create(name, parent);
-    p->addRect({0, 0});
-    p->addImage(sprite);
-    p->setActive(false);
-    return p;
-}
-
 SceneObject* cutscene(Engine& e, const char* name, SceneObject* parent, const char* clip) {
     SceneObject* c = e.create(name, parent);
     c->addCamera();
@@ -64,24 +56,15 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
 
     // Completion pop-ups, each with next, restart and main menu. After the last level the next
     // button leads back to the main menu.
-    SceneObject* popUp = panel(e, "LevelCompletePopUp", canvas, "level_complete");
-    uiButton(e, popUp, "NextBtn", "next", {220, -300},
-             Engine::bindingTo(*gc, "OnClick_NextSceneBtn"));
-    uiButton(e, popUp, "RestartBtn", "restart", {0, -300},
-             Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, popUp, "MainMenuBtn", "home", {-220, -300},
-             Engine::bindingTo(*gc, "OnClick_MainMenu"));
+    SceneObject* popUp = uiPanel(e, canvas, "LevelCompletePopUp", "level_complete", false);
+    popUpButtons(e, popUp, *gc);
     gm->levelCompletePopUp = popUp;
-    SceneObject* lastPopUp = panel(e, "LastLevelCompletePopUp", canvas, "all_levels_complete");
-    uiButton(e, lastPopUp, "NextBtn", "next", {220, -300},
-             Engine::bindingTo(*gc, "OnClick_NextSceneBtn"));
-    uiButton(e, lastPopUp, "RestartBtn", "restart", {0, -300},
-             Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, lastPopUp, "MainMenuBtn", "home", {-220, -300},
-             Engine::bindingTo(*gc, "OnClick_MainMenu"));
+    SceneObject* lastPopUp =
+        uiPanel(e, canvas, "LastLevelCompletePopUp", "all_levels_complete", false);
+    popUpButtons(e, lastPopUp, *gc);
     gm->lastLevelCompletePopUp = lastPopUp;
 
-    SceneObject* pause = panel(e, "PausePanel", canvas, "pause_panel");
+    SceneObject* pause = uiPanel(e, canvas, "PausePanel", "pause_panel", false);
     uiButton(e, pause, "ResumeBtn", "resume", {0, 120}, Engine::bindingTo(*gc, "OnClick_Resume"));
     uiButton(e, pause, "RestartBtn", "restart", {0, 0}, Engine::bindingTo(*gc, "OnClick_Restart"));
     uiButton(e, pause, "MainMenuBtn", "home", {0, -120},
@@ -101,7 +84,8 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     SceneObject* cutscenes = e.create("Cutscenes", world);
     if (cuts.level1) {
         gm->mainCutScene = cutscene(e, "MainCutScene", cutscenes, "Opening");
-        gm->buttonInstuctionPanel = panel(e, "ButtonInstructionPanel", canvas, "controls_help");
+        gm->buttonInstuctionPanel =
+            uiPanel(e, canvas, "ButtonInstructionPanel", "controls_help", false);
         gc->CutSceneLevel1 = cutscene(e, "CutSceneLevel1", cutscenes, "BoardTruck");
     }
     if (cuts.level2) gc->CutSceneLevel2 = cutscene(e, "CutSceneLevel2", cutscenes, "LoadFuel");
@@ -118,7 +102,7 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
         const std::string n = std::to_string(l.index);
         SceneObject* root = e.create("Level " + n, world);
         SceneObject* instruction =
-            panel(e, ("Level " + n + " Instruction").c_str(), canvas, "instruction");
+            uiPanel(e, canvas, ("Level " + n + " Instruction").c_str(), "instruction", false);
         SceneObject* text = e.create("Objective", instruction);
         text->addText(levelObjective(l.index));
         SceneObject* controls = e.create("Level " + n + " UI", canvas);

@@ -20,20 +20,6 @@ namespace {
 
 constexpr float kEyeHeight = 1.6f;
 
-SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const char* sprite) {
-    SceneObject* btn = e.create(name, parent);
-    btn->addRect();
-    btn->addImage(sprite);
-    btn->addButton();
-    return btn;
-}
-
-// The on-screen pedals of a vehicle's driving controls.
-void pedals(Engine& e, SceneObject* parent) {
-    uiButton(e, parent, "Accelerator", "pedal");
-    uiButton(e, parent, "Brake", "brake");
-}
-
 // The door sound played on boarding, beside its manager.
 SceneObject* doorSound(Engine& e, SceneObject* parent) {
     SceneObject* sound = e.create("DoorOpenSound", parent);
@@ -46,14 +32,6 @@ SceneObject* uiText(Engine& e, SceneObject* parent, const char* name) {
     t->addRect();
     t->addText();
     return t;
-}
-
-SceneObject* fader(Engine& e, SceneObject* parent, const char* name) {
-    SceneObject* f = e.create(name, parent);
-    f->addRect();
-    f->addImage("black");
-    f->setActive(false);
-    return f;
 }
 
 struct Walker {
@@ -78,6 +56,21 @@ Walker walker(Engine& e, SceneObject* parent, const char* name, Vec3 at, float y
     p->hat = Sprite{"helmet"};
     p->jacket = Sprite{"vest"};
     return {w, cam, p};
+}
+
+struct OnFoot {
+    SceneObject* tap;
+    Walker walker;
+};
+
+// The player on foot: the pointer's instruction, the enter button that the pointer offers at
+// the vehicle (hidden until then), and the first-person character at the level's origin.
+OnFoot onFoot(Engine& e, LevelBuild& b, SceneObject* root, const char* tapName, Binding enter) {
+    SceneObject* ui = e.create("FootUI", b.controls);
+    SceneObject* text = uiText(e, ui, "PointerInstruction");
+    SceneObject* tap = uiButton(e, ui, tapName, "enter", {}, enter);
+    tap->setActive(false);
+    return {tap, walker(e, root, "FPSController", {0, 0, 0}, 0, text)};
 }
 
 // Footprints every 1.5 m from `from` to `to`; no colliders, so the pointer looks through them.
@@ -116,25 +109,6 @@ std::vector<Vec3> cube(float h) {
     return tris;
 }
 
-const Vec3 kWheels[4] = {
-    {-1.1f, 0.8f, 1.8f}, {1.1f, 0.8f, 1.8f}, {-1.1f, 0.8f, -1.8f}, {1.1f, 0.8f, -1.8f}};
-
-// A drivable vehicle facing +Z at `at`: body, box chassis and a disabled controller, held
-// kinematic so that it stands still until the game releases it. `extras` adds its children.
-template <class F>
-SceneObject* vehicle(Engine& e, SceneObject* parent, const char* name, const char* tag, Vec3 at,
-                     float mass, Vec3 chassis, F&& extras) {
-    SceneObject* v = e.create(name, parent, tag);
-    v->position = at;
-    v->addBody(true, mass);
-    v->addBox(chassis, {0, 0.8f + chassis.y / 2, 0});
-    phys::VehicleDesc d;
-    d.wheels.assign(std::begin(kWheels), std::end(kWheels));
-    v->addVehicle(d).setEnabled(false);
-    extras(v);
-    return v;
-}
-
 // The part of a dumper truck that counts through a course: the checkpoints react to "Truck",
 // while the pointer sees the "DumperTruck" chassis around it.
 void courseBody(Engine& e, SceneObject* truck) {
@@ -159,19 +133,12 @@ std::vector<SceneObject*> tyres(Engine& e, SceneObject* v, const char* name) {
 void buildLevel0(LevelBuild& b) {
     Engine& e = b.engine;
     SceneObject* root = anchor(b, "FindTheTruck");
-    SceneObject* ui = e.create("FootUI", b.controls);
-    SceneObject* text = uiText(e, ui, "PointerInstruction");
-    SceneObject* tap = uiButton(e, ui, "TapButton", "enter");
-    tap->button->click = Engine::bindingTo(*b.controller, "OnClick_TapButton");
-    tap->setActive(false);
-
-    Walker w = walker(e, root, "FPSController", {0, 0, 0}, 0, text);
-    w.pointer->tapButton = tap;
+    const OnFoot foot =
+        onFoot(e, b, root, "TapButton", Engine::bindingTo(*b.controller, "OnClick_TapButton"));
+    foot.walker.pointer->tapButton = foot.tap;
 
     // The truck stands 30 m ahead; the trail ends at its left door.
-    SceneObject* truck = vehicle(e, root, "Truck", "Truck", {3.5f, 0, 30}, 6000, {2.4f, 1.6f, 6.0f},
-                                 [](SceneObject*) {});
-    (void)truck;
+    vehicle(e, root, {"Truck", "Truck", {3.5f, 0, 30}, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
     footsteps(e, root, "Footsteps", {0, 0, 1.5f}, {1.2f, 0, 29});
 }
 
@@ -185,15 +152,10 @@ void buildLevel2(LevelBuild& b) {
     // Six checkpoints 40 m apart up the road; the truck 15 m before the first.
     SceneObject* cps = e.create("Checkpoints", root);
     course(e, cps, m->checkpoints, 6, {0, 0, -100}, 40);
-    m->truck = vehicle(e, root, "Truck", "Truck", {0, 0, -115}, 6000, {2.4f, 1.6f, 6.0f},
-                       [](SceneObject*) {});
+    m->truck =
+        vehicle(e, root, {"Truck", "Truck", {0, 0, -115}, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
 
-    SceneObject* drive = e.create("TruckControls", b.controls);
-    drive->addRect();
-    uiButton(e, drive, "Accelerator", "pedal");
-    uiButton(e, drive, "Brake", "brake");
-    uiButton(e, drive, "SteerLeft", "left");
-    uiButton(e, drive, "SteerRight", "right");
+    SceneObject* drive = drivingControls(e, b.controls, "TruckControls", m->truck.get());
     SceneObject* truckCam = e.create("TruckCamera", m->truck.get());
     truckCam->position = {0, 3.5f, -7};
     truckCam->addCamera();
@@ -246,25 +208,18 @@ void buildLevel4(LevelBuild& b) {
     SceneObject* managerObj = e.create("Level5Manager", root);
     auto* m = e.add<Level5Manager>(*managerObj);
 
-    SceneObject* ui = e.create("FootUI", b.controls);
-    SceneObject* text = uiText(e, ui, "PointerInstruction");
-    SceneObject* tap = uiButton(e, ui, "EnterBtn", "enter");
-    tap->button->click = Engine::bindingTo(*m, "OnClick_Tap");
-    tap->setActive(false);
-    m->tapButton = tap;
+    const OnFoot foot = onFoot(e, b, root, "EnterBtn", Engine::bindingTo(*m, "OnClick_Tap"));
+    m->tapButton = foot.tap;
+    m->fpsController = foot.walker.body;
 
-    Walker w = walker(e, root, "FPSController", {0, 0, 0}, 0, text);
-    m->fpsController = w.body;
-
-    SceneObject* door = nullptr;
-    m->dumperTruck = vehicle(e, root, "DumperTruck", "DumperTruck", {4, 0, 20}, 8000,
-                             {2.6f, 1.8f, 6.4f}, [&](SceneObject* v) {
-                                 courseBody(e, v);
-                                 // The door's blocking volume sticks out of the left side.
-                                 door = e.create("DumperDoorCollider", v, "DumperTruck");
-                                 door->position = {-1.45f, 1.7f, 1.2f};
-                                 door->addBox({0.3f, 1.6f, 1.4f});
-                             });
+    SceneObject* dumper = vehicle(
+        e, root, {"DumperTruck", "DumperTruck", {4, 0, 20}, 0, 8000, {2.6f, 1.8f, 6.4f}, true});
+    m->dumperTruck = dumper;
+    courseBody(e, dumper);
+    // The door's blocking volume sticks out of the left side.
+    SceneObject* door = e.create("DumperDoorCollider", dumper, "DumperTruck");
+    door->position = {-1.45f, 1.7f, 1.2f};
+    door->addBox({0.3f, 1.6f, 1.4f});
     m->doorCollider = door;
     m->footsteps = footsteps(e, root, "Footsteps", {0, 0, 1.5f}, {2.1f, 0, 20.5f});
 
@@ -276,8 +231,8 @@ void buildLevel4(LevelBuild& b) {
     arrow->setActive(false);
     m->truckArrow = arrow;
 
-    SceneObject* driving = e.create("DumperVehicleControls", b.controls);
-    pedals(e, driving);
+    SceneObject* driving =
+        drivingControls(e, b.controls, "DumperVehicleControls", m->dumperTruck.get());
     driving->setActive(false);
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
@@ -291,15 +246,10 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* managerObj = e.create("Level6Manager", root);
     auto* m = e.add<Level6Manager>(*managerObj);
 
-    SceneObject* ui = e.create("FootUI", b.controls);
-    SceneObject* text = uiText(e, ui, "PointerInstruction");
-    SceneObject* tap = uiButton(e, ui, "EnterMachineBtn", "enter");
-    tap->button->click = Engine::bindingTo(*m, "OnClick_TapButton");
-    tap->setActive(false);
-    m->tapButton = tap;
-
-    Walker w = walker(e, root, "FPSController", {0, 0, 0}, 0, text);
-    m->FPSController = w.body;
+    const OnFoot foot =
+        onFoot(e, b, root, "EnterMachineBtn", Engine::bindingTo(*m, "OnClick_TapButton"));
+    m->tapButton = foot.tap;
+    m->FPSController = foot.walker.body;
 
     // The rotor's controls and progress bar.
     SceneObject* rotate = uiButton(e, b.controls, "RotateBtn", "rotate");
@@ -310,30 +260,25 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* fill = e.create("MiningProgressFill", slider);
     fill->addImage("progress").setFill(0);
 
-    RotatorCollision* rot = nullptr;
-    SceneObject* door = nullptr;
-    std::vector<SceneObject*> tires;
-    m->miningMachineTruck = vehicle(e, root, "MiningMachine", "MinerMachine", {4, 0, 20}, 12000,
-                                    {2.8f, 2.0f, 6.0f}, [&](SceneObject* v) {
-                                        // The rotor's reach runs 2 m past the front of the chassis.
-                                        // The spinning blade is the rotor itself: its box is the
-                                        // trigger that meets the coal, so disabling it when the
-                                        // mining is done ends the contact and the rotate button
-                                        // stays hidden.
-                                        SceneObject* rotor = e.create("Rotor", v);
-                                        rotor->position = {0, 1.8f, 4.0f};
-                                        rotor->addBox({2.8f, 2.2f, 2.0f}, {}, true);
-                                        rotor->addAnimator().enabled = false;
-                                        rot = e.add<RotatorCollision>(*rotor);
-                                        rot->rotatorBlade = rotor;
-                                        SceneObject* spray = e.create("CoalParticles", rotor);
-                                        spray->addParticles();
-                                        rot->coalParticles = spray;
-                                        door = e.create("MachineDoorCollider", v, "MinerMachine");
-                                        door->position = {-1.55f, 1.8f, 0.5f};
-                                        door->addBox({0.3f, 1.6f, 1.4f});
-                                        tires = tyres(e, v, "MachineTire");
-                                    });
+    SceneObject* machine = vehicle(
+        e, root, {"MiningMachine", "MinerMachine", {4, 0, 20}, 0, 12000, {2.8f, 2.0f, 6.0f}, true});
+    m->miningMachineTruck = machine;
+    // The rotor's reach runs 2 m past the front of the chassis. The spinning blade is the rotor
+    // itself: its box is the trigger that meets the coal, so disabling it when the mining is
+    // done ends the contact and the rotate button stays hidden.
+    SceneObject* rotor = e.create("Rotor", machine);
+    rotor->position = {0, 1.8f, 4.0f};
+    rotor->addBox({2.8f, 2.2f, 2.0f}, {}, true);
+    rotor->addAnimator().enabled = false;
+    auto* rot = e.add<RotatorCollision>(*rotor);
+    rot->rotatorBlade = rotor;
+    SceneObject* spray = e.create("CoalParticles", rotor);
+    spray->addParticles();
+    rot->coalParticles = spray;
+    SceneObject* door = e.create("MachineDoorCollider", machine, "MinerMachine");
+    door->position = {-1.55f, 1.8f, 0.5f};
+    door->addBox({0.3f, 1.6f, 1.4f});
+    const std::vector<SceneObject*> tires = tyres(e, machine, "MachineTire");
     m->miningMachineDoorCollider = door;
     for (SceneObject* t : tires)
         m->machineTires.push_back(t);
@@ -365,8 +310,8 @@ void buildLevel5(LevelBuild& b) {
     arrow->setActive(false);
     m->arrow = arrow;
 
-    SceneObject* driving = e.create("MachineVehicleControls", b.controls);
-    pedals(e, driving);
+    SceneObject* driving =
+        drivingControls(e, b.controls, "MachineVehicleControls", m->miningMachineTruck.get());
     driving->setActive(false);
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
@@ -380,15 +325,9 @@ void buildLevel6(LevelBuild& b) {
     SceneObject* managerObj = e.create("Level7Manager", root);
     auto* m = e.add<Level7Manager>(*managerObj);
 
-    SceneObject* ui = e.create("FootUI", b.controls);
-    SceneObject* text = uiText(e, ui, "PointerInstruction");
-    SceneObject* tap = uiButton(e, ui, "EnterBtn", "enter");
-    tap->button->click = Engine::bindingTo(*m, "OnClick_tapButton");
-    tap->setActive(false);
-    m->tapButton = tap;
-
-    Walker w = walker(e, root, "FPSController", {0, 0, 0}, 0, text);
-    m->FPSController = w.body;
+    const OnFoot foot = onFoot(e, b, root, "EnterBtn", Engine::bindingTo(*m, "OnClick_tapButton"));
+    m->tapButton = foot.tap;
+    m->FPSController = foot.walker.body;
 
     // The parked truck that the player walks to, and the drivable one in its place.
     const Vec3 park{4, 0, 20};
@@ -401,16 +340,13 @@ void buildLevel6(LevelBuild& b) {
     door->addBox({0.3f, 1.6f, 1.4f});
     m->doorCollider = door;
 
-    std::vector<SceneObject*> tires;
-    SceneObject* coal = nullptr;
-    SceneObject* truck = vehicle(e, root, "DumperTruck", "DumperTruck", park, 8000,
-                                 {2.6f, 1.8f, 6.4f}, [&](SceneObject* v) {
-                                     courseBody(e, v);
-                                     tires = tyres(e, v, "DumperTire");
-                                     coal = e.create("DumperCoal", v);
-                                     coal->position = {0, 2.9f, -1.0f};
-                                     coal->setActive(false);
-                                 });
+    SceneObject* truck =
+        vehicle(e, root, {"DumperTruck", "DumperTruck", park, 0, 8000, {2.6f, 1.8f, 6.4f}, true});
+    courseBody(e, truck);
+    const std::vector<SceneObject*> tires = tyres(e, truck, "DumperTire");
+    SceneObject* coal = e.create("DumperCoal", truck);
+    coal->position = {0, 2.9f, -1.0f};
+    coal->setActive(false);
     truck->setActive(false);
     m->dumperTruck = truck;
     for (SceneObject* t : tires)
@@ -426,8 +362,7 @@ void buildLevel6(LevelBuild& b) {
     SceneObject* driving = e.create("DumperVehicleControls", b.controls);
     driving->setActive(false);
     m->vehicleController = driving;
-    SceneObject* drivingUI = e.create("DumperDrivingUI", driving);
-    pedals(e, drivingUI);
+    SceneObject* drivingUI = drivingControls(e, driving, "DumperDrivingUI", truck);
     m->vehicleUI = drivingUI;
 
     // Nothing in the game shows the load-coal button; it stays hidden.

@@ -28,68 +28,12 @@ constexpr float kGap = 40;     // metres between checkpoints
 constexpr float kRunUp = 15;   // the vehicle starts this far before checkpoint 0
 constexpr int kPerColumn = 6;  // checkpoints per straight column of a course
 
-SceneObject* uiPanel(Engine& e, SceneObject* parent, const char* name, const char* sprite,
-                     bool active) {
-    SceneObject* p = e.create(name, parent);
-    p->addRect();
-    p->addImage(sprite);
-    p->setActive(active);
-    return p;
-}
-
-// A full-screen black image, hidden until a fade shows it.
-SceneObject* fader(Engine& e, SceneObject* parent, const char* name, float alpha) {
-    SceneObject* f = uiPanel(e, parent, name, "black", false);
-    f->image->alpha = alpha;
-    return f;
-}
-
-// The on-screen driving controls; the player's inputs reach the vehicle controller.
-SceneObject* drivingControls(Engine& e, SceneObject* parent) {
-    SceneObject* ui = e.create("VehicleUI", parent);
-    ui->addRect();
-    uiPanel(e, ui, "Accelerator", "pedal_gas", true)->rect->anchoredPosition = {800, -380};
-    uiPanel(e, ui, "Brake", "pedal_brake", true)->rect->anchoredPosition = {620, -380};
-    uiPanel(e, ui, "SteerLeft", "arrow_left", true)->rect->anchoredPosition = {-820, -380};
-    uiPanel(e, ui, "SteerRight", "arrow_right", true)->rect->anchoredPosition = {-640, -380};
-    return ui;
-}
-
-const Vec3 kWheels[4] = {
-    {-1.1f, 0.8f, 1.8f}, {1.1f, 0.8f, 1.8f}, {-1.1f, 0.8f, -1.8f}, {1.1f, 0.8f, -1.8f}};
-
-struct VehicleSpec {
-    const char* name;
-    const char* tag;
-    Vec3 at;
-    float yawDeg;
-    float mass;
-    Vec3 chassis;
-    // Held kinematic until the level's start releases the body; otherwise it stands on its
-    // wheels with the controller disabled (the levels whose start only enables the controller).
-    // The engine puts the wheels on first either way, so a held vehicle still drives once
-    // released.
-    bool kinematic;
-};
-
-// A drivable vehicle: body, box chassis and a disabled controller. `extras` adds children (and
-// colliders) that belong to the vehicle's body.
-template <class F>
-SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s, F&& extras) {
-    SceneObject* v = e.create(s.name, parent, s.tag);
-    v->position = s.at;
-    v->rotation = Quat::fromEuler({0, s.yawDeg, 0});
-    v->addBody(s.kinematic, s.mass);
-    v->addBox(s.chassis, {0, 0.8f + s.chassis.y / 2, 0});
-    phys::VehicleDesc d;
-    d.wheels.assign(std::begin(kWheels), std::end(kWheels));
-    v->addVehicle(d).setEnabled(false);
-    extras(v);
-    return v;
-}
-
-SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s) {
-    return vehicle(e, parent, s, [](SceneObject*) {});
+// A level's own button in the middle of the screen, hidden: the courses here end without it.
+SceneObject* hiddenButton(Engine& e, SceneObject* parent, const char* name, const char* sprite,
+                          Binding click) {
+    SceneObject* btn = uiButton(e, parent, name, sprite, {0, -300}, click);
+    btn->setActive(false);
+    return btn;
 }
 
 SceneObject* prop(Engine& e, SceneObject* parent, const char* name, Vec3 at, Vec3 scale) {
@@ -156,17 +100,17 @@ void buildLevel1(LevelBuild& b) {
     SceneObject* site = anchor(b, "Level2 Site");
     auto* m = e.add<Level2Manager>(*e.create("Level2Manager", site));
     Course c = course(e, site, m->checkpoints, 4, {0, 0, -60});
-    m->truck = vehicle(
-        e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true}, [&](SceneObject* t) {
-            SceneObject* barrels = prop(e, t, "TruckBarrels", {0, 2.4f, -1.8f}, {1.8f, 1, 1.8f});
-            barrels->setActive(false);
-            m->truckBarrels = barrels;
-        });
+    SceneObject* truck =
+        vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true});
+    m->truck = truck;
+    SceneObject* barrels = prop(e, truck, "TruckBarrels", {0, 2.4f, -1.8f}, {1.8f, 1, 1.8f});
+    barrels->setActive(false);
+    m->truckBarrels = barrels;
     wayArrow(e, &*m->truck);
     // The fuel barrels wait beside the last checkpoint, clear of the road.
     const Vec3 last = c.points.back();
     m->groundBarrels = prop(e, site, "GroundBarrels", last + Vec3{9, 0, 0}, {1.8f, 1, 1.8f});
-    drivingControls(e, b.controls);
+    drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 }
 
@@ -179,7 +123,7 @@ void buildLevel3(LevelBuild& b) {
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, false});
     wayArrow(e, &*m->truck);
     wind(e, site);
-    drivingControls(e, b.controls);
+    drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 }
 
 // Level index 7 (cave): bring the loaded dumper truck to the conveyor belt.
@@ -188,11 +132,10 @@ void buildLevel7(LevelBuild& b) {
     SceneObject* site = anchor(b, "Level8 Site");
     auto* m = e.add<Level8Manager>(*e.create("Level8Manager", site));
     Course c = course(e, site, m->checkpoints, 9, {-20, 0, -100});
-    m->dumperTruck =
-        vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false},
-                [&](SceneObject* t) {
-                    m->dumperCoal = prop(e, t, "DumperCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
-                });
+    SceneObject* dumper =
+        vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false});
+    m->dumperTruck = dumper;
+    m->dumperCoal = prop(e, dumper, "DumperCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
     // The conveyor belt past the last checkpoint, off to the side of the turn-in.
     prop(e, site, "ConveyorBelt", c.points.back() + Vec3{12, 0, 0}, {3, 2, 20});
@@ -204,11 +147,10 @@ void buildLevel7(LevelBuild& b) {
         toggle->LightSource = e.create("Light", lamp);
         toggle->ToggleLight = i != 0;
     }
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the unload button: the course's end unloads in the cutscene.
-    m->unloadBtn = uiButton(e, b.controls, "UnloadBtn", "unload", {0, -300},
-                            Engine::bindingTo(*m, "OnClick_UnloadBtn"));
-    m->unloadBtn->setActive(false);
+    m->unloadBtn = hiddenButton(e, b.controls, "UnloadBtn", "unload",
+                                Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 }
 
@@ -223,11 +165,9 @@ void buildLevel8(LevelBuild& b) {
     wayArrow(e, &*m->dumperTruck);
     prop(e, site, "DumperArea", c.points.back() + Vec3{14, 0, 0}, {12, 0.1f, 12});
     wind(e, site);
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the load button: the course's end completes the level.
-    SceneObject* load = uiButton(e, b.controls, "LoadBtn", "load", {0, -300},
-                                 Engine::bindingTo(*m, "OnClick_LoadBtn"));
-    load->setActive(false);
+    hiddenButton(e, b.controls, "LoadBtn", "load", Engine::bindingTo(*m, "OnClick_LoadBtn"));
 }
 
 // Level index 9: drive the excavator to its digging point beside the dumper truck and load it.
@@ -244,12 +184,10 @@ void buildLevel9(LevelBuild& b) {
 
     // The excavator comes in along +X, 30 m out, towards the digging point.
     const Vec3 startLocal = NewLevel10Manager::kDigPosition - Vec3{30, 0, 0};
-    SceneObject* ex = vehicle(
-        e, yard, {"NewExcavator", "", startLocal, 90, 12000, {3, 2, 5}, true}, [&](SceneObject* v) {
-            v->addBox2D({3, 2}, {0, 1.8f, 2.6f});  // the bucket's face
-            Animator& anim = v->addAnimator();
-            anim.enabled = false;  // the first dig-in starts it from its default state
-        });
+    SceneObject* ex =
+        vehicle(e, yard, {"NewExcavator", "", startLocal, 90, 12000, {3, 2, 5}, true});
+    ex->addBox2D({3, 2}, {0, 1.8f, 2.6f});  // the bucket's face
+    ex->addAnimator().enabled = false;      // the first dig-in starts it from its default state
     m->newExcavator = ex;
 
     SceneObject* point = e.create("DiggingPoint", site);
@@ -282,7 +220,7 @@ void buildLevel9(LevelBuild& b) {
     cam->setActive(false);
     m->secondaryCamera = cam;
 
-    m->vehicleController = drivingControls(e, b.controls);
+    m->vehicleController = drivingControls(e, b.controls, "VehicleUI", ex);
     // One dig button at a time: each hides itself when pressed, the manager shows the next.
     m->digInBtn = uiButton(e, b.controls, "DigInBtn", "dig_in", {700, -300},
                            Engine::bindingTo(*m, "OnClick_DigInButton"));
@@ -302,19 +240,17 @@ void buildLevel10(LevelBuild& b) {
     SceneObject* site = anchor(b, "Level10 Site");
     auto* m = e.add<Level10Manager>(*e.create("Level10Manager", site));
     Course c = course(e, site, m->checkpoints, 8, {-20, 0, -100});
-    m->dumperTruck =
-        vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false},
-                [&](SceneObject* t) {
-                    m->truckCoal = prop(e, t, "TruckCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
-                });
+    SceneObject* dumper =
+        vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false});
+    m->dumperTruck = dumper;
+    m->truckCoal = prop(e, dumper, "TruckCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
     prop(e, site, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
     wind(e, site);
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the unload button: the course's end hands over at once.
-    m->unloadBtn = uiButton(e, b.controls, "UnloadBtn", "unload", {0, -300},
-                            Engine::bindingTo(*m, "OnClick_UnloadBtn"));
-    m->unloadBtn->setActive(false);
+    m->unloadBtn = hiddenButton(e, b.controls, "UnloadBtn", "unload",
+                                Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 }
 
@@ -332,7 +268,7 @@ void buildLevel11(LevelBuild& b) {
     block->addBox({10, 2, 1}, {0, 1, 0});
     m->cityBlockade = block;
     SceneObject* lab = prop(e, site, "Laboratory", c.points.back() + Vec3{-20, 0, 0}, {12, 8, 12});
-    SceneObject* ui = drivingControls(e, b.controls);
+    SceneObject* ui = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->level12AllItems = {c.root, ui};
 
     SceneObject* cut = e.create("Level12CutScene", site);
@@ -382,7 +318,7 @@ void buildLevel12(LevelBuild& b) {
     m->cityBlockade = block;
     prop(e, site, "MerchantYard", c.points.back() + Vec3{0, 0, -20}, {12, 0.1f, 12});
     wind(e, site);
-    m->vehicleUI = drivingControls(e, b.controls);
+    m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 }
 
 }  // namespace coal::game

@@ -3,6 +3,7 @@
 #include "frontend/game_prefs.h"
 #include "frontend/main_menu.h"
 #include "frontend/privacy_policy.h"
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 namespace coal::game {
@@ -11,11 +12,7 @@ namespace {
 
 SceneObject* button(Engine& e, const char* name, SceneObject* parent, const char* sprite, Vec2 at,
                     Behaviour& target, const char* op) {
-    SceneObject* b = e.create(name, parent);
-    b->addImage(sprite);
-    b->addRect(at);
-    b->addButton().click = Engine::bindingTo(target, op);
-    return b;
+    return uiButton(e, parent, name, sprite, at, Engine::bindingTo(target, op));
 }
 
 // A settings toggle: the button, and its off mark as a child image.

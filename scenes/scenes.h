@@ -3,12 +3,15 @@
 
 #include <vector>
 
+#include "frontend/scene_table.h"
 #include "platform/engine.h"
 
 namespace coal::game {
 
-// 0 splash, 1 main menu, 2 loading, 3 level selection, 4 "Outer scene", 5 "Cave Scene".
+// One entry per build index of frontend/scene_table.h, in that order.
 std::vector<SceneDef> sceneTable();
+// The order in which classes' frame and physics hooks run; sceneTable() hands it over.
+const std::vector<const char*>& hookOrder();
 
 void buildSplashScene(Engine& e);
 void buildMainMenuScene(Engine& e);

@@ -72,18 +72,17 @@ class Probe : public Behaviour {
         note("s3");
     }
     void Moved() { note("moved"); }
+    void Unlisted() {}  // left out of the descriptor
 };
 
-COAL_DESCRIBE(
-    Probe,
-    (std::vector<FieldInfo>{field<&Probe::target>("target"), field<&Probe::items>("items"),
-                            field<&Probe::beep>("beep"), field<&Probe::value>("value"),
-                            staticField<&Probe::shared>("shared", 7),
-                            staticField<&Probe::instance>("instance")}),
-    (std::vector<OpInfo>{op<&Probe::Ping>("Ping"), op<&Probe::Pong>("Pong"),
-                         op<&Probe::Reschedule>("Reschedule"), op<&Probe::UseTarget>("UseTarget"),
-                         op<&Probe::UseItem>("UseItem"), op<&Probe::Beep>("Beep"),
-                         op<&Probe::Steps>("Steps"), op<&Probe::Moved>("Moved")}));
+COAL_DESCRIBE(Probe,
+              (std::vector<FieldInfo>{COAL_FIELD(Probe, target), COAL_FIELD(Probe, items),
+                                      COAL_FIELD(Probe, beep), COAL_FIELD(Probe, value),
+                                      COAL_STATIC(Probe, shared, 7), COAL_STATIC(Probe, instance)}),
+              (std::vector<OpInfo>{COAL_OP(Probe, Ping), COAL_OP(Probe, Pong),
+                                   COAL_OP(Probe, Reschedule), COAL_OP(Probe, UseTarget),
+                                   COAL_OP(Probe, UseItem), COAL_OP(Probe, Beep),
+                                   COAL_OP(Probe, Steps), COAL_OP(Probe, Moved)}));
 
 std::function<void(Engine&)> sceneA, sceneB;
 void buildA(Engine& e) {
@@ -162,6 +161,27 @@ TEST_F(EngineTest, DelayedCallsFireOnTheFrameThatReachesTheirTimeInOrder) {
     EXPECT_TRUE(journal.empty());
     frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"p:pong", "p:ping"}));
+}
+
+TEST_F(EngineTest, CallsScheduledByMemberShareTheQueueAndMustBeDescribed) {
+    sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
+    launch();
+    frames(1);
+    live()->invoke<&Probe::Pong>(1);
+    live()->invoke("Ping", 1);
+    live()->startSequence<&Probe::Steps>();
+    EXPECT_EQ(journal.back(), "p:s1");
+    journal.clear();
+    frames(60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p:pong", "p:ping", "p:s2"}));
+    try {
+        live()->invoke<&Probe::Unlisted>(1);
+        ADD_FAILURE() << "an operation missing from the descriptor was scheduled";
+    } catch (const ConfigFault& f) {
+        EXPECT_STREQ(f.what(),
+                     "Probe schedules an operation its descriptor does not list: add it with "
+                     "COAL_OP");
+    }
 }
 
 TEST_F(EngineTest, TimeScaleZeroHoldsDelayedCallsAndGameWaitsButNotRealWaits) {
@@ -407,6 +427,201 @@ TEST_F(EngineTest, ASceneReplacedBeforeItsFirstFrameNeverStarts) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:start"), 0);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:start"), 1);
     EXPECT_TRUE(lines.has("1 scene 1 \"B\""));
+}
+
+}  // namespace
+}  // namespace coal
+
+namespace coal {
+namespace {
+
+// A trigger that notes what reaches it and, when told to, destroys an object on its first enter.
+class Gate : public Behaviour {
+    COAL_BEHAVIOUR(Gate)
+  public:
+    ObjRef victim;
+    static inline std::vector<std::string>* journal = nullptr;
+    void note(const std::string& s) {
+        if (journal) journal->push_back(object().name + ":" + s);
+    }
+    void onStart() override { note("start"); }
+    void onTriggerEnter(Collider& other) override {
+        note("enter " + other.owner->name);
+        if (SceneObject* v = victim.get()) Engine::current().destroy(*v);
+    }
+    void onCollisionBegin(Collider& other) override { note("hit " + other.owner->name); }
+};
+COAL_DESCRIBE(Gate, (std::vector<FieldInfo>{field<&Gate::victim>("victim")}),
+              (std::vector<OpInfo>{}));
+
+// Trigger i at x = 10 i with probe i inside it, created in that order so the world reports
+// the pairs in that order.
+void gatesWithProbes(Engine& e, int n) {
+    for (int i = 0; i < n; ++i) {
+        std::string k = std::to_string(i + 1);
+        SceneObject* t = e.create("T" + k);
+        t->position = {10.0f * static_cast<float>(i), 0, 0};
+        t->addBox({2, 2, 2}, {}, true);
+        e.add<Gate>(*t);
+        SceneObject* p = e.create("P" + k);
+        p->position = t->position;
+        p->addBody(true, 1.0f);
+        p->addBox({0.2f, 0.2f, 0.2f});
+    }
+}
+
+class ContactTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Gate::journal = &journal;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Gate::journal = nullptr;
+    }
+    int seen(const std::string& s) const {
+        return static_cast<int>(std::count(journal.begin(), journal.end(), s));
+    }
+};
+
+// A handler that destroys an object changes the world's pair lists while they are delivered.
+TEST_F(ContactTest, AHandlerThatDestroysAProbeLeavesTheOtherContactsWhole) {
+    struct Case {
+        const char* victim;
+        int enters[3];  // T1, T2, T3
+    } cases[] = {
+        {"P1", {1, 1, 1}},  // its own probe: the pairs after it must not shift
+        {"P2", {1, 0, 1}},  // a probe whose enter is still to come: dead, so never delivered
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        std::string victim = c.victim;
+        sceneA = [victim](Engine& e) {
+            gatesWithProbes(e, 3);
+            e.findByName("T1")->find<Gate>()->victim = e.findByName(victim);
+        };
+        launch();
+        frames(10);
+        for (int i = 0; i < 3; ++i) {
+            std::string k = std::to_string(i + 1);
+            EXPECT_EQ(seen("T" + k + ":enter P" + k), c.enters[i]) << c.victim << " T" << k;
+        }
+        engine.reset();
+    }
+}
+
+// On a scene's first frame the physics step comes before the start hooks; contacts wait for
+// them like the other hooks do.
+TEST_F(ContactTest, ContactsReachOnlyStartedBehaviours) {
+    sceneB = [](Engine& e) {
+        gatesWithProbes(e, 1);
+        SceneObject* wall = e.create("Wall");
+        wall->position = {0, 0, 20};
+        wall->addBox({4, 4, 1});
+        e.add<Gate>(*wall);
+        SceneObject* ball = e.create("Ball");
+        ball->position = {0, 0, 19.2f};
+        ball->addBody(false, 1.0f);
+        ball->addBox({1, 1, 1});
+    };
+    launch();
+    frames(1);
+    engine->requestScene(1);  // loads on a frame that runs a physics step before the starts
+    frames(1);
+    auto start = std::find(journal.begin(), journal.end(), "T1:start");
+    ASSERT_NE(start, journal.end());
+    for (auto it = journal.begin(); it != start; ++it)
+        EXPECT_EQ(it->find("enter"), std::string::npos) << *it << " came before T1:start";
+    auto wallStart = std::find(journal.begin(), journal.end(), "Wall:start");
+    for (auto it = journal.begin(); it != wallStart; ++it)
+        EXPECT_EQ(it->find("hit"), std::string::npos) << *it << " came before Wall:start";
+}
+
+// Sounds stop with their objects, named while the fields that name them still stand.
+TEST_F(EngineTest, APlayingSoundStopsWhenItsObjectGoesOrItsSceneUnloads) {
+    sceneA = [](Engine& e) {
+        SceneObject* wind = e.create("Wind");
+        wind->addSound("wind", true).playOnStart = true;
+        SceneObject* horn = e.create("Horn");
+        horn->addSound("horn");
+        SceneObject* truck = e.create("Truck");
+        e.create("Cab", truck)->addSound("engine", true).playOnStart = true;
+        SceneObject* quiet = e.create("Quiet");
+        quiet->addSound("never");
+        auto* p = e.add<Probe>(*e.create("p"));
+        p->beep = horn;
+        p->items = {wind};
+    };
+    launch();
+    frames(1);
+    engine->findByName("Horn")->sound->play();
+    engine->destroy(*engine->findByName("Truck"));  // a child's sound goes with its parent
+    EXPECT_TRUE(lines.has("1 sound stop \"Cab\""));
+    engine->requestScene(1);
+    frames(1);
+    EXPECT_TRUE(lines.has("2 sound stop Probe.items[0]"));
+    EXPECT_TRUE(lines.has("2 sound stop Probe.beep"));
+    EXPECT_EQ(lines.count("sound stop"), 3);  // a sound that never played does not stop
+}
+
+// Reaching past the end of an array field, reading or writing, is a fault and the game goes on.
+class Shelf : public Behaviour {
+    COAL_BEHAVIOUR(Shelf)
+  public:
+    ObjArray slots;
+    void WriteSlot() { slots.set(2, &object()); }
+    void ReadSlot() { slots[2].setActive(false); }
+};
+COAL_DESCRIBE(Shelf, (std::vector<FieldInfo>{field<&Shelf::slots>("slots")}),
+              (std::vector<OpInfo>{op<&Shelf::WriteSlot>("WriteSlot"),
+                                   op<&Shelf::ReadSlot>("ReadSlot")}));
+
+TEST_F(EngineTest, ReachingPastTheEndOfAnArrayFieldIsAFault) {
+    sceneA = [](Engine& e) {
+        SceneObject* o = e.create("shelf");
+        e.add<Shelf>(*o)->slots = {o, o};
+    };
+    launch();
+    frames(1);
+    Shelf* s = engine->findByName("shelf")->find<Shelf>();
+    for (const char* op : {"WriteSlot", "ReadSlot"}) {
+        engine->call(*s, *Shelf::info().op(op));
+        EXPECT_TRUE(
+            lines.has(std::string("1 fault Shelf.") + op + ": Shelf.slots[2] is out of range"))
+            << op;
+    }
+    frames(1);
+    EXPECT_TRUE(engine->findByName("shelf")->activeSelf());
+}
+
+}  // namespace
+}  // namespace coal
+
+namespace coal {
+namespace {
+
+// Looking is not walking: the look lands every frame, also on frames without a physics step
+// (here none at all, the game being frozen).
+TEST_F(EngineTest, AWalkersLookIsAppliedOnEveryFrameStepOrNot) {
+    sceneA = [](Engine& e) {
+        SceneObject* player = e.create("Player");
+        SceneObject* eye = e.create("Eye", player);
+        eye->addCamera();
+        player->addWalker(eye);
+    };
+    launch();
+    frames(2);
+    engine->setTimeScale(0);
+    SceneObject* player = engine->findByName("Player");
+    player->walker->yaw = 90;
+    player->walker->pitch = 30;
+    frames(1);
+    Vec3 ahead = player->forward();
+    EXPECT_NEAR(ahead.x, 1, 1e-5);
+    EXPECT_NEAR(ahead.z, 0, 1e-5);
+    Vec3 down = engine->findByName("Eye")->forward();
+    EXPECT_NEAR(down.y, -0.5f, 1e-5);  // pitch 30 looks down
 }
 
 }  // namespace

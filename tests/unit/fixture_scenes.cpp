@@ -4,38 +4,36 @@ namespace coal::fixture {
 
 COAL_DESCRIBE(FxDirector,
               (std::vector<FieldInfo>{
-                  staticField<&FxDirector::instance>("instance"),
-                  staticField<&FxDirector::level>("level", 0),
-                  field<&FxDirector::count>("count"),
-                  field<&FxDirector::speed>("speed"),
-                  field<&FxDirector::ready>("ready"),
-                  field<&FxDirector::title>("title"),
-                  field<&FxDirector::mood>("mood", &kMood),
-                  field<&FxDirector::target>("target"),
-                  field<&FxDirector::panel>("panel"),
-                  field<&FxDirector::gates>("gates"),
-                  field<&FxDirector::chime>("chime"),
-                  field<&FxDirector::label>("label"),
+                  COAL_STATIC(FxDirector, instance),
+                  COAL_STATIC(FxDirector, level, 0),
+                  COAL_FIELD(FxDirector, count),
+                  COAL_FIELD(FxDirector, speed),
+                  COAL_FIELD(FxDirector, ready),
+                  COAL_FIELD(FxDirector, title),
+                  COAL_FIELD(FxDirector, mood, &kMood),
+                  COAL_FIELD(FxDirector, target),
+                  COAL_FIELD(FxDirector, panel),
+                  COAL_FIELD(FxDirector, gates),
+                  COAL_FIELD(FxDirector, chime),
+                  COAL_FIELD(FxDirector, label),
               }),
               (std::vector<OpInfo>{
-                  op<&FxDirector::Play>("Play"),
-                  op<&FxDirector::Choose>("Choose"),
-                  op<&FxDirector::Later>("Later"),
-                  op<&FxDirector::Ring>("Ring"),
-                  op<&FxDirector::Next>("Next"),
-                  op<&FxDirector::Save>("Save"),
-                  op<&FxDirector::Slow>("Slow"),
-                  op<&FxDirector::HidePanel>("HidePanel"),
-                  op<&FxDirector::HideCrate>("HideCrate"),
-                  op<&FxDirector::HideSign>("HideSign"),
-                  op<&FxDirector::Honk>("Honk"),
+                  COAL_OP(FxDirector, Play),
+                  COAL_OP(FxDirector, Choose),
+                  COAL_OP(FxDirector, Later),
+                  COAL_OP(FxDirector, Ring),
+                  COAL_OP(FxDirector, Next),
+                  COAL_OP(FxDirector, Save),
+                  COAL_OP(FxDirector, Slow),
+                  COAL_OP(FxDirector, HidePanel),
+                  COAL_OP(FxDirector, HideCrate),
+                  COAL_OP(FxDirector, HideSign),
+                  COAL_OP(FxDirector, Honk),
               }));
 
-COAL_DESCRIBE(FxGate, (std::vector<FieldInfo>{field<&FxGate::stays>("stays")}),
-              (std::vector<OpInfo>{}));
+COAL_DESCRIBE(FxGate, (std::vector<FieldInfo>{COAL_FIELD(FxGate, stays)}), (std::vector<OpInfo>{}));
 
-COAL_DESCRIBE(FxEye, (std::vector<FieldInfo>{field<&FxEye::seen>("seen")}),
-              (std::vector<OpInfo>{}));
+COAL_DESCRIBE(FxEye, (std::vector<FieldInfo>{COAL_FIELD(FxEye, seen)}), (std::vector<OpInfo>{}));
 
 void FxDirector::onStart() {
     if (lead) instance = this;
@@ -50,7 +48,7 @@ void FxDirector::Choose(int n) {
     eng::log("chose " + std::to_string(n));
 }
 void FxDirector::Later() {
-    invoke("Ring", 1.0);
+    invoke<&FxDirector::Ring>(1.0);
 }
 void FxDirector::Ring() {
     eng::log("ring");
@@ -131,8 +129,8 @@ void buildYard(Engine& e) {
     label->addText("Haul \"coal\"");
 
     SceneObject* chime = e.create("Chime");
-    chime->addSound("chime", true, 0.8f);
-    e.create("Horn")->addSound("horn");
+    chime->addSound("wind", true, 0.8f);
+    e.create("Horn")->addSound("door_open");
     e.create("Sign")->addImage("arrow").setFill(0.5f);
 
     SceneObject* gate = e.create("Gate");

@@ -12,6 +12,7 @@
 #include "frontend/game_prefs.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_screen.h"
+#include "levelflow/checkpoint_handler.h"
 #include "levelflow/game_controller.h"
 #include "levelflow/game_manager.h"
 #include "scenes/scenes.h"
@@ -73,7 +74,7 @@ class LevelFlow : public ::testing::Test {
         for (auto& [key, value] : stored)
             engine_->store()->setInt(key, value);
         LevelSelection::levelNumber = level;
-        engine_->requestScene(level >= 4 && level <= 7 ? 5 : 4);
+        engine_->requestScene(levelScene(level));
         frames(1);
         rec.take();
     }
@@ -318,6 +319,35 @@ INSTANTIATE_TEST_SUITE_P(RoutingTable, NextLevel,
                                            Next{7, 4}, Next{8, 4}, Next{11, 4}, Next{12, 1},
                                            Next{13, -1}),
                          [](const auto& p) { return "After" + std::to_string(p.param.played); });
+
+// The course's end number comes from the routing table, the checkpoints from the scene: a
+// scene with one checkpoint too many never finishes, one too few faults at its end.
+TEST_F(LevelFlow, EveryCourseEndsOnTheLastCheckpointItsSceneBuilds) {
+    for (int level = 0; level < kLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        startLevel(level);
+        SceneObject* root = gm().Levels.get(static_cast<size_t>(level));
+        ASSERT_NE(root, nullptr);
+        int courses = 0;
+        long built = 0;
+        engine_->forEachBehaviour([&](Behaviour& b) {
+            const FieldInfo* f = b.classInfo().field("checkpoints");
+            if (!f || f->kind != FieldKind::ObjectArray) return;
+            SceneObject* o = &b.object();
+            while (o && o != root)
+                o = o->parent();
+            if (!o) return;
+            ++courses;
+            built = static_cast<long>(static_cast<const ObjArray*>(f->address(&b))->size());
+        });
+        if (CheckpointHandler::courseEnd(level) < 0) {
+            EXPECT_EQ(courses, 0);
+        } else {
+            EXPECT_EQ(courses, 1);
+            EXPECT_EQ(CheckpointHandler::courseEnd(level), built - 1);
+        }
+    }
+}
 
 TEST_F(LevelFlow, RestartReloadsTheSameSceneAndMainMenuResetsTheLevel) {
     for (int level : {2, 5}) {

@@ -15,6 +15,8 @@
 #include "levels/level7_manager.h"
 #include "levels/pointer_hit.h"
 #include "levels/rotator_collision.h"
+#include "platform/driving_controls.h"
+#include "platform/input.h"
 #include "scenes/scenes.h"
 
 namespace coal::game {
@@ -62,10 +64,21 @@ class FootLevels : public ::testing::Test {
         for (int i = 0; i < n; ++i)
             engine->runFrame();
     }
-    // Drives `v` full throttle until `done` holds, for at most `seconds`.
+    // Holds down the accelerator of `v`'s on-screen controls until `done` holds, for at most
+    // `seconds`.
     template <class F>
     bool drive(SceneObject& v, float seconds, F&& done) {
-        v.vehicle->throttle = 1;
+        SceneObject* pedal = nullptr;
+        engine->forEachBehaviour([&](Behaviour& b) {
+            auto* controls = dynamic_cast<DrivingControls*>(&b);
+            if (!pedal && controls && controls->vehicle.get() == &v)
+                for (SceneObject* c : b.object().children())
+                    if (c->name == "Accelerator") pedal = c;
+        });
+        if (!pedal || input::hold(*engine, *pedal) != input::Refusal::Ready) {
+            ADD_FAILURE() << v.name << " has no accelerator on screen";
+            return false;
+        }
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
             engine->runFrame();
             if (done()) return true;

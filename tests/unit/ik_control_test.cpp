@@ -21,7 +21,7 @@ class StepCounter : public Behaviour {
     int32_t steps = 0;
     void onPhysicsStep() override { ++steps; }
 };
-COAL_DESCRIBE(StepCounter, (std::vector<FieldInfo>{field<&StepCounter::steps>("steps")}),
+COAL_DESCRIBE(StepCounter, (std::vector<FieldInfo>{COAL_FIELD(StepCounter, steps)}),
               (std::vector<OpInfo>{}));
 
 struct Lines : TraceSink {

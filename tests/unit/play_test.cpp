@@ -29,9 +29,8 @@ class PlayFixtureTarget : public Behaviour {
 };
 
 COAL_DESCRIBE(PlayFixtureTarget, (std::vector<FieldInfo>{}),
-              (std::vector<OpInfo>{op<&PlayFixtureTarget::Go>("Go"),
-                                   op<&PlayFixtureTarget::Hold>("Hold"),
-                                   op<&PlayFixtureTarget::Pick>("Pick")}));
+              (std::vector<OpInfo>{COAL_OP(PlayFixtureTarget, Go), COAL_OP(PlayFixtureTarget, Hold),
+                                   COAL_OP(PlayFixtureTarget, Pick)}));
 
 std::function<void(Engine&)> fixtureScene;
 void buildFixture(Engine& e) {

@@ -1,0 +1,31 @@
+// `coalhaul` with no subcommand: the game in a window, in real time, played with the mouse.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/engine.h"
+
+namespace coal::app {
+
+struct GameOptions {
+    std::filesystem::path storePath;  // empty: the player's own store in the data directory
+    bool trace = false;               // the trace lines on standard output as they happen
+    bool mute = false;
+    bool offline = false;
+    DisplayRequest window;
+};
+
+// Returns 0 when the player closes the window, 2 when no window can be opened.
+int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, OpenDisplay open,
+            std::ostream& out, std::ostream& err);
+
+// Opens the window for a command, with the one line that says which video driver SDL chose
+// (on `err`, so that the trace on standard output stays the same with and without a window).
+// On failure writes the one line that says why and returns null.
+std::unique_ptr<Display> openDisplay(OpenDisplay open, const DisplayRequest& request,
+                                     std::ostream& err);
+
+}  // namespace coal::app

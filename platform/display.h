@@ -1,0 +1,56 @@
+// The window, as the rest of the program sees it: something that draws the scene after a
+// frame, reports what lies at a pixel, saves a picture of the last frame and hands back the
+// player's input. The window library implements it; the command line holds a function that
+// opens one, so everything else builds and runs without a display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace coal {
+
+class Engine;
+class SceneObject;
+
+// The last drawn frame's work.
+struct RenderCounts {
+    uint64_t draws = 0, instances = 0, triangles = 0;
+};
+
+struct DisplayEvent {
+    enum Kind : uint8_t { Quit, Press, Release, Resized } kind = Quit;
+    int x = 0, y = 0;  // Press, Release: window pixel; Resized: the new size
+};
+
+class Display {
+  public:
+    virtual ~Display() = default;
+    virtual Vec2 size() const = 0;  // the drawable size in pixels
+    virtual std::string_view driver() const = 0;
+    // What the window could not do but went on without (no font: no texts), or empty.
+    virtual std::string_view warning() const = 0;
+    // Draws the loaded scenes as they stand (read-only) and shows the frame.
+    virtual void draw(const Engine& engine) = 0;
+    // Writes the last drawn frame as a PNG at the window's size.
+    virtual bool screenshot(const std::string& file, std::string& why) = 0;
+    // The world object drawn at window pixel (x, y) as the scene stands now, or null.
+    virtual const SceneObject* worldAt(const Engine& engine, int x, int y) = 0;
+    virtual RenderCounts counts() const = 0;
+    // The next input or window event since the last call; false when there is none.
+    virtual bool poll(DisplayEvent& event) = 0;
+};
+
+struct DisplayRequest {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string title = "Coalhaul";
+};
+
+// Opens a window, or says in one line why it cannot (then returns null).
+using OpenDisplay = std::unique_ptr<Display> (*)(const DisplayRequest& request, std::string& why);
+
+}  // namespace coal

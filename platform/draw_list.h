@@ -1,0 +1,102 @@
+// What one frame draws, prepared from the scene without touching it: the world's instances
+// grouped by shape, the current camera's view, and the interface as quads and texts in drawing
+// order. A renderer uploads the instances in one buffer and draws one instanced call per group.
+// Preparing a frame reuses the previous frame's storage, so a steady frame allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/layout.h"
+#include "platform/math.h"
+#include "platform/physics.h"
+#include "platform/visual.h"
+
+namespace coal {
+
+class Engine;
+class SceneObject;
+
+// One drawn instance, as the instance buffer holds it (five vec4s).
+struct DrawInstance {
+    float position[3];
+    float pick;  // the object's number in DrawList::objects, from 1 (0: none)
+    float rotation[4];
+    float size[3];
+    float unused;
+    float colour[4];
+    float emissive[4];
+};
+static_assert(sizeof(DrawInstance) == 80);
+
+struct DrawGroup {
+    Shape shape = Shape::Box;
+    uint32_t meshKey = 0;                          // Shape::Mesh
+    const std::vector<Vec3>* triangles = nullptr;  // Shape::Mesh, valid for this frame
+    bool transparent = false;                      // drawn after the opaque groups, blended
+    uint32_t first = 0, count = 0;                 // into DrawList::instances
+};
+
+struct DrawView {
+    float view[16];        // column-major, world to eye
+    float projection[16];  // column-major, eye to clip (OpenGL's -1..1 depth)
+    Vec3 eye;
+    const SceneObject* camera = nullptr;  // null: the fixed default view
+};
+
+struct UiDraw {
+    enum Kind : uint8_t { Quad, Label } kind = Quad;
+    float x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top left
+    Colour colour;
+    std::string_view text;  // Label; points into the scene, valid for this frame
+    float textHeight = 0;   // Label: letter height in window pixels
+    TextAlign align = TextAlign::Center;
+};
+
+class DrawList {
+  public:
+    // Walks the loaded scenes for a window of this size and fills the lists.
+    void build(const Engine& engine, Vec2 window);
+
+    const std::vector<DrawInstance>& instances() const { return instances_; }
+    const std::vector<DrawGroup>& groups() const { return groups_; }  // count 0 ones skipped
+    const std::vector<const SceneObject*>& objects() const { return objects_; }
+    const std::vector<UiDraw>& ui() const { return ui_; }
+    const DrawView& view() const { return view_; }
+    const Layout& layout() const { return layout_; }
+    size_t culled() const { return culled_; }
+
+    // The object drawn as instance number `pick` (from 1), or null.
+    const SceneObject* picked(uint32_t pick) const {
+        return pick >= 1 && pick <= objects_.size() ? objects_[pick - 1] : nullptr;
+    }
+
+    // The current camera of the loaded scenes (see Camera), or null.
+    static const SceneObject* currentCamera(const Engine& engine);
+
+  private:
+    struct Bucket {
+        DrawGroup group;
+        std::vector<DrawInstance> items;
+    };
+    void walk(const Engine& engine, const SceneObject& obj);
+    void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
+             const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
+             Colour emissive, float radius);
+    void buildUi();
+
+    std::vector<Bucket> buckets_;
+    std::vector<DrawInstance> instances_;
+    std::vector<DrawGroup> groups_;
+    std::vector<const SceneObject*> objects_;
+    std::vector<UiDraw> ui_;
+    DrawView view_{};
+    Layout layout_;
+    float frustum_[6][4] = {};
+    float blend_ = 1;
+    uint64_t step_ = 0;
+    size_t culled_ = 0;
+};
+
+}  // namespace coal

@@ -1,0 +1,230 @@
+#include "platform/engine.h"
+
+namespace coal {
+
+// ---------------------------------------------------------------------------------------------
+// Physics: scene objects onto bodies and shapes
+
+namespace {
+phys::Pose poseOf(const SceneObject& o) {
+    return {o.worldPosition(), o.worldRotation()};
+}
+
+phys::ShapeDesc shapeOf(const Collider& c, const SceneObject& bodyObj) {
+    phys::ShapeDesc d;
+    d.kind = c.kind;
+    d.size = c.size;
+    d.triangles = c.triangles;
+    d.trigger = c.trigger;
+    d.enabled = c.enabled && c.owner->activeInHierarchy();
+    // Shapes of child objects sit where the child sits relative to the body.
+    Quat inv = bodyObj.worldRotation().conjugate();
+    Vec3 rel = inv.rotate(c.owner->worldPosition() - bodyObj.worldPosition());
+    Quat relRot = inv * c.owner->worldRotation();
+    d.center = rel + relRot.rotate(c.center);
+    d.rotation = relRot;
+    return d;
+}
+}  // namespace
+
+void Engine::buildPhysics(SceneObject& obj) {
+    if (obj.physBody || obj.destroyed) return;
+    SceneObject* bodyOwner = nullptr;
+    for (SceneObject* p = obj.parent_; p; p = p->parent_)
+        if (p->body) {
+            bodyOwner = p;
+            break;
+        }
+    if (bodyOwner) {
+        if (!bodyOwner->physBody) buildPhysics(*bodyOwner);
+        if (obj.body == nullptr) return;  // built with its body owner
+    }
+    if (!obj.body && obj.colliders.empty() && !obj.walker) return;
+    if (obj.walker) {
+        phys::CharacterDesc d;
+        d.pose = poseOf(obj);
+        obj.walker->character = physics_->addCharacter(d);
+        if (!obj.activeInHierarchy()) physics_->setCharacterActive(obj.walker->character, false);
+        physicsObjects_.push_back(&obj);
+        if (!obj.body && obj.colliders.empty()) return;
+    }
+    phys::Motion motion = !obj.body             ? phys::Motion::Static
+                          : obj.body->kinematic ? phys::Motion::Kinematic
+                                                : phys::Motion::Dynamic;
+    // Wheels attach to a moving body only; a vehicle that starts held still is built dynamic
+    // and held once its wheels are on.
+    phys::Motion built = obj.vehicle ? phys::Motion::Dynamic : motion;
+    phys::BodyId body = physics_->addBody(built, poseOf(obj), obj.body ? obj.body->mass : 0.0f);
+    obj.physBody = body;
+    if (obj.body) obj.body->body = body;
+    auto addShapes = [&](SceneObject& o, auto& self) -> void {
+        for (auto& c : o.colliders) {
+            c->shape = physics_->addShape(body, shapeOf(*c, obj));
+            if (shapeOwners_.size() <= c->shape)
+                shapeOwners_.resize(c->shape + 1u, {nullptr, nullptr});
+            shapeOwners_[c->shape] = {&o, c.get()};
+        }
+        if (!o.body || &o == &obj)
+            for (SceneObject* ch : o.children_)
+                if (!ch->body) {
+                    ch->physBody = body;
+                    self(*ch, self);
+                }
+    };
+    addShapes(obj, addShapes);
+    if (obj.vehicle) obj.vehicle->vehicle = physics_->addVehicle(body, obj.vehicle->desc);
+    if (built != motion) physics_->setMotion(body, motion);
+    if (!obj.activeInHierarchy()) physics_->setBodyActive(body, false);
+    physicsObjects_.push_back(&obj);
+}
+
+void Engine::bodyChanged(SceneObject& obj) {
+    if (!obj.body || !obj.body->body) return;
+    physics_->setMotion(obj.body->body,
+                        obj.body->kinematic ? phys::Motion::Kinematic : phys::Motion::Dynamic);
+}
+
+void Engine::colliderChanged(Collider& c) {
+    if (!c.shape) return;
+    physics_->setShapeEnabled(c.shape, c.enabled && c.owner->activeInHierarchy());
+    physics_->setShapeTrigger(c.shape, c.trigger);
+}
+
+SceneObject* Engine::objectOfShape(phys::ShapeId shape) const {
+    return shape < shapeOwners_.size() ? shapeOwners_[shape].object : nullptr;
+}
+
+Collider* Engine::colliderOfShape(phys::ShapeId shape) const {
+    return shape < shapeOwners_.size() ? shapeOwners_[shape].collider : nullptr;
+}
+
+std::optional<phys::RayHit> Engine::rayCast(Vec3 from, Vec3 dir, float maxDistance,
+                                            SceneObject** hitObject) const {
+    auto hit = physics_->rayCast(from, dir, maxDistance);
+    if (hitObject) *hitObject = hit ? objectOfShape(hit->shape) : nullptr;
+    return hit;
+}
+
+namespace {
+Quat yawOf(const FirstPersonController& w) {
+    return Quat::axisAngle({0, 1, 0}, w.yaw * 3.14159265f / 180.0f);
+}
+}  // namespace
+
+void Engine::runPhysicsSteps() {
+    physicsClock_ += delta_;
+    int steps = 0;
+    // Capped so that a long stall does not turn into a spiral of ever more steps.
+    while (physicsClock_ + kTimeEpsilon >= config_.fixedStep && steps < 8) {
+        physicsClock_ -= config_.fixedStep;
+        physicsStep();
+        ++steps;
+    }
+}
+
+void Engine::physicsStep() {
+    if (listsDirty_) rebuildLists();
+    dispatchRuns(physicsHooks_, "physics-step", &ClassInfo::physicsRun);
+    float dt = config_.fixedStep;
+    for (SceneObject* o : physicsObjects_) {
+        if (o->destroyed || !o->activeInHierarchy()) continue;
+        if (o->physBody && (!o->body || o->body->kinematic)) {
+            // Static and kinematic bodies follow their objects.
+            phys::Pose want = poseOf(*o);
+            phys::Pose have = physics_->pose(o->physBody);
+            if (!(want.position == have.position) || !(want.rotation == have.rotation))
+                physics_->setPose(o->physBody, want);
+        }
+        if (VehicleController* v = o->vehicle.get(); v && v->vehicle) {
+            bool drive = v->enabled && v->engineRunning;
+            physics_->setVehicleInput(v->vehicle, drive ? v->throttle : 0.0f,
+                                      v->enabled ? v->brake : 0.0f, v->enabled ? v->steer : 0.0f);
+        }
+        if (FirstPersonController* w = o->walker.get(); w && w->character) {
+            Vec3 move = yawOf(*w).rotate({w->walkInput.x, 0, w->walkInput.y}) * (w->walkSpeed * dt);
+            physics_->moveCharacter(w->character, move);
+        }
+    }
+    physics_->step(dt);
+    ++physicsSteps_;
+    // Each moving object keeps the pose it had before this step beside the new one, for frames
+    // drawn between steps.
+    auto keep = [this](SceneObject& o, StepPoses& poses) {
+        poses.from = {o.worldPosition(), o.worldRotation()};
+        poses.step = physicsSteps_;
+    };
+    for (SceneObject* o : physicsObjects_) {
+        if (o->destroyed || !o->activeInHierarchy()) continue;
+        if (o->physBody && o->body && !o->body->kinematic) {
+            phys::Pose p = physics_->pose(o->physBody);
+            keep(*o, o->body->poses);
+            o->setWorldPose(p.position, p.rotation);
+            o->body->poses.to = p;
+        }
+        if (FirstPersonController* w = o->walker.get(); w && w->character) {
+            // Walking only; the look is applied every frame, stepped or not.
+            keep(*o, w->poses);
+            o->setWorldPose(physics_->characterPose(w->character).position, o->worldRotation());
+            w->poses.to = {o->worldPosition(), o->worldRotation()};
+        }
+    }
+    deliverContacts();
+}
+
+void Engine::applyLook() {
+    for (SceneObject* o : physicsObjects_) {
+        FirstPersonController* w = o->walker.get();
+        if (!w || !w->character || o->destroyed || !o->activeInHierarchy()) continue;
+        o->setWorldPose(o->worldPosition(), yawOf(*w));
+        if (w->camera)
+            w->camera->rotation = Quat::axisAngle({1, 0, 0}, w->pitch * 3.14159265f / 180.0f);
+    }
+}
+
+void Engine::deliverContacts() {
+    // Handlers may destroy objects, which takes their pairs out of the world's lists: deliver
+    // from a copy of our own (its capacity kept from frame to frame). An object destroyed
+    // during delivery has lost its shapes' owners, so its remaining events are dropped.
+    triggerBatch_.assign(physics_->triggerEvents().begin(), physics_->triggerEvents().end());
+    collisionBatch_.assign(physics_->collisionEvents().begin(), physics_->collisionEvents().end());
+    auto each = [this](SceneObject* o, auto&& fn) {
+        if (!o || o->destroyed || !o->activeInHierarchy()) return;
+        for (size_t i = 0; i < o->behaviours_.size(); ++i) {
+            Behaviour* b = o->behaviours_[i];
+            // Contacts wait for start like every other hook: the start sets up what they use.
+            if (b->destroyed_ || !b->started_ || !b->activeAndEnabled()) continue;
+            fn(b);
+        }
+    };
+    for (const phys::TriggerEvent& ev : triggerBatch_) {
+        Collider* trig = colliderOfShape(ev.trigger);
+        Collider* other = colliderOfShape(ev.other);
+        if (!trig || !other) continue;
+        const char* name = ev.kind == phys::TriggerEvent::Enter  ? "trigger-enter"
+                           : ev.kind == phys::TriggerEvent::Stay ? "trigger-stay"
+                                                                 : "trigger-exit";
+        auto fire = [&](Behaviour* b, Collider& with) {
+            dispatch(b, name, [&] {
+                if (ev.kind == phys::TriggerEvent::Enter)
+                    b->onTriggerEnter(with);
+                else if (ev.kind == phys::TriggerEvent::Stay)
+                    b->onTriggerStay(with);
+                else
+                    b->onTriggerExit(with);
+            });
+        };
+        each(trig->owner, [&](Behaviour* b) { fire(b, *other); });
+        each(other->owner, [&](Behaviour* b) { fire(b, *trig); });
+    }
+    for (const phys::CollisionEvent& ev : collisionBatch_) {
+        Collider* a = colliderOfShape(ev.a);
+        Collider* b = colliderOfShape(ev.b);
+        if (!a || !b) continue;
+        each(a->owner,
+             [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*b); }); });
+        each(b->owner,
+             [&](Behaviour* x) { dispatch(x, "collision", [&] { x->onCollisionBegin(*a); }); });
+    }
+}
+
+}  // namespace coal

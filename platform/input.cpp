@@ -1,0 +1,50 @@
+#include "platform/input.h"
+
+#include "platform/engine.h"
+
+namespace coal::input {
+
+namespace {
+// Set once by the interface layout at start-up, read on every press.
+CoverTest gCoverTest = nullptr;
+}  // namespace
+
+void setCoverTest(CoverTest test) {
+    gCoverTest = test;
+}
+
+const Binding& bindingFor(const Button& button, Gesture gesture) {
+    switch (gesture) {
+        case Gesture::Down:
+            return button.press;
+        case Gesture::Up:
+            return button.release;
+        case Gesture::Tap:
+            break;
+    }
+    return button.click;
+}
+
+Refusal refusal(const Engine& engine, const SceneObject& button, const SceneObject** cover) {
+    if (!button.button) return Refusal::NoButton;
+    if (!button.activeInHierarchy()) return Refusal::Inactive;
+    if (!button.button->interactable) return Refusal::NotInteractable;
+    if (gCoverTest) {
+        if (const SceneObject* over = gCoverTest(engine, button)) {
+            if (cover) *cover = over;
+            return Refusal::Covered;
+        }
+    }
+    return Refusal::Ready;
+}
+
+Refusal press(Engine& engine, SceneObject& button, Gesture gesture) {
+    const Refusal why = refusal(engine, button);
+    if (why != Refusal::Ready) return why;
+    // Copied: the operation may destroy the button (a scene change), and the binding with it.
+    const Binding binding = bindingFor(*button.button, gesture);
+    if (binding) engine.callBinding(binding);
+    return Refusal::Ready;
+}
+
+}  // namespace coal::input

@@ -1,0 +1,53 @@
+// The one way a finger reaches an on-screen button: whether the button can take it now, and
+// what a tap, a finger held down and a finger lifted run. The scenario runner, the autoplay bot
+// and the window's pointer all come through here, so a button behaves the same whoever presses
+// it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/object.h"
+
+namespace coal {
+
+class Engine;
+
+namespace input {
+
+// What a finger does on a button, and the binding each runs: a tap runs `click`, a finger put
+// down runs `press` and lifted again runs `release` (the pedals, the rotor).
+enum class Gesture : uint8_t { Tap, Down, Up };
+
+const Binding& bindingFor(const Button& button, Gesture gesture);
+
+// Why a button cannot be pressed now; `Ready` when it can.
+enum class Refusal : uint8_t { Ready, NoButton, Inactive, NotInteractable, Covered };
+
+// What lies over a button on screen and takes the finger first (a panel in front of it), or
+// null. Only the interface layout knows that; until it supplies the test nothing is covered.
+using CoverTest = const SceneObject* (*)(const Engine& engine, const SceneObject& button);
+void setCoverTest(CoverTest test);
+
+// A button can be pressed while it is active in the hierarchy, interactable and not covered.
+// `cover`, when given, receives what covers it.
+Refusal refusal(const Engine& engine, const SceneObject& button,
+                const SceneObject** cover = nullptr);
+inline bool pressable(const Engine& engine, const SceneObject& button) {
+    return refusal(engine, button) == Refusal::Ready;
+}
+
+// Runs the gesture's binding when the button can be pressed (a gesture without a binding
+// does nothing); otherwise runs nothing and says why.
+Refusal press(Engine& engine, SceneObject& button, Gesture gesture);
+inline Refusal tap(Engine& engine, SceneObject& button) {
+    return press(engine, button, Gesture::Tap);
+}
+inline Refusal hold(Engine& engine, SceneObject& button) {
+    return press(engine, button, Gesture::Down);
+}
+inline Refusal release(Engine& engine, SceneObject& button) {
+    return press(engine, button, Gesture::Up);
+}
+
+}  // namespace input
+}  // namespace coal

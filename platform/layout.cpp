@@ -1,0 +1,137 @@
+#include "platform/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+
+namespace coal {
+
+namespace {
+
+bool carriesPicture(const SceneObject& o) {
+    return o.image || o.button;
+}
+
+bool isBar(const Image& img) {
+    const std::string& s = img.sprite.name;
+    return s == "bar_frame" || s == "bar_fill" || s == "progress";
+}
+
+bool holdsElements(const SceneObject& o) {
+    for (const SceneObject* c : o.children())
+        if (c->rect || c->text || c->image || c->button) return true;
+    return false;
+}
+
+// The size the element takes when its scene gives none; {0, 0} means it covers its parent.
+Vec2 defaultSize(const SceneObject& o, const SceneObject* parent) {
+    if (!parent) return {};
+    if (!o.text && !o.image && !o.button) return {};
+    if (o.image && o.image->sprite.name == "black") return {};
+    if (o.image && !o.button && carriesPicture(*parent)) return {};
+    if (o.button) return look::kButtonSize;
+    if (o.image && isBar(*o.image)) return look::kBarSize;
+    if (o.image && holdsElements(o)) return look::kPanelSize;
+    if (o.image) return look::kImageSize;
+    return look::kTextSize;
+}
+
+}  // namespace
+
+void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
+    window_ = window;
+    shownOnly_ = shownOnly;
+    scale_ = std::min(window.x / kReference.x, window.y / kReference.y);
+    if (!(scale_ > 0)) scale_ = 1;
+    canvas_ = {0, 0, window.x / scale_, window.y / scale_};
+    elements_.clear();
+    boxes_.clear();
+    engine.forEachObject([&](SceneObject& o) {
+        if (!o.parent()) walk(o, -1);
+    });
+}
+
+Layout::Box Layout::place(const SceneObject& o, int parent) const {
+    const Box& p = parent >= 0 ? boxes_[static_cast<size_t>(parent)] : canvas_;
+    const SceneObject* parentObj =
+        parent >= 0 ? elements_[static_cast<size_t>(parent)].obj : nullptr;
+    Vec2 amin{0.5f, 0.5f}, amax{0.5f, 0.5f}, pivot{0.5f, 0.5f}, at, size;
+    if (o.rect) {
+        amin = o.rect->anchorMin;
+        amax = o.rect->anchorMax;
+        pivot = o.rect->pivot;
+        at = o.rect->anchoredPosition;
+        size = o.rect->size;
+    }
+    bool point = amin == amax;
+    if (point && (size.x <= 0 || size.y <= 0)) {
+        size = defaultSize(o, parentObj);
+        if (size.x <= 0) {
+            // Covers its parent.
+            amin = {0, 0};
+            amax = {1, 1};
+            size = {};
+        }
+    }
+    auto axis = [](float lo, float span, float aMin, float aMax, float piv, float off, float add,
+                   float& start, float& length) {
+        float a = lo + span * aMin, b = lo + span * aMax;
+        length = b - a + add;
+        start = a + (b - a) * piv + off - length * piv;
+    };
+    Box box{};
+    axis(p.x, p.w, amin.x, amax.x, pivot.x, at.x, size.x, box.x, box.w);
+    axis(p.y, p.h, amin.y, amax.y, pivot.y, at.y, size.y, box.y, box.h);
+    return box;
+}
+
+void Layout::walk(const SceneObject& o, int parent) {
+    if (o.destroyed || (shownOnly_ && !o.activeInHierarchy())) return;
+    bool element = o.rect || (parent >= 0 && (o.text || o.image || o.button));
+    int self = parent;
+    if (element) {
+        Box b = place(o, parent);
+        UiElement e;
+        e.obj = &o;
+        e.parent = parent;
+        e.x = b.x * scale_;
+        e.y = window_.y - (b.y + b.h) * scale_;
+        e.w = b.w * scale_;
+        e.h = b.h * scale_;
+        e.shown = o.activeInHierarchy();
+        bool picture = o.image && o.image->enabled && o.image->alpha > 0;
+        e.fill = o.image ? o.image->fill : 1.0f;
+        e.blocks = e.shown && (picture || o.button);
+        self = static_cast<int>(elements_.size());
+        elements_.push_back(e);
+        boxes_.push_back(b);
+    }
+    for (const SceneObject* c : o.children())
+        walk(*c, self);
+}
+
+const UiElement* Layout::topAt(float x, float y) const {
+    for (size_t i = elements_.size(); i-- > 0;) {
+        const UiElement& e = elements_[i];
+        if (!e.blocks) continue;
+        // A button takes its whole rectangle; a bare image only the part it draws.
+        float w = e.obj->button ? e.w : e.w * e.fill;
+        if (x >= e.x && x < e.x + w && y >= e.y && y < e.y + e.h) return &e;
+    }
+    return nullptr;
+}
+
+const UiElement* Layout::find(const SceneObject& obj) const {
+    for (const UiElement& e : elements_)
+        if (e.obj == &obj) return &e;
+    return nullptr;
+}
+
+PixelRect Layout::pixels(const UiElement& e) {
+    auto r = [](float v) { return static_cast<int>(std::lround(v)); };
+    int x0 = r(e.x), y0 = r(e.y);
+    return {x0, y0, r(e.x + e.w) - x0, r(e.y + e.h) - y0};
+}
+
+}  // namespace coal

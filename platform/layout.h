@@ -1,0 +1,82 @@
+// The interface's layout: each interface element's rectangle in window pixels for a window
+// size, and what the pointer meets at a pixel. Headless, so scripts can ask where a button is
+// and tap it without a window.
+//
+// The interface is designed on a 1920x1080 reference canvas. It is scaled to the window by the
+// smaller of the two ratios (window width / 1920, window height / 1080), so the whole design
+// fits; the canvas itself then covers the whole window (at another shape than 16:9 it is wider
+// or taller than 1920x1080 in reference pixels), so an element anchored to a corner or an edge
+// stays at that corner or edge and a centred one stays centred.
+//
+// Elements are scene objects with a RectTransform, and objects with a text, image or button
+// and no RectTransform inside another element (they cover their parent when it carries a
+// picture, else take their default size at its centre). Elements are drawn in tree order:
+// later siblings, and children, over earlier ones. Where a scene gives no size the element gets
+// one from what it carries: a top element, a plain container and a full-screen "black" image
+// cover their parent; an image laid on a picture (a toggle's off mark, a bar's fill) covers
+// that picture; a button is 320x120, a bar 1200x48, an image holding other elements (a panel)
+// 1200x800, any other image 200x200 and a text 1000x100.
+//
+// An element blocks the pointer when it is active in the hierarchy and is a button or a drawn
+// image (enabled, alpha above 0, and only its filled part); the top blocking element under the
+// pointer takes it, and what lies under it gets nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace coal {
+
+class Engine;
+class SceneObject;
+
+struct UiElement {
+    const SceneObject* obj = nullptr;
+    float x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top left, y down
+    float fill = 1;                    // the drawn part of the width, from the left
+    bool shown = false;                // active in the hierarchy
+    bool blocks = false;               // shown, and takes the pointer
+    int parent = -1;                   // index of the element it lies in, or -1
+};
+
+// Whole window pixels of an element's rectangle, as scripts print them.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class Layout {
+  public:
+    static constexpr Vec2 kReference{1920, 1080};
+
+    // Lays out every interface element of the loaded scenes, active or not (with `shownOnly`
+    // only those active in the hierarchy, as drawing needs). Reuses its storage, so a steady
+    // frame allocates nothing.
+    void update(const Engine& engine, Vec2 window, bool shownOnly = false);
+
+    const std::vector<UiElement>& elements() const { return elements_; }
+    // The top element that blocks the pointer at window pixel (x, y), or null.
+    const UiElement* topAt(float x, float y) const;
+    const UiElement* find(const SceneObject& obj) const;
+    float scale() const { return scale_; }  // window pixels per reference pixel
+    Vec2 window() const { return window_; }
+
+    static PixelRect pixels(const UiElement& e);
+
+  private:
+    struct Box {
+        float x, y, w, h;  // reference pixels, origin bottom left, y up
+    };
+    void walk(const SceneObject& obj, int parent);
+    Box place(const SceneObject& obj, int parent) const;
+
+    std::vector<UiElement> elements_;
+    std::vector<Box> boxes_;
+    bool shownOnly_ = false;
+    Vec2 window_{1280, 720};
+    float scale_ = 1;
+    Box canvas_{0, 0, 1920, 1080};
+};
+
+}  // namespace coal

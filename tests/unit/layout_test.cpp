@@ -1,0 +1,296 @@
+// The interface layout and the frame's draw list, headless: where elements land at several
+// window sizes, what the pointer meets, how the world is grouped for drawing, which camera
+// draws, and bodies shown between physics steps.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <functional>
+
+#include "platform/draw_list.h"
+#include "platform/engine.h"
+#include "platform/layout.h"
+
+namespace coal {
+namespace {
+
+std::function<void(Engine&)> scene;
+void build(Engine& e) {
+    scene(e);
+}
+
+class LayoutTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        engine.reset();
+        for (auto suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path.string() + suffix);
+    }
+    Engine& launch(std::function<void(Engine&)> s) {
+        scene = std::move(s);
+        path = std::filesystem::temp_directory_path() /
+               ("coal-layout-test-" + std::to_string(::getpid()) + ".db");
+        EngineConfig c;
+        c.storePath = path;
+        engine = std::make_unique<Engine>(std::vector<SceneDef>{{"A", &build}}, c);
+        engine->launch();
+        return *engine;
+    }
+    PixelRect rectOf(const char* name, Vec2 window) {
+        layout.update(*engine, window);
+        const UiElement* e = layout.find(*engine->findByName(name));
+        EXPECT_NE(e, nullptr) << name;
+        return e ? Layout::pixels(*e) : PixelRect{};
+    }
+    std::string topAt(float x, float y) {
+        const UiElement* e = layout.topAt(x, y);
+        return e ? e->obj->name : "nothing";
+    }
+
+    std::unique_ptr<Engine> engine;
+    std::filesystem::path path;
+    Layout layout;
+};
+
+// A canvas with a corner badge (top right, pivot at its own top right), a stretched frame
+// 20 reference pixels inside the canvas, and a centred button.
+void canvasScene(Engine& e) {
+    SceneObject* canvas = e.create("Canvas");
+    canvas->addRect();
+    SceneObject* badge = e.create("Badge", canvas);
+    RectTransform& r = badge->addRect({-20, -20});
+    r.anchor({1, 1});
+    r.pivot = {1, 1};
+    r.size = {200, 100};
+    badge->addImage("badge");
+    SceneObject* frame = e.create("Frame", canvas);
+    RectTransform& f = frame->addRect();
+    f.stretch();
+    f.size = {-40, -40};
+    SceneObject* button = e.create("Button", canvas);
+    button->addRect({0, -100});
+    button->addImage("go");
+    button->addButton();
+    SceneObject* mark = e.create("Mark", button);
+    mark->addImage("mark");
+}
+
+TEST_F(LayoutTest, AnchoredElementsKeepTheirPlaceAtAnyWindowSize) {
+    launch(canvasScene);
+    struct Case {
+        Vec2 window;
+        const char* element;
+        PixelRect want;
+    };
+    const Case cases[] = {
+        // At the reference size, reference pixels are window pixels.
+        {{1920, 1080}, "Badge", {1700, 20, 200, 100}},
+        {{1920, 1080}, "Frame", {20, 20, 1880, 1040}},
+        {{1920, 1080}, "Button", {800, 580, 320, 120}},
+        // 16:9 smaller: everything scales by 2/3.
+        {{1280, 720}, "Badge", {1133, 13, 134, 67}},
+        {{1280, 720}, "Button", {533, 387, 214, 80}},
+        // Square: scaled by the width; the badge stays in the corner, the button centred, the
+        // frame follows the window's edges.
+        {{800, 800}, "Badge", {708, 8, 84, 42}},
+        {{800, 800}, "Frame", {8, 8, 784, 784}},
+        {{800, 800}, "Button", {333, 417, 134, 50}},
+        // Wide: scaled by the height.
+        {{2400, 600}, "Badge", {2278, 11, 111, 56}},
+        {{2400, 600}, "Button", {1111, 322, 178, 67}},
+    };
+    for (const Case& c : cases) {
+        PixelRect r = rectOf(c.element, c.window);
+        EXPECT_EQ(r.x, c.want.x) << c.element << " at " << c.window.x << "x" << c.window.y;
+        EXPECT_EQ(r.y, c.want.y) << c.element << " at " << c.window.x << "x" << c.window.y;
+        EXPECT_EQ(r.w, c.want.w) << c.element << " at " << c.window.x << "x" << c.window.y;
+        EXPECT_EQ(r.h, c.want.h) << c.element << " at " << c.window.x << "x" << c.window.y;
+    }
+}
+
+TEST_F(LayoutTest, ElementsWithoutASizeTakeTheDefaultOfWhatTheyCarry) {
+    launch(canvasScene);
+    PixelRect canvas = rectOf("Canvas", {1920, 1080});
+    EXPECT_EQ(canvas.w, 1920);
+    EXPECT_EQ(canvas.h, 1080);
+    PixelRect button = rectOf("Button", {1920, 1080});
+    EXPECT_EQ(button.w, 320);
+    EXPECT_EQ(button.h, 120);
+    // A picture laid on a button, without a rect of its own, covers the button.
+    PixelRect mark = rectOf("Mark", {1920, 1080});
+    EXPECT_EQ(mark.x, button.x);
+    EXPECT_EQ(mark.w, button.w);
+}
+
+TEST_F(LayoutTest, ThePointerMeetsTheTopBlockingElement) {
+    Image* bar = nullptr;
+    Engine& e = launch([&](Engine& en) {
+        SceneObject* canvas = en.create("Canvas");
+        canvas->addRect();
+        SceneObject* under = en.create("Under", canvas);
+        under->addRect().size = {400, 400};
+        under->addButton();
+        SceneObject* label = en.create("Label", canvas);  // texts never block
+        label->addRect().size = {400, 400};
+        label->addText("hello");
+        SceneObject* panel = en.create("Panel", canvas);  // a later sibling: on top
+        panel->addRect({0, 100}).size = {400, 200};
+        panel->addImage("panel");
+        SceneObject* child = en.create("Child", panel);  // a child: over its parent
+        child->addRect().size = {100, 100};
+        child->addButton();
+        SceneObject* fill = en.create("Fill", canvas);
+        RectTransform& fr = fill->addRect({0, -300});
+        fr.size = {400, 40};
+        bar = &fill->addImage("bar_fill");
+        bar->setFill(0.25f);
+    });
+    layout.update(e, {1920, 1080});
+    // The centre (960, 540) is the child's; just below the panel the button under it.
+    EXPECT_EQ(topAt(960, 440), "Child");
+    EXPECT_EQ(topAt(1100, 440), "Panel");
+    EXPECT_EQ(topAt(960, 700), "Under");
+    EXPECT_EQ(topAt(100, 100), "nothing");
+    // A bar takes the pointer only where it is filled.
+    EXPECT_EQ(topAt(770, 840), "Fill");
+    EXPECT_EQ(topAt(1000, 840), "nothing");
+
+    // Hidden, switched off or fully transparent pictures let the pointer through.
+    e.findByName("Child")->setActive(false);
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(960, 440), "Panel");
+    e.findByName("Panel")->image->alpha = 0;
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(1100, 440), "Under");
+    e.findByName("Panel")->image->alpha = 1;
+    e.findByName("Panel")->image->enabled = false;
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(1100, 440), "Under");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The draw list
+
+TEST_F(LayoutTest, TheWorldIsGroupedByShapeWithTriggersLeftOut) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* cam = en.create("Camera");
+        cam->position = {0, 5, -30};
+        cam->addCamera();
+        for (int i = 0; i < 3; ++i) {
+            SceneObject* b = en.create("Block");
+            b->position = {static_cast<float>(i) * 3, 0, 0};
+            b->addVisual(Shape::Box, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+        }
+        SceneObject* ball = en.create("Ball");
+        ball->addVisual(Shape::Sphere, {1, 1, 1}, {1, 0, 0, 1});
+        SceneObject* glass = en.create("Glass");  // see-through: drawn in a group of its own
+        glass->addVisual(Shape::Box, {1, 1, 1}, {1, 1, 1, 0.5f});
+        SceneObject* wall = en.create("Wall");  // no look yet: drawn as its solid collider
+        wall->position = {-5, 0, 0};
+        wall->addBox({1, 2, 1});
+        wall->addBox({4, 4, 4}, {}, true);
+        SceneObject* behind = en.create("Behind");  // behind the camera: culled
+        behind->position = {0, 5, -60};
+        behind->addVisual(Shape::Box, {1, 1, 1}, {1, 1, 1, 1});
+    });
+    DrawList list;
+    list.build(e, {1280, 720});
+    ASSERT_EQ(list.groups().size(), 3u);
+    EXPECT_EQ(list.groups()[0].shape, Shape::Box);
+    EXPECT_EQ(list.groups()[0].count, 4u);  // three blocks and the wall
+    EXPECT_EQ(list.groups()[1].shape, Shape::Sphere);
+    EXPECT_TRUE(list.groups()[2].transparent);
+    EXPECT_EQ(list.instances().size(), 6u);
+    EXPECT_EQ(list.culled(), 1u);
+    // Each instance names what it draws, for picking.
+    for (const DrawInstance& d : list.instances())
+        ASSERT_NE(list.picked(static_cast<uint32_t>(d.pick)), nullptr);
+    EXPECT_EQ(list.picked(0), nullptr);
+}
+
+TEST_F(LayoutTest, TheCameraThatBecameActiveLastDraws) {
+    Engine& e = launch([](Engine& en) {
+        en.create("First")->addCamera();
+        en.create("Second")->addCamera();
+        SceneObject* cut = en.create("Cut");
+        cut->addCamera();
+        cut->setActive(false);
+    });
+    // Active together from the scene's load: the one created later.
+    EXPECT_EQ(DrawList::currentCamera(e)->name, "Second");
+    e.findByName("Cut")->setActive(true);
+    EXPECT_EQ(DrawList::currentCamera(e)->name, "Cut");
+    e.findByName("First")->setActive(false);
+    e.findByName("First")->setActive(true);
+    EXPECT_EQ(DrawList::currentCamera(e)->name, "First");
+    e.findByName("First")->setActive(false);
+    EXPECT_EQ(DrawList::currentCamera(e)->name, "Cut");
+}
+
+TEST_F(LayoutTest, AFallingBodyIsDrawnBetweenItsLastTwoSteps) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* cam = en.create("Camera");
+        cam->position = {0, 45, -20};
+        cam->addCamera();
+        SceneObject* crate = en.create("Crate");
+        crate->position = {0, 50, 0};
+        crate->addBody(false, 10);
+        crate->addBox({1, 1, 1});
+        crate->addVisual(Shape::Box, {1, 1, 1}, {1, 1, 1, 1});
+    });
+    SceneObject* crate = e.findByName("Crate");
+    DrawList list;
+    int between = 0;
+    for (int i = 0; i < 12; ++i) {
+        e.runFrame();
+        list.build(e, {1280, 720});
+        ASSERT_EQ(list.instances().size(), 1u);
+        const StepPoses& p = crate->body->poses;
+        if (p.step == 0) continue;  // no physics step yet
+        float blend = e.physicsBlend();
+        float want = p.from.position.y + (p.to.position.y - p.from.position.y) * blend;
+        EXPECT_NEAR(list.instances()[0].position[1], want, 1e-4f) << "frame " << i;
+        if (blend > 0.01f && p.to.position.y < p.from.position.y) ++between;
+    }
+    // Steps at 50 Hz under frames at 60 leave most frames between two steps.
+    EXPECT_GE(between, 6);
+
+    // Moved by the game since the last step: drawn where it is, not where physics left it.
+    crate->position = {10, 50, 0};
+    list.build(e, {1280, 720});
+    EXPECT_FLOAT_EQ(list.instances()[0].position[0], 10);
+}
+
+TEST_F(LayoutTest, AVehicleIsDrawnWithItsWheels) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* ground = en.create("Ground");
+        ground->addBox({100, 1, 100}, {0, -0.5f, 0});
+        SceneObject* car = en.create("Car");
+        car->position = {0, 1, 0};
+        car->addBody(false, 1000);
+        car->addBox({2, 1, 4}, {0, 1, 0});
+        phys::VehicleDesc d;
+        d.wheels = {{-1, 0.5f, 1.5f}, {1, 0.5f, 1.5f}, {-1, 0.5f, -1.5f}, {1, 0.5f, -1.5f}};
+        car->addVehicle(d);
+    });
+    for (int i = 0; i < 30; ++i)
+        e.runFrame();
+    DrawList list;
+    list.build(e, {1280, 720});
+    size_t wheels = 0;
+    for (const DrawGroup& g : list.groups())
+        if (g.shape == Shape::Cylinder) wheels += g.count;
+    EXPECT_EQ(wheels, 4u);
+    // Each wheel sits beside the chassis, under suspension, near its attachment point.
+    const phys::World& w = e.physics();
+    SceneObject* car = e.findByName("Car");
+    ASSERT_EQ(w.wheelCount(car->vehicle->vehicle), 4u);
+    Vec3 first = w.wheelPose(car->vehicle->vehicle, 0).position;
+    Vec3 want = car->worldPosition() + car->worldRotation().rotate({-1, 0.5f, 1.5f});
+    EXPECT_NEAR(first.x, want.x, 0.05f);
+    EXPECT_NEAR(first.z, want.z, 0.05f);
+    EXPECT_LT(first.y, want.y);
+}
+
+}  // namespace
+}  // namespace coal

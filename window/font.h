@@ -1,0 +1,65 @@
+// The interface's letters: DejaVu Sans baked once into a glyph atlas (printable ASCII), with a
+// small white block in a corner so plain quads draw from the same texture in the same call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace coal::win {
+
+struct GlyphQuad {
+    float x0, y0, x1, y1;  // pixels, y down
+    float u0, v0, u1, v1;
+};
+
+class Font {
+  public:
+    static constexpr int kAtlas = 512;
+    static constexpr float kBakeHeight = 48;
+
+    // False with the reason when the font cannot be read; texts are then left out.
+    bool load(const std::string& path, std::string& why);
+    bool loaded() const { return loaded_; }
+    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    float whiteU() const { return white_; }
+    float whiteV() const { return white_; }
+
+    // The width of a line of text at this letter height, in pixels.
+    float width(std::string_view text, float height) const;
+    // The distance from the top of a line to its baseline, per pixel of letter height.
+    float ascent() const { return ascent_; }
+    // Calls emit(GlyphQuad) for each letter, starting at x on the baseline y.
+    template <class F>
+    void layout(std::string_view text, float x, float y, float height, F&& emit) const {
+        float k = height / kBakeHeight;
+        for (unsigned char c : text) {
+            const Baked& b = glyph(c);
+            if (b.x1 > b.x0) {
+                float inv = 1.0f / kAtlas;
+                emit(GlyphQuad{x + b.xoff * k, y + b.yoff * k,
+                               x + (b.xoff + float(b.x1 - b.x0)) * k,
+                               y + (b.yoff + float(b.y1 - b.y0)) * k, b.x0 * inv, b.y0 * inv,
+                               b.x1 * inv, b.y1 * inv});
+            }
+            x += b.advance * k;
+        }
+    }
+
+  private:
+    struct Baked {
+        uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        float xoff = 0, yoff = 0, advance = 0;
+    };
+    const Baked& glyph(unsigned char c) const {
+        return glyphs_[(c >= 32 && c < 127) ? c - 32 : '?' - 32];
+    }
+    std::vector<uint8_t> atlas_;
+    Baked glyphs_[95];
+    float ascent_ = 0.8f;
+    float white_ = 0;
+    bool loaded_ = false;
+};
+
+}  // namespace coal::win

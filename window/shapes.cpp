@@ -1,0 +1,136 @@
+#include "window/shapes.h"
+
+#include <cmath>
+
+namespace coal::win {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSlices = 24;
+constexpr int kStacks = 12;
+
+void vertex(std::vector<float>& out, Vec3 p, Vec3 n) {
+    out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+}
+
+// A flat triangle; the renderer lights both sides, so the winding does not matter.
+void flat(std::vector<float>& out, Vec3 a, Vec3 b, Vec3 c) {
+    Vec3 n = (b - a).cross(c - a).normalized();
+    vertex(out, a, n);
+    vertex(out, b, n);
+    vertex(out, c, n);
+}
+
+void quad(std::vector<float>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    flat(out, a, b, c);
+    flat(out, a, c, d);
+}
+
+void box(std::vector<float>& v) {
+    const float h = 0.5f;
+    Vec3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                 {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+    quad(v, p[0], p[1], p[2], p[3]);  // back
+    quad(v, p[5], p[4], p[7], p[6]);  // front
+    quad(v, p[4], p[0], p[3], p[7]);  // left
+    quad(v, p[1], p[5], p[6], p[2]);  // right
+    quad(v, p[3], p[2], p[6], p[7]);  // top
+    quad(v, p[4], p[5], p[1], p[0]);  // bottom
+}
+
+Vec3 ring(int i, float radius, float y) {
+    float a = 2 * kPi * static_cast<float>(i) / kSlices;
+    return {std::cos(a) * radius, y, std::sin(a) * radius};
+}
+
+void cylinder(std::vector<float>& v) {
+    for (int i = 0; i < kSlices; ++i) {
+        Vec3 a0 = ring(i, 0.5f, -0.5f), a1 = ring(i + 1, 0.5f, -0.5f);
+        Vec3 b0 = ring(i, 0.5f, 0.5f), b1 = ring(i + 1, 0.5f, 0.5f);
+        Vec3 n0{a0.x * 2, 0, a0.z * 2}, n1{a1.x * 2, 0, a1.z * 2};
+        vertex(v, a0, n0), vertex(v, a1, n1), vertex(v, b1, n1);
+        vertex(v, a0, n0), vertex(v, b1, n1), vertex(v, b0, n0);
+        flat(v, {0, 0.5f, 0}, b1, b0);
+        flat(v, {0, -0.5f, 0}, a0, a1);
+    }
+}
+
+// A sphere of radius 0.5 whose upper half is lifted by `lift` and lower half lowered by it;
+// with a lift the gap between them is closed by a tube (a capsule).
+void roundShape(std::vector<float>& v, float lift) {
+    // Each band of the sphere moves with its own half, so the equator opens into two rings.
+    auto point = [&](int stack, int slice, float dy, Vec3& n) {
+        float phi = kPi * static_cast<float>(stack) / kStacks;  // 0 at the top
+        float th = 2 * kPi * static_cast<float>(slice) / kSlices;
+        n = {std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
+        Vec3 p = n * 0.5f;
+        p.y += dy;
+        return p;
+    };
+    for (int st = 0; st < kStacks; ++st) {
+        float dy = st < kStacks / 2 ? lift : -lift;
+        for (int sl = 0; sl < kSlices; ++sl) {
+            Vec3 n00, n01, n10, n11;
+            Vec3 p00 = point(st, sl, dy, n00), p01 = point(st, sl + 1, dy, n01);
+            Vec3 p10 = point(st + 1, sl, dy, n10), p11 = point(st + 1, sl + 1, dy, n11);
+            vertex(v, p00, n00), vertex(v, p10, n10), vertex(v, p11, n11);
+            vertex(v, p00, n00), vertex(v, p11, n11), vertex(v, p01, n01);
+        }
+    }
+    if (lift > 0)
+        for (int i = 0; i < kSlices; ++i) {
+            Vec3 a0 = ring(i, 0.5f, -lift), a1 = ring(i + 1, 0.5f, -lift);
+            Vec3 b0 = ring(i, 0.5f, lift), b1 = ring(i + 1, 0.5f, lift);
+            Vec3 n0{a0.x * 2, 0, a0.z * 2}, n1{a1.x * 2, 0, a1.z * 2};
+            vertex(v, a0, n0), vertex(v, a1, n1), vertex(v, b1, n1);
+            vertex(v, a0, n0), vertex(v, b1, n1), vertex(v, b0, n0);
+        }
+}
+
+void wedge(std::vector<float>& v) {
+    const float h = 0.5f;
+    Vec3 bl{-h, -h, -h}, br{h, -h, -h}, fl{-h, -h, h}, fr{h, -h, h};  // the floor
+    Vec3 tl{-h, h, -h}, tr{h, h, -h};                                 // the top edge, at the back
+    quad(v, bl, br, fr, fl);                                          // bottom
+    quad(v, bl, tl, tr, br);                                          // back
+    quad(v, tl, fl, fr, tr);                                          // slope
+    flat(v, bl, fl, tl);                                              // left
+    flat(v, br, tr, fr);                                              // right
+}
+
+}  // namespace
+
+std::vector<float> unitShape(Shape shape) {
+    std::vector<float> v;
+    switch (shape) {
+        case Shape::Box:
+        case Shape::Mesh:
+            box(v);
+            break;
+        case Shape::Cylinder:
+            cylinder(v);
+            break;
+        case Shape::Sphere:
+            roundShape(v, 0);
+            break;
+        case Shape::Capsule:
+            roundShape(v, 0.5f);
+            break;
+        case Shape::Plane:
+            quad(v, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f});
+            break;
+        case Shape::Wedge:
+            wedge(v);
+            break;
+    }
+    return v;
+}
+
+void meshVertices(const std::vector<Vec3>& t, std::vector<float>& out) {
+    out.clear();
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        flat(out, t[i], t[i + 1], t[i + 2]);
+}
+
+}  // namespace coal::win

@@ -1,0 +1,16 @@
+// The game's window: SDL2 for the window, input and the OpenGL context, the renderer for the
+// picture. The only code that links SDL2 and OpenGL.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+
+namespace coal::win {
+
+// Opens a resizable window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core is not
+// offered). Returns null and says why in one line when no window can be made.
+std::unique_ptr<Display> openWindow(const DisplayRequest& request, std::string& why);
+
+}  // namespace coal::win
