@@ -17,8 +17,8 @@
 #include "app/pointer.h"
 #include "app/script.h"
 #include "app/temp_store.h"
-#include "platform/layout.h"
 #include "platform/input.h"
+#include "platform/layout.h"
 
 namespace coal::app {
 
@@ -378,7 +378,8 @@ class Runner {
         std::string op = std::string(c.cls->name) + "." + c.op->name;
         if (!live) return refuse(c, std::string("no ") + c.cls->name + " in the loaded scenes");
         // The first button bound to the operation that can take the finger gets it; otherwise
-        // the first one bound says why none could.
+        // the first one bound says why none could, or one that could but for its scene being
+        // left, which is the reason that matters.
         SceneObject* blocked = nullptr;
         input::Refusal why = input::Refusal::Ready;
         const SceneObject* cover = nullptr;
@@ -395,7 +396,7 @@ class Runner {
                     input::press(*engine_, *o, g);
                     return;
                 }
-                if (!blocked) {
+                if (!blocked || (r == input::Refusal::Leaving && why != r)) {
                     blocked = o;
                     why = r;
                     cover = over;
@@ -410,6 +411,9 @@ class Runner {
                 return refuse(c, button + " is covered by " + engine_->nameOf(*cover));
             case input::Refusal::NotInteractable:
                 return refuse(c, button + " is not interactable");
+            case input::Refusal::Leaving:
+                return refuse(c, "the scene is being left: " + button +
+                                     " takes no finger until the next scene has loaded");
             default:
                 return refuse(c, button + " is not active");
         }

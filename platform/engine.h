@@ -93,6 +93,8 @@ class Engine {
 
     // -- scenes --------------------------------------------------------------------------
     void requestScene(int buildIndex);
+    // A scene has been requested and replaces the loaded ones at the start of the next frame.
+    bool sceneRequested() const { return pendingScene_ >= 0; }
     int activeSceneIndex() const { return sceneIndex_; }
     const std::string& activeSceneName() const;
     const std::vector<SceneDef>& scenes() const { return scenes_; }
