@@ -127,6 +127,9 @@ TEST(RunnerSyntax, ErrorsNameFileAndLineAndNothingRuns) {
         {"ad skip", "usage: ad reward or ad close"},
         {"show object Sign", "`object` needs a name in double quotes"},
         {"trace sound", "usage: trace active"},
+        {"walk 1", "usage: walk STRAFE FORWARD"},
+        {"walk 0 1.5", "walk takes two numbers from -1 to 1, not `1.5`"},
+        {"walk ahead 0", "not `ahead`"},
     };
     for (const SyntaxCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -529,6 +532,20 @@ TEST(RunnerProbes, RefusedWithoutTheRightCollider) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TEST(RunnerWalk, MovesThePlayerOnFootUntilChangedAndIsRefusedWithoutOne) {
+    Played p = play(
+        "start\nframes 1\nwalk 0 1\nwait 1\nshow object \"Player\".position\nwalk 0 0\n"
+        "wait 1\nshow object \"Player\".position\nload 1\nframes 1\nwalk 1 0\n");
+    EXPECT_EQ(p.status, 0) << p.err;
+    const std::string moved = p.starting("61 show object \"Player\".position = ");
+    const std::string stood = p.starting("121 show object \"Player\".position = ");
+    ASSERT_NE(moved, "") << p.out;
+    ASSERT_NE(stood, "") << p.out;
+    EXPECT_EQ(moved.find("(0, 0, 0)"), std::string::npos) << moved;
+    EXPECT_EQ(moved.substr(moved.find('=')), stood.substr(stood.find('='))) << "walk 0 0 stops";
+    EXPECT_TRUE(p.has("122 refused walk 1 0: no player is on foot")) << p.out;
+}
 
 TEST(RunnerLook, AimsThePlayersCameraAndStaysAimed) {
     const std::vector<std::pair<std::string, std::string>> cases{
