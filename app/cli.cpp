@@ -162,6 +162,12 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     monkeyCmd->add_option("--fps", monkey.fps, "frames per second of the simulated clock")
         ->check(CLI::Range(1, 10000))
         ->capture_default_str();
+    std::string monkeyAds = "main";
+    monkeyCmd
+        ->add_option("--ads-thread", monkeyAds,
+                     "where the ad network raises its notifications: main or sdk")
+        ->check(CLI::IsMember({"main", "sdk"}))
+        ->capture_default_str();
     monkeyCmd->add_flag("--trace", monkey.trace, "also print the game's trace");
 
     try {
@@ -182,6 +188,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     InterruptGuard interrupts;
     if (monkeyCmd->parsed()) {
         monkey.storePath = monkeyStore;
+        monkey.adsSdkThread = monkeyAds == "sdk";
         return runMonkey(monkey, out);
     }
     if (playCmd->parsed()) {

@@ -72,6 +72,7 @@ class Monkey {
     static RunOptions runOptions(const MonkeyOptions& o) {
         RunOptions r;
         r.fps = o.fps;
+        r.adsSdkThread = o.adsSdkThread;
         return r;
     }
 

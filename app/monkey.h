@@ -17,7 +17,8 @@ struct MonkeyOptions {
     uint64_t frames = 20000;          // frames to play, counted across relaunches
     std::filesystem::path storePath;  // empty: a fresh temporary store, removed at the end
     int fps = 60;
-    bool trace = false;  // also print the game's trace
+    bool adsSdkThread = false;  // the ad network's notifications come from a thread of their own
+    bool trace = false;         // also print the game's trace
 };
 
 struct MonkeyResult {
