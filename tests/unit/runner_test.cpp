@@ -679,13 +679,18 @@ TEST(RunnerInterrupt, SignalsEndTheRunCleanlyAndRemoveTheTemporaryStore) {
             out.close();
             ::_exit(status);
         }
-        // Once the store's folder is there, the run is under way.
+        // Once the first scene is traced, the game has launched and the wait is under way (on
+        // a loaded machine the launch alone can take longer than any fixed pause).
         bool running = false;
         for (int i = 0; i < 1000 && !running; ++i) {
-            running = !fs::is_empty(dir / "stores");
+            std::ifstream in(dir / "out");
+            const std::string sofar((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            running = sofar.find(" scene 0 ") != std::string::npos;
             if (!running) ::usleep(10000);
         }
         ASSERT_TRUE(running);
+        EXPECT_FALSE(fs::is_empty(dir / "stores"));
         ::usleep(50000);
         ::kill(pid, sig);
         int status = 0;
