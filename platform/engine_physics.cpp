@@ -187,7 +187,7 @@ void Engine::deliverContacts() {
     // during delivery has lost its shapes' owners, so its remaining events are dropped.
     triggerBatch_.assign(physics_->triggerEvents().begin(), physics_->triggerEvents().end());
     collisionBatch_.assign(physics_->collisionEvents().begin(), physics_->collisionEvents().end());
-    auto each = [this](SceneObject* o, auto&& fn) {
+    auto each = [](SceneObject* o, auto&& fn) {
         if (!o || o->destroyed || !o->activeInHierarchy()) return;
         for (size_t i = 0; i < o->behaviours_.size(); ++i) {
             Behaviour* b = o->behaviours_[i];
