@@ -11,13 +11,14 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/game.h"
 #include "app/inspect.h"
 #include "app/interact.h"
 #include "app/pointer.h"
 #include "app/script.h"
 #include "app/temp_store.h"
-#include "platform/layout.h"
 #include "platform/input.h"
+#include "platform/layout.h"
 
 namespace coal::app {
 
@@ -118,9 +119,10 @@ class Runner {
     void drawn() {
         Display* d = options_.display;
         if (!d) return;
+        window_.frameDone(*engine_);
         DisplayEvent ev;
         while (d->poll(ev))
-            if (options_.realtime) pointer_.handle(*engine_, *d, ev);
+            if (!window_.handle(ev) && options_.realtime) pointer_.handle(*engine_, *d, ev);
         d->draw(*engine_);
         if (options_.realtime) pacer_.wait(config_.fps);
     }
@@ -411,6 +413,9 @@ class Runner {
             case ShowWhat::At: {
                 Display& d = *options_.display;
                 layout_.update(e, d.size());
+                if (const AdElement* ad = layout_.ads().at(static_cast<float>(c.x) + 0.5f,
+                                                           static_cast<float>(c.y) + 0.5f))
+                    return AdLayout::name(*ad);
                 if (const UiElement* top = layout_.topAt(static_cast<float>(c.x) + 0.5f,
                                                          static_cast<float>(c.y) + 0.5f))
                     return e.nameOf(*top->obj);
@@ -453,6 +458,7 @@ class Runner {
     const RunOptions& options_;
     Layout layout_;
     PointerInput pointer_;
+    WindowState window_{options_.sound};
     FramePacer pacer_;
     Sink sink_;
     EngineConfig config_;

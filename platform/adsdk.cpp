@@ -117,7 +117,10 @@ void Network::runOnMainThread(Action action) {
 
 BannerId Network::createBanner(std::string_view /*adUnit*/, BannerSize size, Position position) {
     const Kind kind = size == BannerSize::MediumRectangle ? Kind::Custom : Kind::Banner;
-    banners_.emplace_back().kind = kind;
+    BannerView& view = banners_.emplace_back().view;
+    view.kind = kind;
+    view.size = size;
+    view.position = position;
     char line[64];
     std::snprintf(line, sizeof line, "%s create %s %s", kindWord(kind), sizeWord(size),
                   positionWord(position));
@@ -132,7 +135,7 @@ void Network::onBannerLoaded(BannerId view, Action handler) {
 void Network::loadBanner(BannerId view, const Request& /*request*/) {
     Banner* banner = liveBanner(view);
     if (!banner) return;
-    const bool fill = config_.online && config_.fill[static_cast<int>(banner->kind)];
+    const bool fill = config_.online && config_.fill[static_cast<int>(banner->view.kind)];
     char line[32];
     std::snprintf(line, sizeof line, "%s load", bannerWord(view));
     trace(line);
@@ -142,7 +145,9 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
         char done[32];
         std::snprintf(done, sizeof done, "%s %s", bannerWord(view), fill ? "loaded" : "failed");
         trace(done);
-        if (!fill || !target->loaded) return;
+        if (!fill) return;
+        target->view.loaded = true;
+        if (!target->loaded) return;
         // A copy: the handler may replace itself or create views (which moves banners_).
         Action handler = target->loaded;
         handler();
@@ -150,14 +155,18 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
 }
 
 void Network::showBanner(BannerId view) {
-    if (!liveBanner(view)) return;
+    Banner* banner = liveBanner(view);
+    if (!banner) return;
+    banner->view.shown = true;
     char line[32];
     std::snprintf(line, sizeof line, "%s show", bannerWord(view));
     trace(line);
 }
 
 void Network::hideBanner(BannerId view) {
-    if (!liveBanner(view)) return;
+    Banner* banner = liveBanner(view);
+    if (!banner) return;
+    banner->view.shown = false;
     char line[32];
     std::snprintf(line, sizeof line, "%s hide", bannerWord(view));
     trace(line);
@@ -169,7 +178,7 @@ void Network::destroyBanner(BannerId view) {
     char line[32];
     std::snprintf(line, sizeof line, "%s destroy", bannerWord(view));
     trace(line);
-    banner->destroyed = true;
+    banner->view.destroyed = true;
     banner->loaded = nullptr;
 }
 
@@ -226,8 +235,14 @@ void Network::showAd(AdId ad, Kind kind, Action onRewardEarned) {
     FullScreen& target = ads_[ad - 1];
     target.shown = true;
     target.reward = std::move(onRewardEarned);
+    target.shownAt = now_;
     onScreen_ = ad;
     traceAd(ad, "show");
+    if (kind == Kind::Rewarded && config_.rewardCountdown > 0)
+        schedule(config_.rewardCountdown, [this, ad] {
+            // Closed early, or already rewarded by the player: nothing more to grant.
+            if (onScreen_ == ad && !ads_[ad - 1].rewarded) reward(ad);
+        });
 }
 
 void Network::destroy(AdId ad) {
@@ -245,14 +260,23 @@ bool Network::grantReward() {
     const AdId ad = onScreen_;
     FullScreen& target = ads_[ad - 1];
     if (target.kind != Kind::Rewarded || target.rewarded) return false;
+    raise([&] { reward(ad); });
+    return true;
+}
+
+void Network::reward(AdId ad) {
+    FullScreen& target = ads_[ad - 1];
     target.rewarded = true;
     // Copied out: the handler may destroy the ad or reset the network.
     Action handler = target.reward;
-    raise([&] {
-        traceAd(ad, "reward");
-        if (handler) handler();
-    });
-    return true;
+    traceAd(ad, "reward");
+    if (handler) handler();
+}
+
+FullScreenView Network::fullScreen() const {
+    if (onScreen_ == 0) return {};
+    const FullScreen& a = ads_[onScreen_ - 1];
+    return {onScreen_, a.kind, a.rewarded, a.shownAt};
 }
 
 bool Network::closeFullScreen() {
@@ -329,11 +353,11 @@ void Network::traceAd(AdId ad, const char* verb) {
 }
 
 const char* Network::bannerWord(BannerId view) const {
-    return kindWord(banners_[view - 1].kind);
+    return kindWord(banners_[view - 1].view.kind);
 }
 
 Network::Banner* Network::liveBanner(BannerId view) {
-    if (view == 0 || view > banners_.size() || banners_[view - 1].destroyed) return nullptr;
+    if (view == 0 || view > banners_.size() || banners_[view - 1].view.destroyed) return nullptr;
     return &banners_[view - 1];
 }
 
