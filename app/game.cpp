@@ -7,6 +7,7 @@
 
 #include "app/pointer.h"
 #include "app/reachability.h"
+#include "platform/ad_layout.h"
 
 namespace coal::app {
 
@@ -92,7 +93,6 @@ int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, Ope
     config.online = online;
     config.device = display->device();
     config.screen = display->size();
-    config.ads.rewardCountdown = kRewardCountdown;
     Engine engine(scenes, config);
     engine.launch();
     WindowState window(display->sound(options.mute));
@@ -114,6 +114,8 @@ int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, Ope
         }
         if (reach && reach->online() != online) engine.setOnline(online = reach->online());
         engine.runFrame();
+        // A rewarded ad watched to its end earns its reward, as the player's `ad reward` would.
+        if (AdLayout::rewardDue(engine.ads())) engine.ads().grantReward();
         window.frameDone(engine);
         display->draw(engine);
         pacer.wait(engine.fps());

@@ -10,9 +10,6 @@
 
 namespace coal::app {
 
-// Real seconds a rewarded ad plays in the window before it grants its reward by itself.
-inline constexpr double kRewardCountdown = 15;
-
 struct GameOptions {
     std::filesystem::path storePath;  // empty: the player's own store in the data directory
     bool trace = false;               // the trace lines on standard output as they happen

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/draw_list.h"
+#include "platform/layout.h"
 
 namespace coal {
 
@@ -103,19 +104,33 @@ void AdLayout::update(const ads::Network& network, Vec2 window) {
     const ads::FullScreenView f = network.fullScreen();
     if (!f.ad) return;
     elements_.push_back({AdElement::FullScreen, f.kind, f.ad, 0, 0, window.x, window.y});
-    const float side = kCloseSize * p, margin = kCloseMargin * p;
-    elements_.push_back(
-        {AdElement::Close, f.kind, f.ad, window.x - margin - side, margin, side, side});
+    const PixelRect c = closeButton(window);
+    elements_.push_back({AdElement::Close, f.kind, f.ad, static_cast<float>(c.x),
+                         static_cast<float>(c.y), static_cast<float>(c.w),
+                         static_cast<float>(c.h)});
     if (f.kind != ads::Kind::Rewarded) return;
-    int n = 0;
+    int n;
     if (f.rewarded) {
         n = std::snprintf(countdown_, sizeof countdown_, "Reward earned");
-    } else if (const double length = network.config().rewardCountdown; length > 0) {
-        const double left = std::max(0.0, f.shownAt + length - network.now());
+    } else {
+        const double left = std::max(0.0, f.shownAt + kRewardSeconds - network.now());
         n = std::snprintf(countdown_, sizeof countdown_, "Reward in %d s",
                           static_cast<int>(std::ceil(left - 1e-9)));
     }
     countdownLength_ = n > 0 ? std::min(static_cast<size_t>(n), sizeof countdown_ - 1) : 0;
+}
+
+PixelRect AdLayout::closeButton(Vec2 window) {
+    const int side = static_cast<int>(std::lround(window.y * 0.1f));
+    const int margin = side / 4;
+    return {static_cast<int>(window.x) - side - margin, margin, side, side};
+}
+
+bool AdLayout::rewardDue(const ads::Network& network) {
+    const ads::FullScreenView f = network.fullScreen();
+    // The same slack as the network's own due times: sums of frame times land a hair short.
+    return f.ad && f.kind == ads::Kind::Rewarded && !f.rewarded &&
+           network.now() + 1e-9 >= f.shownAt + kRewardSeconds;
 }
 
 const AdElement* AdLayout::at(float x, float y) const {
@@ -168,12 +183,12 @@ void AdLayout::draw(std::vector<UiDraw>& out) const {
                       e.kind == ads::Kind::Rewarded ? "Test rewarded ad" : "Test interstitial ad",
                       40 * p, kScreenText, TextAlign::Center);
                 if (countdownLength_)
-                    label(kCloseMargin * p, kCloseMargin * p, 320 * p, kCloseSize * p, countdown(),
-                          22 * p, kScreenText, TextAlign::Left);
+                    label(16 * p, 16 * p, 400 * p, 48 * p, countdown(), 26 * p, kScreenText,
+                          TextAlign::Left);
                 break;
             case AdElement::Close:
                 quad(e, kCloseFill);
-                label(e.x, e.y, e.w, e.h, "X", 22 * p, kScreenText, TextAlign::Center);
+                label(e.x, e.y, e.w, e.h, "X", e.h * 0.45f, kScreenText, TextAlign::Center);
                 break;
         }
     }

@@ -23,6 +23,7 @@
 namespace coal {
 
 struct UiDraw;
+struct PixelRect;  // platform/layout.h
 
 struct AdElement {
     enum Part : uint8_t { Banner, FullScreen, Close } part = Banner;
@@ -34,7 +35,16 @@ struct AdElement {
 class AdLayout {
   public:
     static constexpr Vec2 kPointsAt1{1280, 720};  // the window size where a point is a pixel
-    static constexpr float kCloseSize = 36, kCloseMargin = 10;  // points
+    // Real seconds a rewarded ad plays before the person has watched it to its end and earns
+    // the reward (in the window; scripts and the bot grant it themselves).
+    static constexpr double kRewardSeconds = 15;
+
+    // The close button of a full-screen ad: a square at the window's top right corner, a tenth
+    // of the window's height on a side, a quarter of a side in from both edges.
+    static PixelRect closeButton(Vec2 window);
+    // True when the rewarded ad on screen has played its kRewardSeconds and has not yet granted
+    // its reward: the person watched it to its end.
+    static bool rewardDue(const ads::Network& network);
 
     // Lays out what the network shows now. Reuses its storage: a steady frame allocates nothing.
     void update(const ads::Network& network, Vec2 window);
@@ -48,8 +58,8 @@ class AdLayout {
 
     // How `show at` names it: `ad banner`, `ad custom`, `ad rewarded #4`, `ad rewarded #4 close`.
     static std::string name(const AdElement& e);
-    // The rewarded ad's line over its picture: the seconds left until the reward, then that the
-    // reward is earned; empty for anything else.
+    // The rewarded ad's line over its picture: the seconds left until the reward (0 once they
+    // have run out, until the reward comes), then that it is earned; empty for anything else.
     std::string_view countdown() const { return {countdown_, countdownLength_}; }
 
     // Appends the quads and labels that draw the ads over the interface.

@@ -238,11 +238,6 @@ void Network::showAd(AdId ad, Kind kind, Action onRewardEarned) {
     target.shownAt = now_;
     onScreen_ = ad;
     traceAd(ad, "show");
-    if (kind == Kind::Rewarded && config_.rewardCountdown > 0)
-        schedule(config_.rewardCountdown, [this, ad] {
-            // Closed early, or already rewarded by the player: nothing more to grant.
-            if (onScreen_ == ad && !ads_[ad - 1].rewarded) reward(ad);
-        });
 }
 
 void Network::destroy(AdId ad) {
@@ -260,17 +255,14 @@ bool Network::grantReward() {
     const AdId ad = onScreen_;
     FullScreen& target = ads_[ad - 1];
     if (target.kind != Kind::Rewarded || target.rewarded) return false;
-    raise([&] { reward(ad); });
-    return true;
-}
-
-void Network::reward(AdId ad) {
-    FullScreen& target = ads_[ad - 1];
     target.rewarded = true;
     // Copied out: the handler may destroy the ad or reset the network.
     Action handler = target.reward;
-    traceAd(ad, "reward");
-    if (handler) handler();
+    raise([&] {
+        traceAd(ad, "reward");
+        if (handler) handler();
+    });
+    return true;
 }
 
 FullScreenView Network::fullScreen() const {

@@ -50,9 +50,6 @@ struct Config {
     double initLatency = 0.5;                 // real seconds from start-up to its completion
     bool sdkThread = false;                   // raise notifications on the network's own thread
     bool online = true;                       // the device's reachability: offline, loads fail
-    // Real seconds a shown rewarded ad plays before it grants its reward by itself, as a video
-    // that has run to its end does; 0: only grantReward() grants it (scripts, the bot).
-    double rewardCountdown = 0;
 };
 
 // What the player sees of one banner view: drawn while it is loaded, shown and not destroyed.
@@ -151,7 +148,6 @@ class Network {
     void traceAd(AdId ad, const char* verb);  // "<kind> <verb> #N"
     void load(Kind kind, std::string_view adUnit, LoadDone done);
     void showAd(AdId ad, Kind kind, Action onRewardEarned);
-    void reward(AdId ad);  // already raised on the configured thread
     const char* bannerWord(BannerId view) const;
     Banner* liveBanner(BannerId view);
     FullScreen* liveAd(AdId ad);
