@@ -110,7 +110,7 @@ class Pedals {
   public:
     Pedals(Engine& engine, Buttons& buttons) : e_(engine), buttons_(buttons) {}
 
-    bool onScreen() const;
+    bool onScreen();
     // Works the buttons towards `in`; false when the driving controls are not on screen.
     bool drive(const DriveInput& in);
     // Lifts every button that is held.
@@ -122,8 +122,10 @@ class Pedals {
         const char* down;  // the operation its press binding runs
         float owed = 0;    // share of held frames not yet given
         bool held = false;
+        ObjectId button;  // the last button found for it, checked again before each use
     };
     void work(Pedal& p, float want);
+    SceneObject* find(Pedal& p) const;
     Engine& e_;
     Buttons& buttons_;
     Pedal pedals_[4] = {{"AcceleratorDown"}, {"BrakeDown"}, {"SteerLeftDown"}, {"SteerRightDown"}};
