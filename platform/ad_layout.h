@@ -46,6 +46,13 @@ class AdLayout {
     // its reward: the person watched it to its end.
     static bool rewardDue(const ads::Network& network);
 
+    // Room for every view the game ever shows at once, so that an ad coming on screen does not
+    // make a frame allocate.
+    AdLayout() {
+        elements_.reserve(8);
+        sizes_.reserve(8);
+    }
+
     // Lays out what the network shows now. Reuses its storage: a steady frame allocates nothing.
     void update(const ads::Network& network, Vec2 window);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A real click on the Play button of the game itself (`coalhaul` with no subcommand), under a
-# virtual X server: xdotool moves the pointer to the button's rectangle, as the layout gives it
-# for the window's size, and clicks; the loading screen follows.
+# virtual X server: the window is made smaller, so the interface is laid out again for its new
+# size; xdotool moves the pointer to the button's rectangle, as the layout gives it for that
+# size, and clicks; the loading screen follows.
 # Usage (inside xvfb-run with a 1280x720 screen): xvfb_click_play.sh COALHAUL
 set -euo pipefail
 coalhaul=$1
@@ -24,16 +25,18 @@ press PrivacyPolicy.OnDisablePolicy
 frames 1
 show button MainMenu.OnClick_PlayBtn.rect
 SCN
-"$coalhaul" scenario --store "$store" --size 1280x720 "$dir/ready.scn" >"$dir/ready.trace"
+"$coalhaul" scenario --store "$store" --size 960x540 "$dir/ready.scn" >"$dir/ready.trace"
 rect=$(grep -F 'show button MainMenu.OnClick_PlayBtn.rect = active' "$dir/ready.trace") ||
     say_and_fail "the play button is not on screen" "$dir/ready.trace"
 read -r cx cy <<<"$(rect_centre "$rect")"
-echo "the play button: ${rect#*= }; clicking at $cx,$cy"
+echo "the play button at 960x540: ${rect#*= }; clicking at $cx,$cy"
 
 "$coalhaul" --store "$store" --size 1280x720 --mute --trace >"$dir/game.trace" 2>"$dir/game.err" &
 game=$!
 wait_for "$dir/game.trace" 'scene 1 "Main menu"' 30 ||
     say_and_fail "the main menu did not come up" "$dir/game.trace" "$dir/game.err"
+# At 1280x720 the button lies elsewhere: a click that hits it proves the new layout.
+xdotool search --name '^Coalhaul$' windowsize --sync 960 540
 point_at "$cx" "$cy"
 sleep 0.3
 xdotool click 1
@@ -46,4 +49,4 @@ status=0
 wait "$game" || status=$?
 game=
 [ "$status" -eq 0 ] || say_and_fail "the game ended with status $status" "$dir/game.err"
-echo "the loading screen followed the click"
+echo "the loading screen followed the click in the resized window"
