@@ -24,7 +24,7 @@ struct Shared {
     int fps = 60;
     std::vector<std::string> quiet;
     std::string adsThread = "main";
-    bool window = false, realtime = false;
+    bool window = false, realtime = false, mute = false;
     std::string size = "1280x720";
 };
 
@@ -77,6 +77,7 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
     cmd.add_flag("--realtime", s.realtime,
                  "with --window: frames at the frame rate in real time, and clicks in the window "
                  "press the buttons under them");
+    cmd.add_flag("--mute", s.mute, "with --window: play without sound");
 }
 
 RunOptions optionsOf(const Shared& s, std::ostream& err) {
@@ -146,6 +147,8 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     playCmd->add_option("--size", playSize, "the window's size")
         ->check(sizeCheck())
         ->capture_default_str();
+    bool playMute = false;
+    playCmd->add_flag("--mute", playMute, "with --window: play without sound");
 
     CLI::App* monkeyCmd = app.add_subcommand(
         "monkey", "play at random as a careless player would, checking the game every frame");
@@ -195,16 +198,25 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         play.storePath = playStore;
         std::unique_ptr<Display> display;
         FramePacer pacer;
+        WindowState window;
         if (playWindow) {
             DisplayRequest r;
             parseSize(playSize, r.width, r.height);
             display = openDisplay(open, r, err);
             if (!display) return 2;
+            window = WindowState(display->sound(playMute));
             const double fps = play.fps * speed;
-            play.afterFrame = [&display, &pacer, fps](const Engine& e) {
+            play.afterFrame = [&display, &pacer, &window, fps](const Engine& e) {
+                window.frameDone(e);
                 DisplayEvent ev;
-                while (display->poll(ev))
-                    if (ev.kind == DisplayEvent::Quit) return false;
+                // Minimised, the play waits for the window to come back.
+                do {
+                    while (display->poll(ev)) {
+                        if (ev.kind == DisplayEvent::Quit) return false;
+                        window.handle(ev);
+                    }
+                    if (window.minimised()) pacer.wait(20);
+                } while (window.minimised());
                 display->draw(e);
                 pacer.wait(fps);
                 return true;
@@ -224,6 +236,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         display = openDisplay(open, r, err);
         if (!display) return 2;
         options.display = display.get();
+        options.sound = display->sound(s.mute);
     }
     int worst = 0;
     for (const std::string& file : s.files) {

@@ -128,7 +128,10 @@ class Pedals {
     SceneObject* find(Pedal& p) const;
     Engine& e_;
     Buttons& buttons_;
-    Pedal pedals_[4] = {{"AcceleratorDown"}, {"BrakeDown"}, {"SteerLeftDown"}, {"SteerRightDown"}};
+    Pedal pedals_[4] = {{"AcceleratorDown", 0, false, {}},
+                        {"BrakeDown", 0, false, {}},
+                        {"SteerLeftDown", 0, false, {}},
+                        {"SteerRightDown", 0, false, {}}};
 };
 
 // -- the player -------------------------------------------------------------------------------

@@ -15,14 +15,22 @@ void PointerInput::handle(Engine& engine, const Display& display, const DisplayE
             quit_ = true;
             return;
         case DisplayEvent::Resized:
-            return;
+        case DisplayEvent::FocusLost:
+        case DisplayEvent::FocusGained:
+        case DisplayEvent::Minimized:
+        case DisplayEvent::Restored:
+            return;  // the window's own state, not input
         case DisplayEvent::Press:
         case DisplayEvent::Release:
             break;
     }
     layout_.update(engine, display.size());
-    const UiElement* top =
-        layout_.topAt(static_cast<float>(e.x) + 0.5f, static_cast<float>(e.y) + 0.5f);
+    const float x = static_cast<float>(e.x) + 0.5f, y = static_cast<float>(e.y) + 0.5f;
+    // The ads lie over the game: what they take, the game never sees.
+    if (e.kind == DisplayEvent::Press ? ads_.press(layout_.ads(), x, y)
+                                      : ads_.release(engine.ads(), layout_.ads(), x, y))
+        return;
+    const UiElement* top = layout_.topAt(x, y);
     const SceneObject* under =
         top && top->obj->button && top->obj->button->interactable ? top->obj : nullptr;
     engine.beforeInput();

@@ -22,6 +22,7 @@ class PointerInput {
   private:
     const SceneObject* live(Engine& engine) const;
     Layout layout_;
+    AdPointer ads_;
     ObjectId held_;
     bool quit_ = false;
 };

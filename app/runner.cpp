@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/game.h"
 #include "app/inspect.h"
 #include "app/interact.h"
 #include "app/interrupt.h"
@@ -136,9 +137,10 @@ class Runner {
     void drawn() {
         Display* d = options_.display;
         if (!d) return;
+        window_.frameDone(*engine_);
         DisplayEvent ev;
         while (d->poll(ev))
-            if (options_.realtime) pointer_.handle(*engine_, *d, ev);
+            if (!window_.handle(ev) && options_.realtime) pointer_.handle(*engine_, *d, ev);
         d->draw(*engine_);
         if (options_.realtime) pacer_.wait(config_.fps);
     }
@@ -452,6 +454,9 @@ class Runner {
             case ShowWhat::At: {
                 Display& d = *options_.display;
                 layout_.update(e, d.size());
+                if (const AdElement* ad = layout_.ads().at(static_cast<float>(c.x) + 0.5f,
+                                                           static_cast<float>(c.y) + 0.5f))
+                    return AdLayout::name(*ad);
                 if (const UiElement* top = layout_.topAt(static_cast<float>(c.x) + 0.5f,
                                                          static_cast<float>(c.y) + 0.5f))
                     return e.nameOf(*top->obj);
@@ -494,6 +499,7 @@ class Runner {
     const RunOptions& options_;
     Layout layout_;
     PointerInput pointer_;
+    WindowState window_{options_.sound};
     FramePacer pacer_;
     Sink sink_;
     EngineConfig config_;

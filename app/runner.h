@@ -25,7 +25,8 @@ struct RunOptions {
     // `.rect` and taps lay the interface out for `size`.
     Display* display = nullptr;
     Vec2 size{1280, 720};
-    bool realtime = false;  // frames paced at the frame rate; the window's clicks press buttons
+    bool realtime = false;   // frames paced at the frame rate; the window's clicks press buttons
+    Sound* sound = nullptr;  // the window's sound: hears every frame
 };
 
 // Every kind of trace line, engine's and runner's.

@@ -38,6 +38,7 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/device.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/quad_heap.h"
@@ -71,6 +72,9 @@ struct EngineConfig {
     std::string packageId = "com.coalhaul.game";
     Vec2 screen{1920, 1080};
     float fixedStep = 0.02f;
+    // The desktop's browser and rumble, where a person plays in a window; null: web addresses
+    // and haptics are only traced.
+    Device* device = nullptr;
 };
 
 class Engine {
@@ -224,11 +228,13 @@ class Engine {
     const std::string& packageId() const { return config_.packageId; }
     void hapticSuccess();
     Vec2 screenSize() const { return config_.screen; }
+    void setScreenSize(Vec2 size) { config_.screen = size; }  // the window, when it changes
     void setTraceActive(bool on) { config_.traceActive = on; }
 
     // -- subsystems ---------------------------------------------------------------------
     SettingsStore* store() { return store_.get(); }
     ads::Network& ads() { return *ads_; }
+    const ads::Network& ads() const { return *ads_; }
     phys::World& physics() { return *physics_; }
     const phys::World& physics() const { return *physics_; }
     std::optional<phys::RayHit> rayCast(Vec3 from, Vec3 dir, float maxDistance,

@@ -50,6 +50,7 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     engine.forEachObject([&](SceneObject& o) {
         if (!o.parent()) walk(o, -1);
     });
+    ads_.update(engine.ads(), window);
 }
 
 Layout::Box Layout::place(const SceneObject& o, int parent) const {

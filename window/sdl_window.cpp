@@ -6,11 +6,40 @@
 
 #include "platform/draw_list.h"
 #include "window/renderer.h"
+#include "window/sdl_services.h"
 #include "window/window.h"
 
 namespace coal::win {
 
 namespace {
+
+// The window's own state as the game sees it; false for the window events it has no use for.
+bool windowEvent(const SDL_WindowEvent& w, DisplayEvent& e) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            e = {DisplayEvent::Resized, w.data1, w.data2};
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            e = {DisplayEvent::FocusLost, 0, 0};
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            e = {DisplayEvent::FocusGained, 0, 0};
+            return true;
+        // An X window iconified by its window manager is unmapped, which SDL reports as hidden;
+        // either way nothing of it is on screen.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            e = {DisplayEvent::Minimized, 0, 0};
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            e = {DisplayEvent::Restored, 0, 0};
+            return true;
+        default:
+            return false;
+    }
+}
 
 class SdlWindow final : public Display {
   public:
@@ -117,10 +146,7 @@ class SdlWindow final : public Display {
                          ev.button.x, ev.button.y};
                     return true;
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                        e = {DisplayEvent::Resized, ev.window.data1, ev.window.data2};
-                        return true;
-                    }
+                    if (windowEvent(ev.window, e)) return true;
                     break;
                 default:
                     break;
@@ -129,7 +155,18 @@ class SdlWindow final : public Display {
         return false;
     }
 
+    Device* device() override {
+        if (!device_) device_ = openDevice();
+        return device_.get();
+    }
+    Sound* sound(bool mute) override {
+        if (!sound_) sound_ = openSound(mute);
+        return sound_.get();
+    }
+
   private:
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Sound> sound_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool es_ = false;
