@@ -105,6 +105,10 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     app.add_flag("--trace", game.trace, "print the trace lines on standard output as they happen");
     app.add_flag("--mute", game.mute, "play without sound");
     app.add_flag("--offline", game.offline, "play as if the device had no internet connection");
+    std::string gameRecord;
+    app.add_option("--record", gameRecord,
+                   "write the play, as it happens, as a scenario script that replays it "
+                   "(coalhaul scenario FILE)");
 
     Shared scenario, check;
     CLI::App* scenarioCmd =
@@ -133,8 +137,20 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     playCmd->add_option("--speed", speed, "with --window: play this many times faster")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    playCmd->add_option("--size", playSize, "the window's size")
+    playCmd
+        ->add_option("--size", playSize, "the window's size (with --input: the size taps aim for)")
         ->check(sizeCheck())
+        ->capture_default_str();
+    CLI::Option* inputFlag = playCmd->add_flag(
+        "--input", play.input,
+        "play only through input events: taps at the buttons, keys, drags for looking");
+    std::string playRecord;
+    playCmd
+        ->add_option("--record", playRecord,
+                     "with --input: write the play as a scenario script that replays it")
+        ->needs(inputFlag);
+    playCmd->add_option("--levels", play.levels, "stop once this many levels have completed")
+        ->check(CLI::Range(1, 13))
         ->capture_default_str();
 
     try {
@@ -147,11 +163,19 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     if (!playCmd->parsed() && !scenarioCmd->parsed() && !checkCmd->parsed()) {
         parseSize(gameSize, game.window.width, game.window.height);
         game.storePath = gameStore;
+        game.record = gameRecord;
         return runGame(game, scenes, open, out, err);
     }
 
     if (playCmd->parsed()) {
         play.storePath = playStore;
+        play.record = playRecord;
+        play.log = &err;
+        {
+            int w = 1280, h = 720;
+            parseSize(playSize, w, h);
+            play.window = {static_cast<float>(w), static_cast<float>(h)};
+        }
         std::unique_ptr<Display> display;
         FramePacer pacer;
         if (playWindow) {
@@ -159,6 +183,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
             parseSize(playSize, r.width, r.height);
             display = openDisplay(open, r, err);
             if (!display) return 2;
+            if (play.input) play.window = display->size();
             const double fps = play.fps * speed;
             play.afterFrame = [&display, &pacer, fps](const Engine& e) {
                 DisplayEvent ev;

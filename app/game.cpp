@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "app/pointer.h"
+#include "app/recorder.h"
+#include "platform/player_input.h"
 
 namespace coal::app {
 
@@ -47,29 +49,58 @@ std::unique_ptr<Display> openDisplay(OpenDisplay open, const DisplayRequest& req
     return d;
 }
 
+namespace {
+
+// The window's loop: its input reaches the game before each frame, which then runs and is
+// drawn, at the frame rate, until the window is closed. With a recording, what the player did
+// is written as it happens.
+void playInWindow(Engine& engine, const EngineConfig& config, Display& display,
+                  Recorder& recorder) {
+    LaunchConditions launch;
+    if (recorder.recording()) launch = launchOf(config, display.size());
+    engine.launch();
+    input::PlayerInput input;
+    input.reset(display.size());
+    input::Queue queue;
+    if (recorder.recording()) {
+        recorder.begin(launch, engine.frame());
+        input.setObserver(&recorder);
+    }
+    FramePacer pacer;
+    while (pollInto(display, queue)) {
+        input.dispatch(engine, queue);
+        input.frame(engine);
+        engine.runFrame();
+        recorder.frameRan(engine.frame());
+        display.draw(engine);
+        pacer.wait(engine.fps());
+    }
+    recorder.finish(engine.frame());
+}
+
+}  // namespace
+
 int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, OpenDisplay open,
             std::ostream& out, std::ostream& err) {
     std::unique_ptr<Display> display = openDisplay(open, options.window, err);
     if (!display) return 2;
     StreamSink sink(options.trace ? &out : nullptr);
+    Recorder recorder(err);
+    FaultTrail trail(sink, recorder);
+    if (!options.record.empty()) {
+        std::string why;
+        if (!recorder.open(options.record, why)) {
+            err << "coalhaul: " << why << '\n';
+            return 2;
+        }
+    }
     EngineConfig config;
     config.storePath = options.storePath;
-    config.trace = &sink;
+    config.trace = recorder.recording() ? static_cast<TraceSink*>(&trail) : &sink;
     config.online = !options.offline;
     // Sound is not played yet, so --mute has nothing to silence.
     Engine engine(scenes, config);
-    engine.launch();
-    PointerInput pointer;
-    FramePacer pacer;
-    while (!pointer.quit()) {
-        DisplayEvent ev;
-        while (display->poll(ev))
-            pointer.handle(engine, *display, ev);
-        if (pointer.quit()) break;
-        engine.runFrame();
-        display->draw(engine);
-        pacer.wait(engine.fps());
-    }
+    playInWindow(engine, config, *display, recorder);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/input_events.h"
 #include "platform/store.h"
 
 namespace coal::app {
@@ -114,6 +115,12 @@ enum class Cmd : uint8_t {
     Set,
     Load,
     Screenshot,
+    Tap,
+    Hold,
+    Key,
+    Drag,
+    Size,
+    Input,  // one input event as it reaches the game: pointer, key down or up, axis
 };
 
 enum class LookAt : uint8_t { Path, Tag, Ground, Nothing };
@@ -142,7 +149,9 @@ struct Command {
     Literal value;       // set
     int scene = 0;       // load
     std::string file;    // screenshot
-    int x = 0, y = 0;    // show at
+    int x = 0, y = 0;    // show at, tap, hold, drag's start; size: width and height
+    int x2 = 0, y2 = 0;  // drag's end
+    input::Event input;  // key (its key), input
 };
 
 struct ScriptError {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input_events.h"
 #include "platform/math.h"
 
 namespace coal {
@@ -22,8 +23,9 @@ struct RenderCounts {
 };
 
 struct DisplayEvent {
-    enum Kind : uint8_t { Quit, Press, Release, Resized } kind = Quit;
-    int x = 0, y = 0;  // Press, Release: window pixel; Resized: the new size
+    enum Kind : uint8_t { Quit, Resized, Input } kind = Quit;
+    int x = 0, y = 0;    // Resized: the new drawable size in pixels
+    input::Event input;  // Input: what the player did, at drawable pixels
 };
 
 class Display {
@@ -42,6 +44,9 @@ class Display {
     virtual RenderCounts counts() const = 0;
     // The next input or window event since the last call; false when there is none.
     virtual bool poll(DisplayEvent& event) = 0;
+    // Asks for a new drawable size (a script replaying a resize); the window reports the
+    // size it got with a Resized event.
+    virtual void resize(int width, int height) = 0;
 };
 
 struct DisplayRequest {
