@@ -405,9 +405,18 @@ void Pedals::reset() {
     }
 }
 
+SceneObject* Pedals::find(Pedal& p) const {
+    // The pedals are looked at every frame: the button found last time serves while it can
+    // still be pressed, so the search by operation runs only when the controls change.
+    if (SceneObject* o = e_.get(p.button); o && o->button && input::pressable(e_, *o)) return o;
+    SceneObject* o = buttons_.ready(p.down, 1);
+    p.button = o ? o->id : ObjectId{};
+    return o;
+}
+
 void Pedals::work(int which, float want) {
     Pedal& p = pedals_[which];
-    SceneObject* button = buttons_.ready(p.down, 1);
+    SceneObject* button = find(p);
     if (!button) {
         // Gone from the screen: the controls let go of it themselves.
         if (p.held) hands_.pedal(which, nullptr, false);
@@ -423,8 +432,8 @@ void Pedals::work(int which, float want) {
     hands_.pedal(which, button, hold);
 }
 
-bool Pedals::onScreen() const {
-    return buttons_.ready(pedals_[0].down, 1) != nullptr;
+bool Pedals::onScreen() {
+    return find(pedals_[0]) != nullptr;
 }
 
 bool Pedals::drive(const DriveInput& in) {

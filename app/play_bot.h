@@ -189,7 +189,7 @@ class Pedals {
     Pedals(Engine& engine, Buttons& buttons, Hands& hands)
         : e_(engine), buttons_(buttons), hands_(hands) {}
 
-    bool onScreen() const;
+    bool onScreen();
     // Works the buttons towards `in`; false when the driving controls are not on screen.
     bool drive(const DriveInput& in);
     // Lifts every button that is held.
@@ -201,8 +201,10 @@ class Pedals {
         const char* down;  // the operation its press binding runs
         float owed = 0;    // share of held frames not yet given
         bool held = false;
+        ObjectId button{};  // the last button found for it, checked again before each use
     };
     void work(int which, float want);
+    SceneObject* find(Pedal& p) const;
     Engine& e_;
     Buttons& buttons_;
     Hands& hands_;

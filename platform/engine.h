@@ -287,12 +287,29 @@ class Engine {
         void split();  // the runs, from items
     };
 
-    static bool live(const Behaviour* b) {
-        return !b->destroyed_ && b->started_ && b->activeAndEnabled();
-    }
+    static bool live(const Behaviour* b) { return detail::HookAccess::live(*b); }
     // Runs a hook over a list, class by class. The list holds live behaviours only, so each
     // one is checked only once a hook has changed the world during the pass. A fault stops
     // that one behaviour's hook; the run goes on with the next.
+    // A frame or physics pass: each run through its class's own hook loop.
+    void dispatchRuns(const HookList& list, const char* hook, HookRun ClassInfo::*loop) {
+        Behaviour* const* items = list.items.data();  // rebuilt only before a pass
+        for (const HookList::Run& run : list.runs) {
+            Context saved = context_;
+            context_ = {run.cls, hook};
+            const HookRun each = run.cls->*loop;
+            uint32_t i = run.begin;
+            while (i < run.end) {
+                try {
+                    each(items, i, run.end, listsDirty_);
+                } catch (const ConfigFault& fault) {
+                    reportFault(fault);
+                    ++i;
+                }
+            }
+            context_ = saved;
+        }
+    }
     template <class F>
     void dispatchEach(const HookList& list, const char* hook, F&& f) {
         Behaviour* const* items = list.items.data();  // rebuilt only before a pass
