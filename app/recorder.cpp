@@ -132,7 +132,7 @@ void Recorder::begin(const LaunchConditions& l, uint64_t frame) {
     write("size %d %d", w, h);
     write("start");
     at_ = frame;
-    period_ = l.fps > 0 ? static_cast<uint64_t>(l.fps) : 60;
+    period_ = static_cast<uint64_t>(l.fps > 0 ? l.fps : 60) * kQuietSeconds;
 }
 
 void Recorder::reach(uint64_t frame) {

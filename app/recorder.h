@@ -11,8 +11,9 @@
 // drag is written as it happens rather than once it ends, so a killed run keeps it.
 //
 // Each line is one write to the file, made as it happens; when no input arrives a `frames`
-// line is written once a second of frames, so a crash or a killed process leaves whole lines
-// that replay to within a second of where it stopped. Nothing here allocates once open.
+// line is written every kQuietSeconds of frames (and at once when a fault is traced), so a
+// crash or a killed process leaves whole lines that replay to within that much of where it
+// stopped, and a frame without input costs no write. Nothing here allocates once open.
 #pragma once
 
 #include <atomic>
@@ -48,6 +49,8 @@ LaunchConditions launchOf(const EngineConfig& config, Vec2 window);
 
 class Recorder final : public input::Observer {
   public:
+    static constexpr int kQuietSeconds = 10;
+
     // `err` gets the one line that says where the recording is once a fault is traced, and the
     // one line that says why recording stopped when the file cannot be written.
     explicit Recorder(std::ostream& err) : err_(err) {}
@@ -92,7 +95,7 @@ class Recorder final : public input::Observer {
     std::filesystem::path file_;
     int fd_ = -1;
     uint64_t at_ = 0;  // the frame the script has reached
-    uint64_t period_ = 60;
+    uint64_t period_ = 600;
     Pending pending_;
     std::atomic<uint64_t> faultFrame_{0};  // the first fault's frame + 1; 0: none yet
     bool faultTold_ = false;

@@ -57,6 +57,7 @@ void PlayerInput::reset(Vec2 window) {
         p.held = {};
     }
     walked_ = {};
+    busy_ = false;
     closers_.clear();
     walkers_.clear();
     knownScene_ = -2;
@@ -117,6 +118,10 @@ void PlayerInput::handle(Engine& engine, const Event& e) {
 
 const SceneObject* PlayerInput::buttonAt(const Engine& engine, int x, int y, bool* blocked) {
     layout_.update(engine, window_);
+    return reach(x, y, blocked);
+}
+
+const SceneObject* PlayerInput::reach(int x, int y, bool* blocked) const {
     const UiElement* top =
         layout_.topAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
     if (blocked) *blocked = top != nullptr;
@@ -215,9 +220,17 @@ void PlayerInput::escape(Engine& engine) {
         }
     }
     if (!best) return;
+    // Pressed when some of it shows: a point on a grid over it where the pointer reaches it.
     const PixelRect r = Layout::pixels(*best);
     const SceneObject* target = best->obj;
-    if (buttonAt(engine, r.x + r.w / 2, r.y + r.h / 2) != target) return;
+    bool shows = false;
+    for (int j = 1; j < 4 && !shows; ++j)
+        for (int i = 1; i < 6 && !shows; ++i) {
+            const int x = r.x + r.w * i / 6, y = r.y + r.h * j / 4;
+            shows = x >= 0 && y >= 0 && x < window_.x && y < window_.y &&
+                    reach(x, y) == target;
+        }
+    if (!shows) return;
     if (SceneObject* o = engine.get(target->id)) tap(engine, *o);
 }
 
@@ -284,7 +297,7 @@ bool PlayerInput::anyHeld() const {
 
 void PlayerInput::frame(Engine& engine) {
     if (observer_) observer_->frameStarts(engine.frame() + 1);
-    if (!anyHeld()) return;
+    if (!busy_) return;
     apply(engine);
     // Turning with Shift and the arrows, or the right stick, goes on frame by frame.
     const bool shift = held(Key::LeftShift) || held(Key::RightShift);
@@ -357,6 +370,7 @@ void PlayerInput::apply(Engine& engine) {
         if (FirstPersonController* w = walker(engine)) w->walkInput = walk;
         walked_ = walk;
     }
+    busy_ = anyHeld();
 }
 
 }  // namespace coal::input

@@ -105,6 +105,7 @@ class PlayerInput {
         ObjectId held;
     };
 
+    const SceneObject* reach(int x, int y, bool* blocked = nullptr) const;  // as laid out last
     void pointer(Engine& engine, const Event& e);
     void escape(Engine& engine);
     void apply(Engine& engine);
@@ -124,7 +125,8 @@ class PlayerInput {
     std::array<bool, kKeyCount> keys_{};
     std::array<float, kAxisCount> axes_{};
     std::array<Pedal, 4> pedals_;
-    Vec2 walked_;  // what the keys and the stick last gave the walker
+    Vec2 walked_;        // what the keys and the stick last gave the walker
+    bool busy_ = false;  // something is held: the frames need `apply`
     std::vector<ObjectId> closers_, walkers_;
     int knownScene_ = -2;
 };
