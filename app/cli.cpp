@@ -66,8 +66,9 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
         ->check(sizeCheck())
         ->capture_default_str();
     cmd.add_flag("--realtime", s.realtime,
-                 "with --window: frames at the frame rate in real time, and clicks in the window "
-                 "press the buttons under them");
+                 "with --window: frames at the frame rate in real time, and the window's own "
+                 "input (mouse, touch, keys, game controller) plays while frames, wait and until "
+                 "run");
 }
 
 RunOptions optionsOf(const Shared& s, std::ostream& err) {

@@ -90,12 +90,21 @@ struct Event {
     }
 };
 
-// Events in arrival order, in fixed storage: a frame's input never allocates. Far more than a
-// person can make in one frame fit; past that the newest are dropped and counted.
+// Events in arrival order, in fixed storage: a frame's input never allocates. A move that
+// follows a move of the same pointer (or of the same axis) replaces it: the game hears where
+// the pointer got to. Far more than a person can make in one frame fit; past that the newest
+// are dropped and counted.
 class Queue {
   public:
     static constexpr size_t kCapacity = 1024;
     bool push(const Event& e) {
+        if (count_ > 0 && (e.kind == Event::PointerMove || e.kind == Event::AxisMove)) {
+            Event& last = events_[(head_ + count_ - 1) % kCapacity];
+            if (last.kind == e.kind && last.pointer == e.pointer && last.axis == e.axis) {
+                last = e;
+                return true;
+            }
+        }
         if (count_ == kCapacity) {
             ++dropped_;
             return false;
