@@ -109,6 +109,7 @@ bool InputHands::spot(const SceneObject& button, int& x, int& y) {
 
 bool InputHands::worldSpot(int& x, int& y) {
     const Vec2 win = input_.window();
+    layout_.update(e_, win);
     // The middle of the window first, then a grid over it: the first point the interface
     // leaves to the world.
     for (int j = 0; j < 7; ++j)
@@ -116,9 +117,8 @@ bool InputHands::worldSpot(int& x, int& y) {
             const int gx = (i + 3) % 7, gy = (j + 3) % 7;
             x = static_cast<int>(win.x * (static_cast<float>(gx) + 0.5f) / 7);
             y = static_cast<int>(win.y * (static_cast<float>(gy) + 0.5f) / 7);
-            bool blocked = true;
-            input_.buttonAt(e_, x, y, &blocked);
-            if (!blocked) return true;
+            if (!layout_.topAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f))
+                return true;
         }
     return false;
 }

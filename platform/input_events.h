@@ -45,9 +45,12 @@ struct Event {
         KeyDown,
         KeyUp,
         AxisMove,
-        Resize,    // the window's new size in pixels, in x and y
-        AdClose,   // the person closed the full-screen ad on screen
-        AdReward,  // the person watched the rewarded ad on screen to its end
+        Resize,  // the window's new size in pixels, in x and y
+        // The person closed the full-screen ad on screen (its close button, Escape), or
+        // watched the rewarded ad on screen to its end: whatever runs the ad's countdown in
+        // the window sends it, so that a recording holds it as `ad reward`.
+        AdClose,
+        AdReward,
     } kind = PointerDown;
     uint8_t pointer = 0;
     Key key = Key::W;
