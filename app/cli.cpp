@@ -75,8 +75,9 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
         ->check(sizeCheck())
         ->capture_default_str();
     cmd.add_flag("--realtime", s.realtime,
-                 "with --window: frames at the frame rate in real time, and clicks in the window "
-                 "press the buttons under them");
+                 "with --window: frames at the frame rate in real time, and the window's own "
+                 "input (mouse, touch, keys, game controller) plays while frames, wait and until "
+                 "run");
     cmd.add_flag("--mute", s.mute, "with --window: play without sound");
 }
 
@@ -116,6 +117,10 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     app.add_flag("--trace", game.trace, "print the trace lines on standard output as they happen");
     app.add_flag("--mute", game.mute, "play without sound");
     app.add_flag("--offline", game.offline, "play as if the device had no internet connection");
+    std::string gameRecord;
+    app.add_option("--record", gameRecord,
+                   "write the play, as it happens, as a scenario script that replays it "
+                   "(coalhaul scenario FILE)");
 
     Shared scenario, check;
     CLI::App* scenarioCmd =
@@ -144,11 +149,23 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     playCmd->add_option("--speed", speed, "with --window: play this many times faster")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    playCmd->add_option("--size", playSize, "the window's size")
+    playCmd
+        ->add_option("--size", playSize, "the window's size (with --input: the size taps aim for)")
         ->check(sizeCheck())
         ->capture_default_str();
     bool playMute = false;
     playCmd->add_flag("--mute", playMute, "with --window: play without sound");
+    CLI::Option* inputFlag = playCmd->add_flag(
+        "--input", play.input,
+        "play only through input events: taps at the buttons, keys, drags for looking");
+    std::string playRecord;
+    playCmd
+        ->add_option("--record", playRecord,
+                     "with --input: write the play as a scenario script that replays it")
+        ->needs(inputFlag);
+    playCmd->add_option("--levels", play.levels, "stop once this many levels have completed")
+        ->check(CLI::Range(1, 13))
+        ->capture_default_str();
 
     CLI::App* monkeyCmd = app.add_subcommand(
         "monkey", "play at random as a careless player would, checking the game every frame");
@@ -184,6 +201,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         !monkeyCmd->parsed()) {
         parseSize(gameSize, game.window.width, game.window.height);
         game.storePath = gameStore;
+        game.record = gameRecord;
         return runGame(game, scenes, open, out, err);
     }
 
@@ -196,6 +214,13 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     }
     if (playCmd->parsed()) {
         play.storePath = playStore;
+        play.record = playRecord;
+        play.log = &err;
+        {
+            int w = 1280, h = 720;
+            parseSize(playSize, w, h);
+            play.window = {static_cast<float>(w), static_cast<float>(h)};
+        }
         std::unique_ptr<Display> display;
         FramePacer pacer;
         WindowState window;
@@ -205,6 +230,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
             display = openDisplay(open, r, err);
             if (!display) return 2;
             window = WindowState(display->sound(playMute));
+            if (play.input) play.window = display->size();
             const double fps = play.fps * speed;
             play.afterFrame = [&display, &pacer, &window, fps](const Engine& e) {
                 window.frameDone(e);

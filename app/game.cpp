@@ -7,7 +7,9 @@
 
 #include "app/pointer.h"
 #include "app/reachability.h"
+#include "app/recorder.h"
 #include "platform/ad_layout.h"
+#include "platform/player_input.h"
 
 namespace coal::app {
 
@@ -76,6 +78,53 @@ std::unique_ptr<Display> openDisplay(OpenDisplay open, const DisplayRequest& req
     return d;
 }
 
+namespace {
+
+// The window's loop: its input reaches the game before each frame, which then runs and is
+// drawn, at the frame rate, until the window is closed; minimised, the game stands still. With
+// a recording, what the player did is written as it happens, and so is every change of
+// reachability, which a replay must see at the same frame.
+void playInWindow(Engine& engine, const EngineConfig& config, Display& display, WindowState& window,
+                  ReachabilityWatch* reach, Recorder& recorder) {
+    LaunchConditions launch;
+    if (recorder.recording()) launch = launchOf(config, display.size());
+    engine.launch();
+    input::PlayerInput input;
+    input.reset(display.size());
+    input::Queue queue;
+    if (recorder.recording()) {
+        recorder.begin(launch, engine.frame());
+        input.setObserver(&recorder);
+    }
+    bool online = config.online;
+    FramePacer pacer;
+    while (pollInto(display, queue, window)) {
+        input.dispatch(engine, queue);
+        if (window.minimised()) {
+            // Nothing is on screen: the game stands still until the window comes back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (reach && reach->online() != online) {
+            online = !online;
+            recorder.onlineChanged(online, engine.frame());
+            engine.setOnline(online);
+        }
+        input.frame(engine);
+        engine.runFrame();
+        // A rewarded ad watched to its end earns its reward, told as the player's `ad reward`.
+        if (AdLayout::rewardDue(engine.ads()))
+            input.handle(engine, input::Event::of(input::Event::AdReward));
+        recorder.frameRan(engine.frame());
+        window.frameDone(engine);
+        display.draw(engine);
+        pacer.wait(engine.fps());
+    }
+    recorder.finish(engine.frame());
+}
+
+}  // namespace
+
 int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, OpenDisplay open,
             std::ostream& out, std::ostream& err) {
     std::unique_ptr<Display> display = openDisplay(open, options.window, err);
@@ -85,41 +134,24 @@ int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, Ope
     // game runs so that a cable pulled mid-game is noticed.
     std::unique_ptr<ReachabilityWatch> reach;
     if (!options.offline) reach = std::make_unique<ReachabilityWatch>();
-    bool online = reach && reach->online();
-
+    Recorder recorder(err);
+    FaultTrail trail(sink, recorder);
+    if (!options.record.empty()) {
+        std::string why;
+        if (!recorder.open(options.record, why)) {
+            err << "coalhaul: " << why << '\n';
+            return 2;
+        }
+    }
     EngineConfig config;
     config.storePath = options.storePath;
-    config.trace = &sink;
-    config.online = online;
+    config.trace = recorder.recording() ? static_cast<TraceSink*>(&trail) : &sink;
+    config.online = reach && reach->online();
     config.device = display->device();
     config.screen = display->size();
     Engine engine(scenes, config);
-    engine.launch();
     WindowState window(display->sound(options.mute));
-    PointerInput pointer;
-    FramePacer pacer;
-    while (!pointer.quit()) {
-        DisplayEvent ev;
-        while (display->poll(ev)) {
-            if (!window.handle(ev))
-                pointer.handle(engine, *display, ev);
-            else if (ev.kind == DisplayEvent::Resized)
-                engine.setScreenSize(display->size());  // the interface is laid out anew each frame
-        }
-        if (pointer.quit()) break;
-        if (window.minimised()) {
-            // Nothing is on screen: the game stands still until the window comes back.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        if (reach && reach->online() != online) engine.setOnline(online = reach->online());
-        engine.runFrame();
-        // A rewarded ad watched to its end earns its reward, as the player's `ad reward` would.
-        if (AdLayout::rewardDue(engine.ads())) engine.ads().grantReward();
-        window.frameDone(engine);
-        display->draw(engine);
-        pacer.wait(engine.fps());
-    }
+    playInWindow(engine, config, *display, window, reach.get(), recorder);
     return 0;
 }
 

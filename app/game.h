@@ -1,4 +1,5 @@
-// `coalhaul` with no subcommand: the game in a window, in real time, played by hand and heard.
+// `coalhaul` with no subcommand: the game in a window, in real time, played with the mouse,
+// touch, the keys or a game controller, and heard.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,7 @@ struct GameOptions {
     bool mute = false;
     bool offline = false;
     DisplayRequest window;
+    std::filesystem::path record;  // empty: no recording
 };
 
 // Returns 0 when the player closes the window, 2 when no window can be opened.

@@ -20,6 +20,7 @@
 #include "app/temp_store.h"
 #include "platform/input.h"
 #include "platform/layout.h"
+#include "platform/player_input.h"
 
 namespace coal::app {
 
@@ -129,18 +130,24 @@ class Runner {
     }
 
     // One frame, drawn when there is a window. Drawing only reads the scene, so the trace is
-    // the same with and without one.
+    // the same with and without one. Input due after the frame (a hold's release, a drag's
+    // next step) reaches the game before anything else runs.
     void step() {
+        input_.frame(*engine_);
         engine_->runFrame();
+        due();
         drawn();
     }
     void drawn() {
         Display* d = options_.display;
         if (!d) return;
         window_.frameDone(*engine_);
-        DisplayEvent ev;
-        while (d->poll(ev))
-            if (!window_.handle(ev) && options_.realtime) pointer_.handle(*engine_, *d, ev);
+        // The window's own input plays only in real time; otherwise the script alone plays.
+        pollInto(*d, queue_, window_);
+        if (options_.realtime)
+            input_.dispatch(*engine_, queue_);
+        else
+            queue_.clear();
         d->draw(*engine_);
         if (options_.realtime) pacer_.wait(config_.fps);
     }
@@ -155,8 +162,123 @@ class Runner {
 
     void launch() {
         engine_ = std::make_unique<Engine>(scenes_, config_);
+        input_.reset(size_);
+        scheduled_.clear();
+        queue_.clear();
         engine_->launch();
         drawn();
+    }
+
+    // -- input ---------------------------------------------------------------------------
+
+    // What a hold, a key or a drag still has to do, frames after its command.
+    struct Scheduled {
+        input::Event event;  // the release; a drag's pointer, with its start in x, y
+        uint64_t from = 0;   // the frame its command ran in
+        uint64_t frames = 0;
+        int x2 = 0, y2 = 0;  // a drag's end
+        bool drag = false;
+    };
+
+    void send(const input::Event& e) {
+        queue_.push(e);
+        input_.dispatch(*engine_, queue_);
+    }
+
+    // The lowest pointer id that is neither down nor waiting to be lifted.
+    int freePointer() const {
+        for (int id = 0; id < input::kMaxPointers; ++id) {
+            bool taken = input_.pointerDown(id);
+            for (const Scheduled& s : scheduled_)
+                taken = taken || (s.event.kind == input::Event::PointerUp && s.event.pointer == id);
+            if (!taken) return id;
+        }
+        return -1;
+    }
+
+    static int between(int a, int b, uint64_t k, uint64_t n) {
+        return a + static_cast<int>(std::lround(static_cast<double>(b - a) *
+                                                static_cast<double>(k) / static_cast<double>(n)));
+    }
+
+    // Sends what is due after the frame that just ran, in the order the commands came.
+    void due() {
+        if (scheduled_.empty()) return;
+        const uint64_t now = engine_->frame();
+        size_t keep = 0;
+        for (size_t i = 0; i < scheduled_.size(); ++i) {
+            Scheduled s = scheduled_[i];
+            const uint64_t k = now - s.from;
+            if (s.drag) {
+                const input::Event& p = s.event;
+                send(input::Event::pointerAt(input::Event::PointerMove, p.pointer,
+                                             between(p.x, s.x2, k, s.frames),
+                                             between(p.y, s.y2, k, s.frames)));
+                if (k >= s.frames)
+                    send(input::Event::pointerAt(input::Event::PointerUp, p.pointer, s.x2, s.y2));
+            } else if (k >= s.frames) {
+                send(s.event);
+            }
+            if (k < s.frames) scheduled_[keep++] = s;
+        }
+        scheduled_.resize(keep);
+    }
+
+    bool inject(const Command& c) {
+        using input::Event;
+        switch (c.cmd) {
+            case Cmd::Tap:
+            case Cmd::Hold:
+            case Cmd::Drag: {
+                const int id = freePointer();
+                if (id < 0)
+                    return fail(c, "every pointer is down already: lift one before another");
+                send(Event::pointerAt(Event::PointerDown, id, c.x, c.y));
+                const uint64_t n = c.cmd == Cmd::Tap ? 0 : framesFor(c.seconds);
+                Scheduled s;
+                s.from = engine_->frame();
+                s.frames = n;
+                if (c.cmd == Cmd::Drag) {
+                    s.drag = true;
+                    s.event = Event::pointerAt(Event::PointerMove, id, c.x, c.y);
+                    s.x2 = c.x2;
+                    s.y2 = c.y2;
+                    if (n == 0) {
+                        send(Event::pointerAt(Event::PointerMove, id, c.x2, c.y2));
+                        send(Event::pointerAt(Event::PointerUp, id, c.x2, c.y2));
+                        return true;
+                    }
+                } else {
+                    s.event = Event::pointerAt(Event::PointerUp, id, c.x, c.y);
+                    if (n == 0) {
+                        send(s.event);
+                        return true;
+                    }
+                }
+                scheduled_.push_back(s);
+                return true;
+            }
+            case Cmd::Key: {
+                send(c.input);
+                Scheduled s;
+                s.event = Event::keyed(Event::KeyUp, c.input.key);
+                s.from = engine_->frame();
+                s.frames = framesFor(c.seconds);
+                if (s.frames == 0)
+                    send(s.event);
+                else
+                    scheduled_.push_back(s);
+                return true;
+            }
+            case Cmd::Size:
+                size_ = {static_cast<float>(c.x), static_cast<float>(c.y)};
+                if (options_.display) options_.display->resize(c.x, c.y);
+                if (engine_) send(Event::resized(c.x, c.y));
+                return true;
+            default:
+                send(c.input);
+                return true;
+        }
     }
 
     bool execute(const Command& c) {
@@ -258,6 +380,13 @@ class Runner {
             case Cmd::Walk:
                 walk(c);
                 return true;
+            case Cmd::Tap:
+            case Cmd::Hold:
+            case Cmd::Key:
+            case Cmd::Drag:
+            case Cmd::Size:
+            case Cmd::Input:
+                return inject(c);
         }
         return true;
     }
@@ -487,7 +616,7 @@ class Runner {
 
     // `.rect`: the element's rectangle as laid out now, at the window's size (or --size).
     std::string showRect(const Target& t) {
-        layout_.update(*engine_, options_.display ? options_.display->size() : options_.size);
+        layout_.update(*engine_, input_.window());
         const UiElement* el = layout_.find(*t.obj);
         if (!el) return "none";
         PixelRect r = Layout::pixels(*el);
@@ -498,8 +627,11 @@ class Runner {
     const std::vector<SceneDef>& scenes_;
     const RunOptions& options_;
     Layout layout_;
-    PointerInput pointer_;
     WindowState window_{options_.sound};
+    Vec2 size_ = options_.display ? options_.display->size() : options_.size;
+    input::PlayerInput input_;
+    input::Queue queue_;
+    std::vector<Scheduled> scheduled_;
     FramePacer pacer_;
     Sink sink_;
     EngineConfig config_;

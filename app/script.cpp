@@ -547,9 +547,80 @@ bool needsGame(Cmd c) {
         case Cmd::Offline:
         case Cmd::TraceActive:
         case Cmd::Start:
+        case Cmd::Size:
             return false;
         default:
             return true;
+    }
+}
+
+// Window pixels: a pointer may be dragged past the window's edge, never put down outside it.
+int pixel(const std::string& s, const char* what, bool inside) {
+    return static_cast<int>(needInt(s, what, inside ? 0 : -100000, 100000));
+}
+
+void parseInput(const std::vector<std::string>& w, Command& c) {
+    const std::string& name = w[0];
+    if (name == "tap") {
+        needArgs(w, 2, 2, "tap X Y (window pixels, origin top left)");
+        c.cmd = Cmd::Tap;
+        c.x = pixel(w[1], "X", true);
+        c.y = pixel(w[2], "Y", true);
+    } else if (name == "hold") {
+        needArgs(w, 3, 3, "hold X Y SECONDS");
+        c.cmd = Cmd::Hold;
+        c.x = pixel(w[1], "X", true);
+        c.y = pixel(w[2], "Y", true);
+        c.seconds = needSeconds(w[3], "hold");
+    } else if (name == "drag") {
+        needArgs(w, 5, 5, "drag X1 Y1 X2 Y2 SECONDS");
+        c.cmd = Cmd::Drag;
+        c.x = pixel(w[1], "X1", true);
+        c.y = pixel(w[2], "Y1", true);
+        c.x2 = pixel(w[3], "X2", false);
+        c.y2 = pixel(w[4], "Y2", false);
+        c.seconds = needSeconds(w[5], "drag");
+    } else if (name == "key") {
+        needArgs(w, 2, 2, "key NAME SECONDS, key NAME down or key NAME up");
+        std::optional<input::Key> k = input::keyByName(wordOrQuoted(w[1], "the key name"));
+        if (!k)
+            bad("no key of the game is named `" + w[1] + "`: the keys are " + input::keyNames());
+        if (w[2] == "down" || w[2] == "up") {
+            c.cmd = Cmd::Input;
+            c.input = input::Event::keyed(
+                w[2] == "down" ? input::Event::KeyDown : input::Event::KeyUp, *k);
+        } else {
+            c.cmd = Cmd::Key;
+            c.input = input::Event::keyed(input::Event::KeyDown, *k);
+            c.seconds = needSeconds(w[2], "key");
+        }
+    } else if (name == "size") {
+        needArgs(w, 2, 2, "size WIDTH HEIGHT (pixels)");
+        c.cmd = Cmd::Size;
+        c.x = static_cast<int>(needInt(w[1], "the width", 64, 16384));
+        c.y = static_cast<int>(needInt(w[2], "the height", 64, 16384));
+    } else if (name == "pointer") {
+        needArgs(w, 4, 4, "pointer ID down|move|up X Y (0 the mouse, 1 and up fingers)");
+        const int id = static_cast<int>(needInt(w[1], "the pointer", 0, input::kMaxPointers - 1));
+        const std::string& what = w[2];
+        if (what != "down" && what != "move" && what != "up")
+            bad("pointer " + w[1] + " takes down, move or up, not `" + what + "`");
+        const auto kind = what == "down"   ? input::Event::PointerDown
+                          : what == "move" ? input::Event::PointerMove
+                                           : input::Event::PointerUp;
+        c.cmd = Cmd::Input;
+        c.input = input::Event::pointerAt(kind, id, pixel(w[3], "X", what == "down"),
+                                          pixel(w[4], "Y", what == "down"));
+    } else {
+        needArgs(w, 2, 2, "axis NAME VALUE (a controller axis, -1 to 1)");
+        std::optional<input::Axis> a = input::axisByName(w[1]);
+        if (!a)
+            bad("no controller axis is named `" + w[1] + "`: the axes are " + input::axisNames());
+        double v;
+        if (!parseNumber(w[2], v) || v < -1 || v > 1)
+            bad("the axis value must be a number from -1 to 1, not `" + w[2] + "`");
+        c.cmd = Cmd::Input;
+        c.input = input::Event::moved(*a, input::axisValue(v));
     }
 }
 
@@ -690,6 +761,9 @@ Command parseCommand(const std::vector<std::string>& w) {
         c.cmd = Cmd::Screenshot;
         c.file = wordOrQuoted(w[1], "the file name");
         if (c.file.empty()) bad("screenshot needs a file name");
+    } else if (name == "tap" || name == "hold" || name == "key" || name == "drag" ||
+               name == "size" || name == "pointer" || name == "axis") {
+        parseInput(w, c);
     } else if (name == "load") {
         needArgs(w, 1, 1, "load INDEX");
         c.cmd = Cmd::Load;

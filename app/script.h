@@ -14,6 +14,7 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/input_events.h"
 #include "platform/store.h"
 
 namespace coal::app {
@@ -115,6 +116,12 @@ enum class Cmd : uint8_t {
     Load,
     Screenshot,
     Walk,
+    Tap,
+    Hold,
+    Key,
+    Drag,
+    Size,
+    Input,  // one input event as it reaches the game: pointer, key down or up, axis
 };
 
 enum class LookAt : uint8_t { Path, Tag, Ground, Nothing };
@@ -143,8 +150,10 @@ struct Command {
     Literal value;       // set
     int scene = 0;       // load
     std::string file;    // screenshot
-    int x = 0, y = 0;    // show at
+    int x = 0, y = 0;    // show at, tap, hold, drag's start; size: width and height
+    int x2 = 0, y2 = 0;  // drag's end
     float walk[2] = {};  // walk: strafe, forward
+    input::Event input;  // key (its key), input
 };
 
 struct ScriptError {

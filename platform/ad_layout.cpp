@@ -201,15 +201,15 @@ bool AdPointer::press(const AdLayout& ads, float x, float y) {
     return held_;
 }
 
-bool AdPointer::release(ads::Network& network, const AdLayout& ads, float x, float y) {
-    if (!held_) return false;
+AdPointer::Release AdPointer::release(const ads::Network& network, const AdLayout& ads, float x,
+                                      float y) {
+    if (!held_) return NotTheAds;
     held_ = false;
     const AdElement* e = ads.at(x, y);
     const bool close = closing_ && e && e->part == AdElement::Close && e->ad == closing_ &&
                        network.onScreen() == closing_;
     closing_ = 0;
-    if (close) network.closeFullScreen();
-    return true;
+    return close ? Close : Taken;
 }
 
 }  // namespace coal

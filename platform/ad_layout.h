@@ -80,16 +80,15 @@ class AdLayout {
     size_t countdownLength_ = 0;
 };
 
-// The pointer on the ads. A press the ads take is not the game's, nor is its release; a press
-// and a release both on the close button close the full-screen ad, through the same call as a
-// script's `ad close`.
+// One pointer on the ads. A press the ads take is not the game's, nor is its release; a press
+// and a release both on the close button of the full-screen ad on screen close it (the caller
+// closes it, through the same call as a script's `ad close`).
 class AdPointer {
   public:
+    enum Release : uint8_t { NotTheAds, Taken, Close };
     // True when the ads take this press.
     bool press(const AdLayout& ads, float x, float y);
-    // True when the press was the ads'; closes the full-screen ad when it began and ends on its
-    // close button.
-    bool release(ads::Network& network, const AdLayout& ads, float x, float y);
+    Release release(const ads::Network& network, const AdLayout& ads, float x, float y);
 
   private:
     bool held_ = false;

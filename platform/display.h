@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/input_events.h"
 #include "platform/math.h"
 
 namespace coal {
@@ -25,9 +26,8 @@ struct RenderCounts {
 struct DisplayEvent {
     enum Kind : uint8_t {
         Quit,
-        Press,
-        Release,
         Resized,
+        Input,
         // The window's own state: the keyboard focus comes and goes; minimised (or hidden), the
         // window shows nothing until it is restored.
         FocusLost,
@@ -35,7 +35,8 @@ struct DisplayEvent {
         Minimized,
         Restored,
     } kind = Quit;
-    int x = 0, y = 0;  // Press, Release: window pixel; Resized: the new size
+    int x = 0, y = 0;    // Resized: the new drawable size in pixels
+    input::Event input;  // Input: what the player did, at drawable pixels
 };
 
 class Display {
@@ -59,6 +60,9 @@ class Display {
     // The window's sound, opened on the first call (its clips are made then); muted, no audio
     // device is opened and nothing is heard. Null when the window has no sound.
     virtual Sound* sound(bool /*mute*/) { return nullptr; }
+    // Asks for a new drawable size (a script replaying a resize); the window reports the
+    // size it got with a Resized event.
+    virtual void resize(int width, int height) = 0;
 };
 
 struct DisplayRequest {

@@ -40,6 +40,8 @@ class SettingsStore {
     float getFloat(std::string_view key, float fallback = 0.0f) const;
     std::string_view getString(std::string_view key, std::string_view fallback = {}) const;
     const StoredValue* find(std::string_view key) const;
+    // Every stored setting, by key.
+    const std::map<std::string, StoredValue, std::less<>>& values() const { return values_; }
 
     // Each write is one transaction; the observer runs after it has committed. A write that
     // does not reach the file returns false and still holds in memory until the store closes;

@@ -193,29 +193,25 @@ TEST_F(AdLayoutTest, TheRewardedAdCountsDownToItsReward) {
 }
 
 // A press on the ads is theirs and so is its release; only a press and a release both on the
-// close button close the ad, once. A press beside the ads is the game's.
+// close button close the ad. A press beside the ads is the game's.
 TEST_F(AdLayoutTest, ThePointerClosesTheAdOnlyByATapOnItsCloseButton) {
+    using R = AdPointer::Release;
     loadedBanner(BannerSize::Standard, Position::Bottom);
     AdPointer pointer;
     layout.update(net, {1280, 720});
     EXPECT_FALSE(pointer.press(layout, 640, 360));
-    EXPECT_FALSE(pointer.release(net, layout, 640, 360));
+    EXPECT_EQ(pointer.release(net, layout, 640, 360), R::NotTheAds);
     EXPECT_TRUE(pointer.press(layout, 640, 700)) << "the banner let the press through";
-    EXPECT_TRUE(pointer.release(net, layout, 640, 360));
+    EXPECT_EQ(pointer.release(net, layout, 640, 360), R::Taken);
 
-    const ads::AdId ad = shown(ads::Kind::Interstitial);
+    shown(ads::Kind::Interstitial);
     layout.update(net, {1280, 720});
-    lines.clear();
     EXPECT_TRUE(pointer.press(layout, 1220, 50));
-    EXPECT_TRUE(pointer.release(net, layout, 640, 360)) << "slid off the button";
+    EXPECT_EQ(pointer.release(net, layout, 640, 360), R::Taken) << "slid off the button";
     EXPECT_TRUE(pointer.press(layout, 640, 360));
-    EXPECT_TRUE(pointer.release(net, layout, 1220, 50)) << "slid onto the button";
-    EXPECT_EQ(net.onScreen(), ad) << "closed without a tap on the close button";
-
+    EXPECT_EQ(pointer.release(net, layout, 1220, 50), R::Taken) << "slid onto the button";
     EXPECT_TRUE(pointer.press(layout, 1220, 50));
-    EXPECT_TRUE(pointer.release(net, layout, 1230, 60));
-    EXPECT_EQ(net.onScreen(), 0u);
-    EXPECT_EQ(lines, std::vector<std::string>{"interstitial closed #" + std::to_string(ad)});
+    EXPECT_EQ(pointer.release(net, layout, 1230, 60), R::Close);
 }
 
 // The ads come last in the frame's interface, over everything the game draws, and cost no

@@ -65,7 +65,7 @@ class FakeDisplay final : public Display {
     RenderCounts counts() const override { return {}; }
     bool poll(DisplayEvent& e) override {
         if (turn_ >= gScript->turns.size()) {
-            e = {DisplayEvent::Quit, 0, 0};
+            e = {DisplayEvent::Quit, 0, 0, {}};
             return !std::exchange(quit_, true);
         }
         std::vector<DisplayEvent>& now = gScript->turns[turn_];
@@ -77,6 +77,7 @@ class FakeDisplay final : public Display {
         if (e.kind == DisplayEvent::Resized) size_ = {float(e.x), float(e.y)};
         return true;
     }
+    void resize(int, int) override {}
     Device* device() override { return &gScript->device; }
     Sound* sound(bool mute) override {
         gScript->muted = mute;
@@ -105,7 +106,7 @@ class GameLoop : public ::testing::Test {
         gScript = nullptr;
         return status;
     }
-    static DisplayEvent ev(DisplayEvent::Kind k, int x = 0, int y = 0) { return {k, x, y}; }
+    static DisplayEvent ev(DisplayEvent::Kind k, int x = 0, int y = 0) { return {k, x, y, {}}; }
     Script script;
     app::TempStore store;
 };
