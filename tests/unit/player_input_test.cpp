@@ -197,6 +197,7 @@ TEST_F(Recording, WritesWhatReachedTheGameAtItsFrame) {
     at(9, Event::moved(input::Axis::RightX, input::axisValue(-0.5)));
     at(12, Event::resized(1024, 768));
     at(12, Event::of(Event::AdClose));
+    r.onlineChanged(true, 12);  // the machine's connection came back before frame 13
     for (uint64_t f = 13; f <= 700; ++f)
         r.frameRan(f);  // every ten seconds of frames, the frames so far
     r.finish(701);
@@ -222,6 +223,7 @@ TEST_F(Recording, WritesWhatReachedTheGameAtItsFrame) {
               "frames 3\n"
               "size 1024 768\n"
               "ad close\n"
+              "online\n"
               "frames 300\n"
               "frames 300\n"
               "frames 89\n");
