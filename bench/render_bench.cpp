@@ -17,42 +17,15 @@
 #include <filesystem>
 #include <new>
 
+#include "bench/alloc_count.h"
 #include "frontend/level_selection.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
 #include "window/window.h"
 
-// ---------------------------------------------------------------------------------------------
-// Counting allocations: every operator new of the process goes through here.
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// malloc and free pair up here: the warning about mismatched functions does not apply.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
+using coal::bench::gAllocations;
+using coal::bench::gCounting;
 
 namespace coal {
 namespace {
@@ -101,9 +74,9 @@ void measure(benchmark::State& state, int scene, int level) {
         if (level >= 0) game::LevelSelection::levelNumber = level;
         e.requestScene(scene);
         // Past the opening cutscene of level 0, the instruction panels and the vehicles'
-        // release; a front-end scene only needs to have started (the loading screen moves on
-        // by itself after five seconds).
-        int warm = level >= 0 ? 2400 : 30;
+        // release; a front-end scene only needs to have started and its banners to have
+        // loaded (the loading screen moves on by itself after five seconds).
+        int warm = level >= 0 ? 2400 : 120;
         for (int i = 0; i < warm; ++i)
             e.runFrame();
         for (int i = 0; i < 30; ++i)

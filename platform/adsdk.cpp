@@ -117,7 +117,10 @@ void Network::runOnMainThread(Action action) {
 
 BannerId Network::createBanner(std::string_view /*adUnit*/, BannerSize size, Position position) {
     const Kind kind = size == BannerSize::MediumRectangle ? Kind::Custom : Kind::Banner;
-    banners_.emplace_back().kind = kind;
+    BannerView& view = banners_.emplace_back().view;
+    view.kind = kind;
+    view.size = size;
+    view.position = position;
     char line[64];
     std::snprintf(line, sizeof line, "%s create %s %s", kindWord(kind), sizeWord(size),
                   positionWord(position));
@@ -132,7 +135,7 @@ void Network::onBannerLoaded(BannerId view, Action handler) {
 void Network::loadBanner(BannerId view, const Request& /*request*/) {
     Banner* banner = liveBanner(view);
     if (!banner) return;
-    const bool fill = config_.online && config_.fill[static_cast<int>(banner->kind)];
+    const bool fill = config_.online && config_.fill[static_cast<int>(banner->view.kind)];
     char line[32];
     std::snprintf(line, sizeof line, "%s load", bannerWord(view));
     trace(line);
@@ -142,7 +145,9 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
         char done[32];
         std::snprintf(done, sizeof done, "%s %s", bannerWord(view), fill ? "loaded" : "failed");
         trace(done);
-        if (!fill || !target->loaded) return;
+        if (!fill) return;
+        target->view.loaded = true;
+        if (!target->loaded) return;
         // A copy: the handler may replace itself or create views (which moves banners_).
         Action handler = target->loaded;
         handler();
@@ -150,14 +155,18 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
 }
 
 void Network::showBanner(BannerId view) {
-    if (!liveBanner(view)) return;
+    Banner* banner = liveBanner(view);
+    if (!banner) return;
+    banner->view.shown = true;
     char line[32];
     std::snprintf(line, sizeof line, "%s show", bannerWord(view));
     trace(line);
 }
 
 void Network::hideBanner(BannerId view) {
-    if (!liveBanner(view)) return;
+    Banner* banner = liveBanner(view);
+    if (!banner) return;
+    banner->view.shown = false;
     char line[32];
     std::snprintf(line, sizeof line, "%s hide", bannerWord(view));
     trace(line);
@@ -169,7 +178,7 @@ void Network::destroyBanner(BannerId view) {
     char line[32];
     std::snprintf(line, sizeof line, "%s destroy", bannerWord(view));
     trace(line);
-    banner->destroyed = true;
+    banner->view.destroyed = true;
     banner->loaded = nullptr;
 }
 
@@ -226,6 +235,7 @@ void Network::showAd(AdId ad, Kind kind, Action onRewardEarned) {
     FullScreen& target = ads_[ad - 1];
     target.shown = true;
     target.reward = std::move(onRewardEarned);
+    target.shownAt = now_;
     onScreen_ = ad;
     traceAd(ad, "show");
 }
@@ -253,6 +263,12 @@ bool Network::grantReward() {
         if (handler) handler();
     });
     return true;
+}
+
+FullScreenView Network::fullScreen() const {
+    if (onScreen_ == 0) return {};
+    const FullScreen& a = ads_[onScreen_ - 1];
+    return {onScreen_, a.kind, a.rewarded, a.shownAt};
 }
 
 bool Network::closeFullScreen() {
@@ -329,11 +345,11 @@ void Network::traceAd(AdId ad, const char* verb) {
 }
 
 const char* Network::bannerWord(BannerId view) const {
-    return kindWord(banners_[view - 1].kind);
+    return kindWord(banners_[view - 1].view.kind);
 }
 
 Network::Banner* Network::liveBanner(BannerId view) {
-    if (view == 0 || view > banners_.size() || banners_[view - 1].destroyed) return nullptr;
+    if (view == 0 || view > banners_.size() || banners_[view - 1].view.destroyed) return nullptr;
     return &banners_[view - 1];
 }
 

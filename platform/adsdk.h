@@ -52,6 +52,25 @@ struct Config {
     bool online = true;                       // the device's reachability: offline, loads fail
 };
 
+// What the player sees of one banner view: drawn while it is loaded, shown and not destroyed.
+struct BannerView {
+    Kind kind = Kind::Banner;
+    BannerSize size = BannerSize::Standard;
+    Position position = Position::Top;
+    bool loaded = false;
+    bool shown = true;  // a view shows itself once it has loaded, unless it was hidden
+    bool destroyed = false;
+    bool drawn() const { return loaded && shown && !destroyed; }
+};
+
+// The full-screen ad on screen, if any.
+struct FullScreenView {
+    AdId ad = 0;  // 0: none
+    Kind kind = Kind::Interstitial;
+    bool rewarded = false;  // its reward has been granted
+    double shownAt = 0;     // real time it was shown, on the clock of pump()
+};
+
 class Network {
   public:
     using Action = std::function<void()>;
@@ -64,6 +83,7 @@ class Network {
     Network& operator=(const Network&) = delete;
 
     Config& config() { return config_; }
+    const Config& config() const { return config_; }
     // Real time, advanced by the engine each frame; due notifications are raised by pump().
     void pump(double realNow);
     // Forget every view, ad and pending notification (a new run of the app): view ids and ad
@@ -100,6 +120,12 @@ class Network {
     bool closeFullScreen();
     AdId onScreen() const { return onScreen_; }
 
+    // What there is to draw, read between frames on the main thread.
+    size_t bannerCount() const { return banners_.size(); }
+    const BannerView& banner(size_t index) const { return banners_[index].view; }  // by id - 1
+    FullScreenView fullScreen() const;
+    double now() const { return now_; }
+
   private:
     struct Pending {
         double due;
@@ -107,13 +133,13 @@ class Network {
         Action action;
     };
     struct Banner {
-        Kind kind = Kind::Banner;
-        bool destroyed = false;
+        BannerView view;
         Action loaded;
     };
     struct FullScreen {
         Kind kind = Kind::Banner;
         bool loaded = false, shown = false, rewarded = false, destroyed = false;
+        double shownAt = 0;
         Action closed, reward;
     };
     void schedule(double delay, Action action);

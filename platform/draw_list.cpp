@@ -685,6 +685,8 @@ void DrawList::buildUi() {
         t.align = text ? text->align : TextAlign::Center;
         ui_.push_back(t);
     }
+    // The ads are the SDK's own views, over everything the game draws.
+    layout_.ads().draw(ui_);
 }
 
 }  // namespace coal

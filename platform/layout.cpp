@@ -50,6 +50,7 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     engine.forEachObject([&](SceneObject& o) {
         if (!o.parent()) walk(o, -1);
     });
+    ads_.update(engine.ads(), window);
 }
 
 Layout::Box Layout::place(const SceneObject& o, int parent) const {
@@ -63,6 +64,12 @@ Layout::Box Layout::place(const SceneObject& o, int parent) const {
         pivot = o.rect->pivot;
         at = o.rect->anchoredPosition;
         size = o.rect->size;
+    }
+    // Moved by its object's local position and those of the plain objects between it and the
+    // element it lies in (a page of buttons slides by its position).
+    for (const SceneObject* a = &o; a && a != parentObj; a = a->parent()) {
+        at.x += a->position.x;
+        at.y += a->position.y;
     }
     bool point = amin == amax;
     if (point && (size.x <= 0 || size.y <= 0)) {

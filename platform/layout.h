@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ad_layout.h"
 #include "platform/math.h"
 
 namespace coal {
@@ -60,6 +61,8 @@ class Layout {
     const UiElement* topAt(float x, float y) const;
     const UiElement* find(const SceneObject& obj) const;
     float scale() const { return scale_; }  // window pixels per reference pixel
+    // The ad network's views over the interface, laid out for the same window.
+    const AdLayout& ads() const { return ads_; }
     Vec2 window() const { return window_; }
 
     static PixelRect pixels(const UiElement& e);
@@ -73,6 +76,7 @@ class Layout {
 
     std::vector<UiElement> elements_;
     std::vector<Box> boxes_;
+    AdLayout ads_;
     bool shownOnly_ = false;
     Vec2 window_{1280, 720};
     float scale_ = 1;

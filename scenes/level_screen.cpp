@@ -121,6 +121,9 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
         l.build(b);
         root->setActive(false);
     }
+    // The pop-ups and the pause panel lie over every level's own interface.
+    for (SceneObject* top : {popUp, lastPopUp, pause})
+        top->setParent(canvas);
 }
 
 }  // namespace coal::game

@@ -64,6 +64,7 @@ uniform vec3 uSky;
 uniform vec2 uFog;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColour[8];
+uniform int uLightCount;
 out vec4 fragColour;
 void main() {
     vec3 n = normalize(vNormal);
@@ -73,8 +74,9 @@ void main() {
     float sun = max(dot(n, -uSunDir), 0.0);
     float sky = 0.5 + 0.5 * n.y;
     vec3 light = uAmbient * sky + uSun * sun;
-    // Lamps: a soft fall-off to nothing at their range (unused ones are black).
-    for (int i = 0; i < 8; ++i) {
+    // Lamps, a soft fall-off to nothing at their range; only those in use, as every pixel pays
+    // for each one (a day outside has none).
+    for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float r = max(uLightPos[i].w, 0.001);
         float k = clamp(1.0 - length(d) / r, 0.0, 1.0);
@@ -344,12 +346,13 @@ void Renderer::drawWorld(const DrawList& list, unsigned prog, bool pickPass) {
         glUniform3f(glGetUniformLocation(prog, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
         glUniform3f(glGetUniformLocation(prog, "uSky"), l.sky.r, l.sky.g, l.sky.b);
         glUniform2f(glGetUniformLocation(prog, "uFog"), l.fogStart, l.fogEnd);
-        // Unused lamps are sent black, so the shader's loop has a fixed length.
+        // The shader reads only the lamps in use; the rest of the arrays go black.
         float pos[DrawLights::kMaxLights][4] = {}, colour[DrawLights::kMaxLights][4] = {};
         for (int i = 0; i < l.count; ++i) {
             std::memcpy(pos[i], l.position[i], sizeof pos[i]);
             std::memcpy(colour[i], l.colour[i], sizeof colour[i]);
         }
+        glUniform1i(glGetUniformLocation(prog, "uLightCount"), l.count);
         glUniform4fv(glGetUniformLocation(prog, "uLightPos"), DrawLights::kMaxLights, &pos[0][0]);
         glUniform4fv(glGetUniformLocation(prog, "uLightColour"), DrawLights::kMaxLights,
                      &colour[0][0]);
