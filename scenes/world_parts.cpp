@@ -515,18 +515,27 @@ void arrowShape(Engine& e, SceneObject* parent, float length, bool level) {
     hold.visible = false;
     hold.part = true;
     if (level) hold.motion.kind = Motion::Kind::Upright;
-    SceneObject* bob = part(e, body, Shape::Box, {0, 0, -length * 0.2f},
-                            {length * 0.2f, length * 0.09f, length * 0.6f}, c);
-    bob->visual->emissive = lit;
-    bob->visual->motion.kind = Motion::Kind::Bob;
-    bob->visual->motion.axis = {0, 1, 0};
-    bob->visual->motion.amount = 0.2f;
-    bob->visual->motion.rate = 3;
-    for (float side : {-1.0f, 1.0f}) {
-        SceneObject* h =
-            part(e, bob, Shape::Wedge, {side * length * 0.21f, 0, length * 0.52f},
-                 {length * 0.09f, length * 0.42f, length * 0.45f}, c, roll(side * -90));
-        h->visual->emissive = lit;
+    SceneObject* bob = e.create("ArrowBob", body);
+    Visual& b = bob->addVisual(Shape::Box, {}, c);
+    b.visible = false;
+    b.part = true;
+    b.motion.kind = Motion::Kind::Bob;
+    b.motion.axis = {0, 1, 0};
+    b.motion.amount = 0.2f;
+    b.motion.rate = 3;
+    // A level arrow is seen from behind and just above, nearly edge on: a second one standing
+    // across it keeps its shape readable whichever way it points.
+    for (float turn : {0.0f, 90.0f}) {
+        if (turn != 0 && !level) break;
+        SceneObject* shaft = part(e, bob, Shape::Box, {0, 0, -length * 0.2f},
+                                  {length * 0.2f, length * 0.09f, length * 0.6f}, c, roll(turn));
+        shaft->visual->emissive = lit;
+        for (float side : {-1.0f, 1.0f}) {
+            SceneObject* h =
+                part(e, shaft, Shape::Wedge, {side * length * 0.21f, 0, length * 0.52f},
+                     {length * 0.09f, length * 0.42f, length * 0.45f}, c, roll(side * -90));
+            h->visual->emissive = lit;
+        }
     }
 }
 
