@@ -225,16 +225,26 @@ void DrawList::build(const Engine& engine, Vec2 window) {
         zFar = cam->camera->farPlane;
     } else {
         // No camera: from behind the vehicle the player would drive (an enabled one first), as
-        // a chase camera would, else a fixed view over the origin.
+        // a chase camera would; else where the last view was (a level that has put its camera
+        // away behind a pop-up stays in sight); else a fixed view over the origin.
         const SceneObject* car = nullptr;
         engine.forEachObject([&](SceneObject& o) {
             if (!o.vehicle || !o.activeInHierarchy()) return;
             if (!car || (o.vehicle->enabled && !car->vehicle->enabled)) car = &o;
         });
         const Camera rig;
-        eye = car ? chase(drawnPose(*car, step_, blend_), rig.offset, rig.aim)
-                  : looking({0, 30, -60}, {0, 0, 0});
+        if (car) {
+            eye = chase(drawnPose(*car, step_, blend_), rig.offset, rig.aim);
+        } else if (lastView_.had) {
+            eye = lastView_.eye;
+            fov = lastView_.fov;
+            zNear = lastView_.zNear;
+            zFar = lastView_.zFar;
+        } else {
+            eye = looking({0, 30, -60}, {0, 0, 0});
+        }
     }
+    if (cam) lastView_ = {true, eye, fov, zNear, zFar};
     viewOf(eye.position, eye.rotation, view_.view);
     perspective(fov, aspect, zNear, zFar, view_.projection);
     view_.eye = eye.position;

@@ -141,6 +141,11 @@ class DrawList {
     double time_ = 0;
     float delta_ = 0, fixedStep_ = 0.02f;
     uint64_t frame_ = 0;
+    struct LastView {
+        bool had = false;
+        phys::Pose eye;
+        float fov = 60, zNear = 0.3f, zFar = 1000;
+    } lastView_;
     Quat billboard_;
     std::vector<DrawInstance> instances_;
     std::vector<DrawGroup> groups_;
