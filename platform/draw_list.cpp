@@ -354,8 +354,8 @@ bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
                     if (p.state && a->state == p.state) want = p.angle;
             Memory& mem = memory(o);
             if (mem.frame == frame_ && mem.speed == 0) {
-                // First seen: it stands where it is asked to be.
-                mem.value = want;
+                // First seen: it stands where it is asked to be, or sets out from its rest.
+                mem.value = m.fromRest ? m.rest : want;
                 mem.speed = 1;
             }
             mem.value += (want - mem.value) * (1 - std::exp(-m.rate * delta_));

@@ -327,6 +327,8 @@ struct Motion {
     Vec3 axis{1, 0, 0};
     float rate = 1, amount = 0, rest = 0;
     Pose poses[4];
+    // A joint first seen at `rest` swings from there to its pose, rather than standing in it.
+    bool fromRest = false;
 };
 
 // How an object is drawn in the world: a unit shape scaled by size, placed by center and

@@ -479,9 +479,10 @@ void buildLevel7(LevelBuild& b) {
           shade(paint::kRock, 1.1f));
     SceneObject* cut = &*b.controller->CutSceneLevel8;
     const Vec3 drop = b.origin + belt->position;
-    standIn(e, cut, "StageDumper", drop + Vec3{-7, 0, -14}, 0, Build::Dumper, {2.6f, 1.8f, 7});
-    shot(cut, drop + Vec3{-16, 5, -18}, drop + Vec3{-14, 7, 6}, drop + Vec3{-4, 1.5f, -8},
-         drop + Vec3{0, 3, 6}, 5);
+    // The dumper backed up to the belt's hopper, tipping into it.
+    standIn(e, cut, "StageDumper", drop + Vec3{0, 0, -17.5f}, 180, Build::Dumper, {2.6f, 1.8f, 7});
+    shot(cut, drop + Vec3{-14, 4, -22}, drop + Vec3{-12, 6, 4}, drop + Vec3{0, 1.5f, -15},
+         drop + Vec3{0, 2.5f, -6}, 5);
 }
 
 // Level index 8: drive the dumper truck to the dumper area.

@@ -189,6 +189,9 @@ void truckLook(Engine& e, SceneObject* v, Vec3 c, Colour body, bool driver, Vehi
     part(e, v, Shape::Box, {0, 2.3f, zc}, {w - 0.14f, 1.08f, cabLen - 0.14f}, paint::kGlass);
 }
 
+Motion joint(Vec3 axis, float restDeg, std::initializer_list<std::pair<const char*, float>> poses,
+             float rate);
+
 void dumperLook(Engine& e, SceneObject* v, Vec3 c, bool driver, VehicleLook& look) {
     const float w = c.x, half = c.z / 2;
     const Colour body = paint::kSafety;
@@ -211,14 +214,22 @@ void dumperLook(Engine& e, SceneObject* v, Vec3 c, bool driver, VehicleLook& loo
                  paint::kDarkSteel);
     }
     part(e, v, Shape::Box, {0, 1.0f, half + 0.1f}, {w, 0.3f, 0.2f}, paint::kDarkSteel);
-    // The bed, reaching over the cab as a canopy.
-    const float bedLen = c.z - front, zb = -half + bedLen / 2;
-    part(e, v, Shape::Box, {0, 2.35f, zb}, {w, 0.2f, bedLen}, shade(body, 0.85f));
+    // The bed, reaching over the cab as a canopy, hinged at its tail: it tips while a tipping
+    // cut-scene plays around it.
+    const float bedLen = c.z - front, zb = bedLen / 2;
+    SceneObject* bed = e.create("DumpBed", v);
+    bed->position = {0, 2.25f, -half};
+    Visual& hinge = bed->addVisual(Shape::Box, {}, body);
+    hinge.visible = false;
+    hinge.part = true;
+    hinge.motion = joint({1, 0, 0}, 0, {{"Unload", -48}, {"DumperArea", -48}}, 0.7f);
+    hinge.motion.fromRest = true;  // seen first as the cut-scene starts: it rises from there
+    part(e, bed, Shape::Box, {0, 0.1f, zb}, {w, 0.2f, bedLen}, shade(body, 0.85f));
     for (float x : {-1.0f, 1.0f})
-        part(e, v, Shape::Box, {x * (w / 2 - 0.07f), 2.95f, zb}, {0.14f, 1.05f, bedLen}, body);
-    part(e, v, Shape::Box, {0, 3.05f, half - front - 0.05f}, {w, 1.3f, 0.14f}, body);
-    part(e, v, Shape::Box, {0, 3.72f, half - front + 0.55f}, {w, 0.1f, 1.2f}, body);
-    part(e, v, Shape::Wedge, {0, 2.65f, -half + 0.25f}, {w - 0.3f, 0.4f, 0.5f}, body, yaw(180));
+        part(e, bed, Shape::Box, {x * (w / 2 - 0.07f), 0.7f, zb}, {0.14f, 1.05f, bedLen}, body);
+    part(e, bed, Shape::Box, {0, 0.8f, c.z - front - 0.05f}, {w, 1.3f, 0.14f}, body);
+    part(e, bed, Shape::Box, {0, 1.47f, c.z - front + 0.55f}, {w, 0.1f, 1.2f}, body);
+    part(e, bed, Shape::Wedge, {0, 0.4f, 0.25f}, {w - 0.3f, 0.4f, 0.5f}, body, yaw(180));
     wheels(e, v, 0.58f, 0.55f, paint::kDarkSteel);
     cabControls(e, v, v, {-(w / 2 - 0.6f), 2.5f, zf - 0.3f}, driver, look);
     part(e, v, Shape::Box, {-(w / 2 - 0.6f), 3.02f, zf}, {1.0f, 1.0f, 1.4f}, paint::kGlass);
