@@ -21,10 +21,8 @@ void PointerInput::handle(Engine& engine, const Display& display, const DisplayE
             break;
     }
     layout_.update(engine, display.size());
-    const UiElement* top =
-        layout_.topAt(static_cast<float>(e.x) + 0.5f, static_cast<float>(e.y) + 0.5f);
     const SceneObject* under =
-        top && top->obj->button && top->obj->button->interactable ? top->obj : nullptr;
+        layout_.buttonAt(static_cast<float>(e.x) + 0.5f, static_cast<float>(e.y) + 0.5f);
     engine.beforeInput();
     if (e.kind == DisplayEvent::Press) {
         held_ = under ? under->id : ObjectId{};
