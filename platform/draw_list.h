@@ -62,7 +62,11 @@ struct UiDraw {
     Colour bottom;
     float radius = 0;  // corner radius, window pixels (clamped to half the shorter side)
     float ring = 0;    // > 0: only an outline this thick
-    float angle = 0;   // radians, clockwise on screen, about the centre
+    // > 0: the edge, this thick inside the shape, drawn in `border` (the face inside it keeps
+    // its colour or gradient), so a framed face costs one shape.
+    float borderWidth = 0;
+    Colour border;
+    float angle = 0;  // radians, clockwise on screen, about the centre
     // Both: how far the edge is blurred, window pixels (a Label's soft edge makes a shadow).
     float soft = 0;
     // Quad: > 0: drawn only on diagonal stripes of this period (pixels), half of it filled.

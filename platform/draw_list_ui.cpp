@@ -55,9 +55,20 @@ class Painter {
     UiDraw& quad(float x, float y, float w, float h, Colour c, float radius) {
         return quad(x, y, w, h, c, c, radius);
     }
-    // A blurred copy under a shape, lower by `drop`.
+    // A face in its gradient inside an edge `width` thick in `edge`.
+    UiDraw& framed(float x, float y, float w, float h, Colour top, Colour bottom, float radius,
+                   Colour edge, float width) {
+        UiDraw& d = quad(x, y, w, h, top, bottom, radius);
+        d.border = edge * tint_;
+        d.borderWidth = width;
+        return d;
+    }
+    // A blurred copy under a shape, lower by `drop`. Under a tall shape only its foot shows,
+    // so only the foot is drawn.
     void shadow(float x, float y, float w, float h, float radius, float drop, float blur,
                 Colour c = kShadow) {
+        const float foot = 2 * radius + 2 * blur + drop;
+        if (h > 2 * foot) y += h - foot, h = foot;
         quad(x, y + drop, w, h, c, radius).soft = blur;
     }
     void label(float x, float y, float w, float h, std::string_view text, float height, Colour c,
@@ -91,8 +102,8 @@ class Painter {
 // The glass of a raised face: a light band over its upper part.
 void gloss(Painter& p, float x, float y, float w, float h, float r) {
     const float inset = std::max(r * 0.25f, p.px(6));
-    p.quad(x + inset, y + p.px(4), w - 2 * inset, h * 0.46f, {1, 1, 1, 0.30f}, {1, 1, 1, 0.04f},
-           std::max(r - inset, 0.0f));
+    p.quad(x + inset, y + p.px(4), w - 2 * inset, std::min(h * 0.46f, p.px(110)), {1, 1, 1, 0.30f},
+           {1, 1, 1, 0.04f}, std::max(r - inset, 0.0f));
 }
 
 void pauseIcon(Painter& p, float cx, float cy, float size, Colour ink) {
@@ -155,16 +166,17 @@ void mineSkyline(Painter& p, float x, float ground, float w) {
 void card(Painter& p, const SpriteLook& l, float x, float y, float w, float h) {
     const float r = p.radius(l.radius, w, h), rimW = p.px(5);
     p.shadow(x, y, w, h, r, p.px(16), p.px(30), {0, 0, 0, 0.55f});
-    p.quad(x, y, w, h, l.rim, r);
+    p.framed(x, y, w, h, l.top, l.bottom, r, l.rim, rimW);
     const float fx = x + rimW, fy = y + rimW, fw = w - 2 * rimW, fh = h - 2 * rimW;
     const float fr = std::max(r - rimW, 0.0f);
-    p.quad(fx, fy, fw, fh, l.top, l.bottom, fr);
     float below = fy;
     if (!l.caption.empty() || l.band) {
         // The header band: the face's top in the rim's colour, hazard stripes under it.
         const float band = p.px(116);
         const float bandEnd = std::min(p.clipBottom(), fy + band);
-        p.quad(fx, fy, fw, fh, l.rim, fr).clip[3] = bandEnd;
+        // Its rounded top is the face's; a shape only a corner taller than the band, cut
+        // straight at the band's foot, keeps the blended pixels few.
+        p.quad(fx, fy, fw, std::min(band + fr, fh), l.rim, fr).clip[3] = bandEnd;
         p.quad(fx, fy, fw, band * 0.5f, {1, 1, 1, 0.16f}, {1, 1, 1, 0.02f}, fr).clip[3] = bandEnd;
         p.quad(fx, fy + band, fw, p.px(12), {0.10f, 0.10f, 0.10f, 1}, 0);
         p.quad(fx, fy + band, fw, p.px(12), l.rim, 0).stripes = p.px(30);
@@ -194,7 +206,9 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
             const float lip = std::clamp(h * 0.07f, p.px(5), p.px(12));
             const float fh = h - lip;
             p.shadow(x, y, w, h, r, p.px(6), p.px(12));
-            p.quad(x, y + lip, w, fh, l.rim, r);
+            // The lip shows only under the face's foot: on a tall face only the foot is drawn.
+            const float lipH = fh > 3 * r + lip ? 2 * r + lip : fh;
+            p.quad(x, y + lip + fh - lipH, w, lipH, l.rim, r);
             p.quad(x, y, w, fh, l.top, l.bottom, r);
             gloss(p, x, y, w, fh, r);
             if (l.captionBelow) {
@@ -215,8 +229,7 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
         }
         case Style::Glass:
             p.shadow(x, y, w, h, r, p.px(4), p.px(10), {0, 0, 0, 0.25f});
-            p.quad(x, y, w, h, l.top, l.bottom, r);
-            p.quad(x, y, w, h, l.rim, r).ring = std::max(p.px(4), 1.5f);
+            p.framed(x, y, w, h, l.top, l.bottom, r, l.rim, std::max(p.px(4), 1.5f));
             icon(p, l, x + w / 2, y + h / 2, h * 0.46f, l.ink);
             break;
         case Style::Card:
@@ -228,8 +241,7 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
                  p.px(l.card.y));
             break;
         case Style::Track:
-            p.quad(x, y, w, h, l.top, l.bottom, r);
-            p.quad(x, y, w, h, l.rim, r).ring = std::max(p.px(3), 1.0f);
+            p.framed(x, y, w, h, l.top, l.bottom, r, l.rim, std::max(p.px(3), 1.0f));
             break;
         case Style::Stripes:
         case Style::Meter: {
@@ -267,26 +279,22 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
             const float size = std::min(w, h) * 0.24f, disc = size * 2.0f;
             const float cx = x + w / 2, cy = y + h / 2;
             p.shadow(cx - disc / 2, cy - disc / 2, disc, disc, disc / 2, p.px(6), p.px(14));
-            p.quad(cx - disc / 2, cy - disc / 2, disc, disc, {0.16f, 0.18f, 0.22f, 0.96f},
-                   {0.09f, 0.10f, 0.12f, 0.96f}, disc / 2);
-            p.quad(cx - disc / 2, cy - disc / 2, disc, disc, {1, 1, 1, 0.18f}, disc / 2).ring =
-                std::max(p.px(4), 1.5f);
+            p.framed(cx - disc / 2, cy - disc / 2, disc, disc, {0.16f, 0.18f, 0.22f, 0.96f},
+                     {0.09f, 0.10f, 0.12f, 0.96f}, disc / 2, {0.40f, 0.42f, 0.46f, 1},
+                     std::max(p.px(4), 1.5f));
             padlock(p, cx, cy, size, {0.86f, 0.88f, 0.92f, 1});
             break;
         }
         case Style::Board:
             p.quad(x, y, w, h, l.top, l.bottom, r);
-            p.quad(x, y, w, h, {1, 1, 1, 0.07f}, r).ring = std::max(p.px(3), 1.0f);
             break;
         case Style::Badge: {
             const float d = std::min(w, h), cx = x + w / 2, cy = y + h / 2;
             p.quad(cx - d * 0.75f, cy - d * 0.75f, d * 1.5f, d * 1.5f, withAlpha(l.top, 0.30f),
                    d * 0.75f)
                 .soft = d * 0.25f;
-            p.quad(cx - d / 2, cy - d / 2, d, d, l.rim, d / 2);
             const float in = d * 0.05f;
-            p.quad(cx - d / 2 + in, cy - d / 2 + in, d - 2 * in, d - 2 * in, l.top, l.bottom,
-                   d / 2 - in);
+            p.framed(cx - d / 2, cy - d / 2, d, d, l.top, l.bottom, d / 2, l.rim, in);
             p.quad(cx - d / 2 + 2.2f * in, cy - d / 2 + 2.2f * in, d - 4.4f * in, d - 4.4f * in,
                    withAlpha(l.rim, 0.5f), d / 2)
                 .ring = std::max(in * 0.35f, 1.0f);
@@ -294,11 +302,9 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
             break;
         }
         case Style::Background: {
+            // One full-screen gradient, warm at the top where the titles sit: a soft glow would
+            // cost the software renderer twice the screen in blended pixels every frame.
             p.quad(x, y, w, h, l.top, l.bottom, 0);
-            // A warm glow behind where titles sit, and the hazard band along the foot.
-            const float gw = w * 0.9f, gh = h * 0.7f;
-            p.quad(x + (w - gw) / 2, y - gh * 0.35f, gw, gh, {1.0f, 0.66f, 0.2f, 0.14f}, gh / 2)
-                .soft = gh * 0.45f;
             const float band = p.px(34);
             mineSkyline(p, x, y + h - band, w);
             p.quad(x, y + h - band - p.px(6), w, p.px(6), {0, 0, 0, 0.5f}, 0);
@@ -308,8 +314,8 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
         }
         case Style::Pedal: {
             p.shadow(x, y, w, h, r, p.px(6), p.px(14));
-            p.quad(x, y, w, h, l.top, l.bottom, r);
-            p.quad(x, y, w, h, {1, 1, 1, 0.25f}, r).ring = std::max(p.px(3), 1.0f);
+            p.framed(x, y, w, h, l.top, l.bottom, r, {0.52f, 0.55f, 0.60f, 0.92f},
+                     std::max(p.px(3), 1.0f));
             // Ribs across the plate, and a coloured strip saying which pedal it is.
             const float rx = x + w * 0.16f, rw = w * 0.68f, rh = p.px(12);
             const float capH = p.px(l.captionSize) * 1.5f;
@@ -392,6 +398,15 @@ void DrawList::buildUi() {
         p.label(e.x, e.y, e.w, e.h, label, height, colour, text ? text->align : TextAlign::Center,
                 !onPicture && light(colour));
     }
+    // What lies wholly outside the window or its clip (the pages off the board) is left out.
+    const float W = layout_.window().x, H = layout_.window().y;
+    std::erase_if(ui_, [&](const UiDraw& d) {
+        float g = d.kind == UiDraw::Quad ? d.soft + 1 : 0;
+        if (d.angle != 0) g += std::max(d.w, d.h) / 2;
+        const float x0 = std::max(d.clip[0], 0.0f), y0 = std::max(d.clip[1], 0.0f);
+        const float x1 = std::min(d.clip[2], W), y1 = std::min(d.clip[3], H);
+        return d.x + d.w + g <= x0 || d.x - g >= x1 || d.y + d.h + g <= y0 || d.y - g >= y1;
+    });
 }
 
 }  // namespace coal

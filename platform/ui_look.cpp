@@ -134,7 +134,7 @@ SpriteLook captioned(SpriteLook l, std::string_view caption, float size, Colour 
 
 const std::array kLooks = {
     // Backgrounds and emblems.
-    make("menu_bg", Style::Background, {}, {0.17f, 0.20f, 0.26f, 1}, {0.05f, 0.06f, 0.08f, 1}, 0),
+    make("menu_bg", Style::Background, {}, {0.25f, 0.23f, 0.22f, 1}, {0.05f, 0.06f, 0.08f, 1}, 0),
     withGlyphs(make("splash_logo", Style::Badge, {340, 340}, kAmberTop, kAmberBottom, kPill,
                     {0.10f, 0.08f, 0.05f, 1}),
                "\u2692"),

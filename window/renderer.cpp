@@ -18,8 +18,9 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr int kInstanceFloats = sizeof(DrawInstance) / sizeof(float);
 // A vertex of the interface: position, atlas place, colour, the point in its shape's own frame
 // (pixels from its centre), the shape (half width, half height, corner radius, outline), the
-// style (0 letter / 1 shape, edge blur, stripe period, unused) and the clip rectangle.
-constexpr int kUiFloats = 22;
+// style (0 letter / 1 shape, edge blur, stripe period, border width), the clip rectangle and
+// the border's colour.
+constexpr int kUiFloats = 26;
 
 // ---------------------------------------------------------------------------------------------
 // Shaders: GLSL 3.30 core and GLSL ES 3.00 differ only in the first lines.
@@ -101,6 +102,7 @@ layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aShape;
 layout(location = 5) in vec4 aStyle;
 layout(location = 6) in vec4 aClip;
+layout(location = 7) in vec4 aBorder;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColour;
@@ -109,6 +111,7 @@ out vec2 vPixel;
 flat out vec4 vShape;
 flat out vec4 vStyle;
 flat out vec4 vClip;
+flat out vec4 vBorder;
 void main() {
     vUv = aUv;
     vColour = aColour;
@@ -117,6 +120,7 @@ void main() {
     vShape = aShape;
     vStyle = aStyle;
     vClip = aClip;
+    vBorder = aBorder;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -132,6 +136,7 @@ in vec2 vPixel;
 flat in vec4 vShape;
 flat in vec4 vStyle;
 flat in vec4 vClip;
+flat in vec4 vBorder;
 uniform sampler2D uAtlas;
 out vec4 fragColour;
 float roundBox(vec2 p, vec2 b, float r) {
@@ -142,6 +147,7 @@ void main() {
     if (vPixel.x < vClip.x || vPixel.y < vClip.y || vPixel.x >= vClip.z || vPixel.y >= vClip.w)
         discard;
     float a;
+    vec4 c = vColour;
     if (vStyle.x < 0.5) {
         float d = texture(uAtlas, vUv).r;
         float w = max(fwidth(d) * 0.7, vStyle.y);
@@ -149,6 +155,7 @@ void main() {
     } else {
         float r = min(vShape.z, min(vShape.x, vShape.y));
         float d = roundBox(vLocal, vShape.xy, r);
+        if (vStyle.w > 0.0) c = mix(vBorder, vColour, clamp(-d - vStyle.w + 0.5, 0.0, 1.0));
         if (vShape.w > 0.0) d = abs(d + vShape.w * 0.5) - vShape.w * 0.5;
         a = vStyle.y > 0.0 ? 1.0 - smoothstep(-vStyle.y, vStyle.y, d) : clamp(0.5 - d, 0.0, 1.0);
         if (vStyle.z > 0.0) {
@@ -158,7 +165,7 @@ void main() {
         }
     }
     if (a <= 0.0) discard;
-    fragColour = vec4(vColour.rgb, vColour.a * a);
+    fragColour = vec4(c.rgb, c.a * a);
 }
 )";
 
@@ -221,11 +228,11 @@ struct UiCorner {
 };
 
 void uiVertex(std::vector<float>& out, const UiCorner& k, const float shape[4],
-              const float style[4], const float clip[4]) {
-    const float v[kUiFloats] = {k.x,      k.y,      k.u,      k.v,      k.c->r,   k.c->g,
-                                k.c->b,   k.c->a,   k.lx,     k.ly,     shape[0], shape[1],
-                                shape[2], shape[3], style[0], style[1], style[2], style[3],
-                                clip[0],  clip[1],  clip[2],  clip[3]};
+              const float style[4], const float clip[4], const Colour& border) {
+    const float v[kUiFloats] = {
+        k.x,     k.y,      k.u,      k.v,      k.c->r,   k.c->g,   k.c->b,   k.c->a,   k.lx,
+        k.ly,    shape[0], shape[1], shape[2], shape[3], style[0], style[1], style[2], style[3],
+        clip[0], clip[1],  clip[2],  clip[3],  border.r, border.g, border.b, border.a};
     out.insert(out.end(), std::begin(v), std::end(v));
 }
 
@@ -238,7 +245,7 @@ void glyphVertices(std::vector<float>& out, const GlyphQuad& q, const Colour& c,
                            {q.x1, q.y1, q.u1, q.v1, 0, 0, &c},
                            {q.x0, q.y1, q.u0, q.v1, 0, 0, &c}};
     for (int i : {0, 1, 2, 0, 2, 3})
-        uiVertex(out, k[i], shape, style, clip);
+        uiVertex(out, k[i], shape, style, clip, c);
 }
 
 // A shape's quad, grown past its edge by the blur and a pixel of smoothing, turned about its
@@ -248,7 +255,7 @@ void shapeVertices(std::vector<float>& out, const UiDraw& d, float u, float v) {
     if (hw <= 0 || hh <= 0) return;
     const float grow = d.soft + 1;
     const float shape[4] = {hw, hh, std::max(d.radius, 0.0f), d.ring};
-    const float style[4] = {1, d.soft, d.stripes, 0};
+    const float style[4] = {1, d.soft, d.stripes, d.borderWidth};
     const float cx = d.x + hw, cy = d.y + hh;
     const float cs = std::cos(d.angle), sn = std::sin(d.angle);
     const Colour& top = d.colour;
@@ -260,7 +267,7 @@ void shapeVertices(std::vector<float>& out, const UiDraw& d, float u, float v) {
         k[i] = {cx + lx[i] * cs - ly[i] * sn, cy + lx[i] * sn + ly[i] * cs, u, v, lx[i], ly[i],
                 i < 2 ? &top : &foot};
     for (int i : {0, 1, 2, 0, 2, 3})
-        uiVertex(out, k[i], shape, style, d.clip);
+        uiVertex(out, k[i], shape, style, d.clip, d.border);
 }
 
 }  // namespace
@@ -296,8 +303,8 @@ bool Renderer::init(bool es, std::string& why, std::string& warning) {
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    const int sizes[7] = {2, 2, 4, 2, 4, 4, 4};
-    for (int a = 0, at = 0; a < 7; at += sizes[a], ++a) {
+    const int sizes[8] = {2, 2, 4, 2, 4, 4, 4, 4};
+    for (int a = 0, at = 0; a < 8; at += sizes[a], ++a) {
         glEnableVertexAttribArray(static_cast<GLuint>(a));
         glVertexAttribPointer(static_cast<GLuint>(a), sizes[a], GL_FLOAT, GL_FALSE, kUiFloats * 4,
                               reinterpret_cast<void*>(static_cast<uintptr_t>(at) * 4));
