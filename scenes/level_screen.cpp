@@ -59,6 +59,25 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     hint->setActive(false);
     gm->hintText = hint;
 
+    // The completion pop-ups, each with main menu, restart and next (after the last level next
+    // leads back to the main menu), and the pause panel. Made here, before the levels, so the
+    // scene starts the same way it always has; moved over the levels' controls at the end.
+    SceneObject* popUp = uiPanel(e, canvas, "LevelCompletePopUp", "level_complete", false);
+    popUpButtons(e, popUp, *gc);
+    gm->levelCompletePopUp = popUp;
+    SceneObject* lastPopUp =
+        uiPanel(e, canvas, "LastLevelCompletePopUp", "all_levels_complete", false);
+    popUpButtons(e, lastPopUp, *gc);
+    gm->lastLevelCompletePopUp = lastPopUp;
+
+    SceneObject* pause = uiPanel(e, canvas, "PausePanel", "pause_panel", false);
+    uiButton(e, pause, "ResumeBtn", "resume", {0, 150}, Engine::bindingTo(*gc, "OnClick_Resume"));
+    uiButton(e, pause, "RestartBtn", "restart", {0, -20},
+             Engine::bindingTo(*gc, "OnClick_Restart"));
+    uiButton(e, pause, "MainMenuBtn", "home", {0, -190},
+             Engine::bindingTo(*gc, "OnClick_MainMenu"));
+    gc->pausePanel = pause;
+
     // Sounds of the level screen.
     SceneObject* sounds = e.create("Sounds", world);
     gc->levelComplete = e.create("LevelCompleteSound", sounds);
@@ -119,24 +138,9 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
         root->setActive(false);
     }
 
-    // Over every level's own controls and panels: the completion pop-ups, each with main menu,
-    // restart and next (after the last level next leads back to the main menu), and the pause
-    // panel.
-    SceneObject* popUp = uiPanel(e, canvas, "LevelCompletePopUp", "level_complete", false);
-    popUpButtons(e, popUp, *gc);
-    gm->levelCompletePopUp = popUp;
-    SceneObject* lastPopUp =
-        uiPanel(e, canvas, "LastLevelCompletePopUp", "all_levels_complete", false);
-    popUpButtons(e, lastPopUp, *gc);
-    gm->lastLevelCompletePopUp = lastPopUp;
-
-    SceneObject* pause = uiPanel(e, canvas, "PausePanel", "pause_panel", false);
-    uiButton(e, pause, "ResumeBtn", "resume", {0, 150}, Engine::bindingTo(*gc, "OnClick_Resume"));
-    uiButton(e, pause, "RestartBtn", "restart", {0, -20},
-             Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, pause, "MainMenuBtn", "home", {0, -190},
-             Engine::bindingTo(*gc, "OnClick_MainMenu"));
-    gc->pausePanel = pause;
+    // Drawn over every level's own controls and panels, and so met first by the pointer.
+    for (SceneObject* over : {popUp, lastPopUp, pause})
+        over->setParent(canvas);
 }
 
 }  // namespace coal::game
