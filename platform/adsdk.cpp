@@ -117,7 +117,10 @@ void Network::runOnMainThread(Action action) {
 
 BannerId Network::createBanner(std::string_view /*adUnit*/, BannerSize size, Position position) {
     const Kind kind = size == BannerSize::MediumRectangle ? Kind::Custom : Kind::Banner;
-    banners_.emplace_back().kind = kind;
+    Banner& view = banners_.emplace_back();
+    view.kind = kind;
+    view.size = size;
+    view.position = position;
     char line[64];
     std::snprintf(line, sizeof line, "%s create %s %s", kindWord(kind), sizeWord(size),
                   positionWord(position));
@@ -142,6 +145,7 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
         char done[32];
         std::snprintf(done, sizeof done, "%s %s", bannerWord(view), fill ? "loaded" : "failed");
         trace(done);
+        target->filled = target->filled || fill;
         if (!fill || !target->loaded) return;
         // A copy: the handler may replace itself or create views (which moves banners_).
         Action handler = target->loaded;
@@ -150,14 +154,18 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
 }
 
 void Network::showBanner(BannerId view) {
-    if (!liveBanner(view)) return;
+    Banner* banner = liveBanner(view);
+    if (!banner) return;
+    banner->shown = true;
     char line[32];
     std::snprintf(line, sizeof line, "%s show", bannerWord(view));
     trace(line);
 }
 
 void Network::hideBanner(BannerId view) {
-    if (!liveBanner(view)) return;
+    Banner* banner = liveBanner(view);
+    if (!banner) return;
+    banner->shown = false;
     char line[32];
     std::snprintf(line, sizeof line, "%s hide", bannerWord(view));
     trace(line);
@@ -225,6 +233,7 @@ void Network::showAd(AdId ad, Kind kind, Action onRewardEarned) {
     if (!canShow(ad) || ads_[ad - 1].kind != kind) return;
     FullScreen& target = ads_[ad - 1];
     target.shown = true;
+    target.shownAt = now_;
     target.reward = std::move(onRewardEarned);
     onScreen_ = ad;
     traceAd(ad, "show");
@@ -238,6 +247,12 @@ void Network::destroy(AdId ad) {
     target->closed = nullptr;
     target->reward = nullptr;
     if (onScreen_ == ad) onScreen_ = 0;
+}
+
+ShownFullScreen Network::fullScreen() const {
+    const FullScreen* target = liveAd(onScreen_);
+    if (!target) return {};
+    return {onScreen_, target->kind, now_ - target->shownAt, target->rewarded};
 }
 
 bool Network::grantReward() {

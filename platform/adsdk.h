@@ -44,6 +44,25 @@ struct LoadError {
 using BannerId = uint32_t;  // 0 = none
 using AdId = uint32_t;      // the network's own #N for a full-screen ad, from 1; 0 = none
 
+// A rewarded ad counts down this many real seconds from when it shows; its reward is due when
+// the count ends.
+inline constexpr double kRewardCountdown = 5;
+
+// What the player sees of one banner view.
+struct ShownBanner {
+    Kind kind = Kind::Banner;
+    BannerSize size = BannerSize::Standard;
+    Position position = Position::Top;
+};
+
+// The full-screen ad on screen, as drawn.
+struct ShownFullScreen {
+    AdId ad = 0;  // 0: none
+    Kind kind = Kind::Interstitial;
+    double seconds = 0;     // real seconds since it showed
+    bool rewarded = false;  // a rewarded ad whose reward has been granted
+};
+
 struct Config {
     bool fill[4] = {true, true, true, true};  // by Kind
     double latency = 0.5;                     // real seconds from a load request to its result
@@ -100,6 +119,15 @@ class Network {
     bool closeFullScreen();
     AdId onScreen() const { return onScreen_; }
 
+    // What is on screen, for drawing: each banner view that is loaded, shown and not destroyed,
+    // in creation order, then the full-screen ad over them.
+    template <class F>
+    void forEachShownBanner(F&& f) const {
+        for (const Banner& b : banners_)
+            if (b.filled && b.shown && !b.destroyed) f(ShownBanner{b.kind, b.size, b.position});
+    }
+    ShownFullScreen fullScreen() const;
+
   private:
     struct Pending {
         double due;
@@ -108,12 +136,16 @@ class Network {
     };
     struct Banner {
         Kind kind = Kind::Banner;
+        BannerSize size = BannerSize::Standard;
+        Position position = Position::Top;
+        bool filled = false, shown = false;
         bool destroyed = false;
         Action loaded;
     };
     struct FullScreen {
         Kind kind = Kind::Banner;
         bool loaded = false, shown = false, rewarded = false, destroyed = false;
+        double shownAt = 0;
         Action closed, reward;
     };
     void schedule(double delay, Action action);

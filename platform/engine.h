@@ -227,6 +227,7 @@ class Engine {
     // -- subsystems ---------------------------------------------------------------------
     SettingsStore* store() { return store_.get(); }
     ads::Network& ads() { return *ads_; }
+    const ads::Network& ads() const { return *ads_; }
     phys::World& physics() { return *physics_; }
     const phys::World& physics() const { return *physics_; }
     std::optional<phys::RayHit> rayCast(Vec3 from, Vec3 dir, float maxDistance,

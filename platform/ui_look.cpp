@@ -11,8 +11,8 @@ namespace {
 // The palette: slate panels, hazard amber for what matters, green to go on, red to stop,
 // steel blue for the quiet buttons.
 
-constexpr Colour kSlateTop{0.20f, 0.23f, 0.28f, 0.98f};
-constexpr Colour kSlateBottom{0.12f, 0.14f, 0.17f, 0.98f};
+constexpr Colour kSlateTop{0.20f, 0.23f, 0.28f, 1};
+constexpr Colour kSlateBottom{0.12f, 0.14f, 0.17f, 1};
 constexpr Colour kAmberTop{1.00f, 0.76f, 0.24f, 1};
 constexpr Colour kAmberBottom{0.96f, 0.55f, 0.08f, 1};
 constexpr Colour kAmberLip{0.62f, 0.32f, 0.03f, 1};
@@ -158,11 +158,11 @@ const std::array kLooks = {
     make("setting_row", Style::Flat, {760, 128}, {1, 1, 1, 0.07f}, {1, 1, 1, 0.04f}, 30),
 
     // The level selection.
-    make("page_board", Style::Board, {1460, 780}, {0, 0, 0, 0.22f}, {0, 0, 0, 0.32f}, 56),
+    make("page_board", Style::Board, {1460, 780}, {0, 0, 0, 0.45f}, {0, 0, 0, 0.55f}, 56),
     captioned(
         make("level_button", Style::Candy, {560, 640}, kAmberTop, kAmberBottom, 44, kAmberLip),
         "LEVEL", 46, kInkDark),
-    make("lock", Style::Lock, {}, {0.11f, 0.13f, 0.16f, 0.62f}, {0.07f, 0.08f, 0.10f, 0.72f}, 44),
+    make("lock", Style::Lock, {}, {0.10f, 0.11f, 0.14f, 0.86f}, {0.06f, 0.07f, 0.09f, 0.90f}, 44),
     roundButton("page_prev", 160, kAmberTop, kAmberBottom, kAmberLip, "\u25C0", {}, kInkDark),
     roundButton("page_next", 160, kAmberTop, kAmberBottom, kAmberLip, "\u25B6", {}, kInkDark),
     make("page_dot", Style::Flat, {22, 22}, {1, 1, 1, 0.30f}, {1, 1, 1, 0.30f}, kPill),
@@ -180,7 +180,7 @@ const std::array kLooks = {
          {0.04f, 0.05f, 0.07f, 0.72f}, kPill),
     card("instruction", Style::Card, {1240, 440}, "OBJECTIVE"),
     card("controls_help", Style::Card, {1240, 480}, "HOW TO PLAY", kControlsHelp),
-    card("pause_panel", Style::Modal, {760, 800}, "PAUSED"),
+    card("pause_panel", Style::Modal, {760, 720}, "PAUSED"),
     candy("resume", {500, 136}, kGreenTop, kGreenBottom, kGreenLip, "\u25B6 RESUME"),
     candy("restart", {500, 136}, kAmberTop, kAmberBottom, kAmberLip, "\u21BB RESTART", {},
           kInkDark),
@@ -228,10 +228,11 @@ const std::array kLooks = {
     undimmed(card("network_error", Style::Modal, {860, 400}, "NO CONNECTION",
                   "The video could not be loaded. Try again in a moment.", kRedBottom)),
     undimmed(card("timer", Style::Modal, {1160, 720}, "REPORT READY IN")),
-    undimmed(card("lab_report", Style::Modal, {1160, 720}, "LAB REPORT",
-                  "Coal quality: GRADE A. Heat value high, sulphur low. Ready for the merchant "
-                  "in the city.",
-                  kGreenBottom)),
+    withGlyphs(undimmed(card("lab_report", Style::Modal, {1160, 720}, "LAB REPORT",
+                             "Coal quality: GRADE A. Heat value high, sulphur low. Ready for the "
+                             "merchant in the city.",
+                             kGreenBottom)),
+               "\u2713"),
 };
 
 }  // namespace
@@ -249,6 +250,56 @@ const SpriteLook* spriteLook(std::string_view sprite) {
     auto it = std::lower_bound(sorted.begin(), sorted.end(), sprite,
                                [](const SpriteLook* l, std::string_view n) { return l->name < n; });
     return it != sorted.end() && (*it)->name == sprite ? *it : nullptr;
+}
+
+AdRect bannerPlace(ads::BannerSize size, ads::Position position, Vec2 window, float scale) {
+    const float dp = kAdDp * scale;
+    AdRect r;
+    switch (size) {
+        case ads::BannerSize::Standard:
+            r.w = 320 * dp, r.h = 50 * dp;
+            break;
+        case ads::BannerSize::Smart:
+            r.w = window.x, r.h = 50 * dp;
+            break;
+        case ads::BannerSize::MediumRectangle:
+            r.w = 300 * dp, r.h = 250 * dp;
+            break;
+    }
+    r.w = std::min(r.w, window.x);
+    r.h = std::min(r.h, window.y);
+    const float left = 0, centre = (window.x - r.w) / 2, right = window.x - r.w;
+    const float top = 0, middle = (window.y - r.h) / 2, bottom = window.y - r.h;
+    using P = ads::Position;
+    switch (position) {
+        case P::Top:
+            r.x = centre, r.y = top;
+            break;
+        case P::Bottom:
+            r.x = centre, r.y = bottom;
+            break;
+        case P::TopLeft:
+            r.x = left, r.y = top;
+            break;
+        case P::TopRight:
+            r.x = right, r.y = top;
+            break;
+        case P::BottomLeft:
+            r.x = left, r.y = bottom;
+            break;
+        case P::BottomRight:
+            r.x = right, r.y = bottom;
+            break;
+        case P::Center:
+            r.x = centre, r.y = middle;
+            break;
+    }
+    return r;
+}
+
+AdRect adClosePlace(Vec2 window, float scale) {
+    const float dp = kAdDp * scale, d = 40 * dp, margin = 12 * dp;
+    return {window.x - margin - d, margin, d, d};
 }
 
 }  // namespace coal::look

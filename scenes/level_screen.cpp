@@ -71,10 +71,10 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     gm->lastLevelCompletePopUp = lastPopUp;
 
     SceneObject* pause = uiPanel(e, canvas, "PausePanel", "pause_panel", false);
-    uiButton(e, pause, "ResumeBtn", "resume", {0, 150}, Engine::bindingTo(*gc, "OnClick_Resume"));
-    uiButton(e, pause, "RestartBtn", "restart", {0, -20},
+    uiButton(e, pause, "ResumeBtn", "resume", {0, 130}, Engine::bindingTo(*gc, "OnClick_Resume"));
+    uiButton(e, pause, "RestartBtn", "restart", {0, -40},
              Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, pause, "MainMenuBtn", "home", {0, -190},
+    uiButton(e, pause, "MainMenuBtn", "home", {0, -210},
              Engine::bindingTo(*gc, "OnClick_MainMenu"));
     gc->pausePanel = pause;
 

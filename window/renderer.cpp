@@ -459,6 +459,8 @@ void Renderer::drawWorld(const DrawList& list, unsigned prog, bool pickPass) {
 
 void Renderer::drawUi(const DrawList& list, int width, int height) {
     uiVertices_.clear();
+    // As many shapes and letters as a busy screen with an ad over it draws, from the start.
+    if (uiVertices_.capacity() == 0) uiVertices_.reserve(static_cast<size_t>(kUiFloats) * 6 * 4096);
     const float wu = font_.whiteU(), wv = font_.whiteV();
     for (const UiDraw& d : list.ui()) {
         if (d.kind == UiDraw::Quad) {
@@ -470,8 +472,19 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
         const float soft =
             std::min(d.soft * 0.5f / Font::kSpread * Font::kBakeHeight / d.textHeight, 0.45f);
         // Greedy word wrap inside the element's width; the block is centred vertically.
-        const float hgt = d.textHeight, lineGap = hgt * 1.2f, pad = hgt * 0.25f;
-        const float room = std::max(d.w - 2 * pad, hgt);
+        float hgt = d.textHeight;
+        // Letters too big for the box are made smaller, so a long word or a longer line than
+        // the box was drawn for (a narrow window) stays inside it. A box one line high (a
+        // button's caption) keeps its words on one line.
+        const bool oneLine = d.h < hgt * 2.4f;
+        for (std::string_view s = d.text; !s.empty();) {
+            const size_t sp = oneLine ? std::string_view::npos : s.find(' ');
+            const float wide = font_.width(s.substr(0, sp), hgt) + hgt * 0.5f;
+            if (wide > d.w && d.w > 0) hgt *= d.w / wide;
+            s = sp == std::string_view::npos ? std::string_view{} : s.substr(sp + 1);
+        }
+        float lineGap = hgt * 1.2f, pad = hgt * 0.25f;
+        float room = std::max(d.w - 2 * pad, hgt);
         std::string_view rest = d.text;
         int lines = 0;
         auto nextLine = [&](std::string_view s, std::string_view& line) {
@@ -489,6 +502,15 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
         };
         for (std::string_view s = rest, line; !s.empty(); ++lines)
             s = nextLine(s, line);
+        // More lines than the box holds: smaller letters, wrapped again.
+        for (int tries = 0; tries < 4 && lines > 1 && lineGap * static_cast<float>(lines) > d.h;
+             ++tries) {
+            hgt *= 0.88f, lineGap = hgt * 1.2f, pad = hgt * 0.25f;
+            room = std::max(d.w - 2 * pad, hgt);
+            lines = 0;
+            for (std::string_view s = rest, line; !s.empty(); ++lines)
+                s = nextLine(s, line);
+        }
         float y = d.y + (d.h - lineGap * static_cast<float>(lines)) / 2 + (lineGap - hgt) / 2 +
                   hgt * font_.ascent();
         for (std::string_view s = rest, line; !s.empty(); y += lineGap) {

@@ -479,3 +479,62 @@ INSTANTIATE_TEST_SUITE_P(BothThreads, AdNetworkThrow, ::testing::Values(false, t
                          [](const auto& param) { return param.param ? "Worker" : "Caller"; });
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<Kind, Position>> shown(const Network& net) {
+    std::vector<std::pair<Kind, Position>> out;
+    net.forEachShownBanner([&](const ShownBanner& b) { out.emplace_back(b.kind, b.position); });
+    return out;
+}
+
+// What the window draws: a view only once it has loaded and while it is shown; a failed load
+// shows nothing even when asked to.
+TEST_F(AdNetwork, OnScreenAreTheLoadedShownViewsOnly) {
+    using Views = std::vector<std::pair<Kind, Position>>;
+    net.config().latency = 0;
+    const BannerId top = net.createBanner("b", BannerSize::Standard, Position::Top);
+    const BannerId box = net.createBanner("c", BannerSize::MediumRectangle, Position::Center);
+    net.showBanner(top);
+    EXPECT_EQ(shown(net), Views{}) << "shown before it has loaded";
+    net.loadBanner(top, {});
+    net.loadBanner(box, {});
+    net.pump(0);
+    EXPECT_EQ(shown(net), (Views{{Kind::Banner, Position::Top}}));
+    net.showBanner(box);
+    net.hideBanner(top);
+    EXPECT_EQ(shown(net), (Views{{Kind::Custom, Position::Center}}));
+    net.destroyBanner(box);
+    EXPECT_EQ(shown(net), Views{});
+
+    net.config().fill[static_cast<int>(Kind::Banner)] = false;
+    const BannerId unfilled = net.createBanner("b", BannerSize::Smart, Position::Bottom);
+    net.loadBanner(unfilled, {});
+    net.pump(0);
+    net.showBanner(unfilled);
+    EXPECT_EQ(shown(net), Views{});
+}
+
+// The full-screen ad on screen counts its seconds from its own show, and says once a rewarded
+// one has granted its reward; closed, nothing is on screen.
+TEST_F(AdNetwork, TheFullScreenAdOnScreenCountsFromItsShow) {
+    loadBoth();
+    EXPECT_EQ(net.fullScreen().ad, 0u);
+    net.pump(2.0);
+    net.show(2, [] {});
+    net.pump(3.5);
+    ShownFullScreen ad = net.fullScreen();
+    EXPECT_EQ(ad.ad, 2u);
+    EXPECT_EQ(ad.kind, Kind::Rewarded);
+    EXPECT_DOUBLE_EQ(ad.seconds, 1.5);
+    EXPECT_FALSE(ad.rewarded);
+    net.grantReward();
+    EXPECT_TRUE(net.fullScreen().rewarded);
+    net.closeFullScreen();
+    EXPECT_EQ(net.fullScreen().ad, 0u);
+    net.show(1);
+    EXPECT_EQ(net.fullScreen().kind, Kind::Interstitial);
+    EXPECT_DOUBLE_EQ(net.fullScreen().seconds, 0);
+}
+
+}  // namespace
