@@ -488,6 +488,10 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
         std::string_view rest = d.text;
         int lines = 0;
         auto nextLine = [&](std::string_view s, std::string_view& line) {
+            if (oneLine) {
+                line = s;
+                return std::string_view{};
+            }
             size_t end = 0, best = 0;
             while (end <= s.size()) {
                 size_t sp = s.find(' ', end);
