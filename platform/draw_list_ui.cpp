@@ -147,9 +147,15 @@ void icon(Painter& p, const SpriteLook& l, float cx, float cy, float size, Colou
 // wheel and engine house off to the right, in silhouette.
 void mineSkyline(Painter& p, float x, float ground, float w) {
     const Colour far{0.075f, 0.085f, 0.105f, 1}, near{0.045f, 0.05f, 0.065f, 1};
-    p.quad(x - w * 0.05f, ground - p.px(150), w * 0.45f, p.px(300), far, p.px(150));
-    p.quad(x + w * 0.55f, ground - p.px(110), w * 0.55f, p.px(220), far, p.px(110));
-    p.quad(x + w * 0.22f, ground - p.px(80), w * 0.40f, p.px(160), near, p.px(80));
+    // A heap is the top of a wide disc standing out of the ground, cut off at it.
+    auto heap = [&](float cx, float high, float across, Colour c) {
+        const float rise = p.px(high), half = across / 2;
+        const float r = (half * half + rise * rise) / (2 * rise);
+        p.quad(cx - r, ground - rise, 2 * r, 2 * r, c, r).clip[3] = ground;
+    };
+    heap(x + w * 0.16f, 150, w * 0.50f, far);
+    heap(x + w * 0.84f, 110, w * 0.50f, far);
+    heap(x + w * 0.42f, 80, w * 0.42f, near);
     const float hx = x + w * 0.80f, s = p.px(1);
     for (float side : {-1.0f, 1.0f}) {
         p.quad(hx + side * 42 * s - 8 * s, ground - 330 * s, 16 * s, 340 * s, near, 3 * s).angle =
