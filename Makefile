@@ -33,6 +33,7 @@ package: build
 bench: build
 	@./$(BUILD)/bench/coal_bench
 	@./$(BUILD)/bench/audio_bench
+	@./$(BUILD)/bench/input_bench
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/bench/coal_render_bench; \
 	else SDL_VIDEODRIVER=offscreen ./$(BUILD)/bench/coal_render_bench; fi
 

@@ -18,6 +18,7 @@
 #include "app/check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -121,12 +122,20 @@ std::vector<Expectation> parseExpectations(std::string_view script,
         std::string_view after =
             space == std::string_view::npos ? std::string_view{} : trim(rest.substr(space));
         if (e.kind == Expectation::Line && first == "exit") {
-            if (!wholeNumber(after) || std::atoi(std::string(after).c_str()) > 255) {
-                errors.push_back(where() + "expected `#> exit N` with N a whole number");
+            // Read whole: a number too big for an int must not wrap round to a small status.
+            int status = -1;
+            if (wholeNumber(after)) {
+                const auto [end, ec] =
+                    std::from_chars(after.data(), after.data() + after.size(), status);
+                if (ec != std::errc() || end != after.data() + after.size()) status = -1;
+            }
+            if (status < 0 || status > 255) {
+                errors.push_back(where() +
+                                 "expected `#> exit N` with N a whole number from 0 to 255");
                 continue;
             }
             e.kind = Expectation::Exit;
-            e.exit = std::atoi(std::string(after).c_str());
+            e.exit = status;
         } else if (e.kind == Expectation::Line) {
             if (!wholeNumber(first) || after.empty()) {
                 errors.push_back(where() + "expected `#> FRAME KIND TEXT` or `#> exit N`");

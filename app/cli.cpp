@@ -7,9 +7,12 @@
 
 #include "app/check.h"
 #include "app/game.h"
+#include "app/interrupt.h"
+#include "app/monkey.h"
 #include "app/play.h"
 #include "app/pointer.h"
 #include "app/runner.h"
+#include "app/script.h"
 
 namespace coal::app {
 
@@ -20,7 +23,8 @@ struct Shared {
     std::string store;
     int fps = 60;
     std::vector<std::string> quiet;
-    bool window = false, realtime = false;
+    std::string adsThread = "main";
+    bool window = false, realtime = false, mute = false;
     std::string size = "1280x720";
 };
 
@@ -59,6 +63,11 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
     cmd.add_option("--quiet", s.quiet, "leave these trace kinds out, e.g. --quiet log,sound")
         ->delimiter(',')
         ->check(CLI::IsMember(traceKinds()));
+    cmd.add_option("--ads-thread", s.adsThread,
+                   "where the ad network raises its notifications in scripts that do not say "
+                   "(`ads thread=`): main or sdk")
+        ->check(CLI::IsMember({"main", "sdk"}))
+        ->capture_default_str();
     cmd.add_flag("--window", s.window,
                  "draw every frame in a window; enables screenshot, show at and show render");
     cmd.add_option("--size", s.size,
@@ -66,8 +75,10 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
         ->check(sizeCheck())
         ->capture_default_str();
     cmd.add_flag("--realtime", s.realtime,
-                 "with --window: frames at the frame rate in real time, and clicks in the window "
-                 "press the buttons under them");
+                 "with --window: frames at the frame rate in real time, and the window's own "
+                 "input (mouse, touch, keys, game controller) plays while frames, wait and until "
+                 "run");
+    cmd.add_flag("--mute", s.mute, "with --window: play without sound");
 }
 
 RunOptions optionsOf(const Shared& s, std::ostream& err) {
@@ -75,6 +86,7 @@ RunOptions optionsOf(const Shared& s, std::ostream& err) {
     o.storePath = s.store;
     o.fps = s.fps;
     o.quiet.insert(s.quiet.begin(), s.quiet.end());
+    o.adsSdkThread = s.adsThread == "sdk";
     o.err = &err;
     int w = 1280, h = 720;
     parseSize(s.size, w, h);
@@ -105,6 +117,10 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     app.add_flag("--trace", game.trace, "print the trace lines on standard output as they happen");
     app.add_flag("--mute", game.mute, "play without sound");
     app.add_flag("--offline", game.offline, "play as if the device had no internet connection");
+    std::string gameRecord;
+    app.add_option("--record", gameRecord,
+                   "write the play, as it happens, as a scenario script that replays it "
+                   "(coalhaul scenario FILE)");
 
     Shared scenario, check;
     CLI::App* scenarioCmd =
@@ -133,9 +149,46 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     playCmd->add_option("--speed", speed, "with --window: play this many times faster")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    playCmd->add_option("--size", playSize, "the window's size")
+    playCmd
+        ->add_option("--size", playSize, "the window's size (with --input: the size taps aim for)")
         ->check(sizeCheck())
         ->capture_default_str();
+    bool playMute = false;
+    playCmd->add_flag("--mute", playMute, "with --window: play without sound");
+    CLI::Option* inputFlag = playCmd->add_flag(
+        "--input", play.input,
+        "play only through input events: taps at the buttons, keys, drags for looking");
+    std::string playRecord;
+    playCmd
+        ->add_option("--record", playRecord,
+                     "with --input: write the play as a scenario script that replays it")
+        ->needs(inputFlag);
+    playCmd->add_option("--levels", play.levels, "stop once this many levels have completed")
+        ->check(CLI::Range(1, 13))
+        ->capture_default_str();
+
+    CLI::App* monkeyCmd = app.add_subcommand(
+        "monkey", "play at random as a careless player would, checking the game every frame");
+    MonkeyOptions monkey;
+    std::string monkeyStore;
+    monkeyCmd->add_option("--seed", monkey.seed, "the seed of the random player")
+        ->capture_default_str();
+    monkeyCmd->add_option("--frames", monkey.frames, "frames to play")
+        ->check(CLI::Range(uint64_t{1}, kMaxFrames))
+        ->capture_default_str();
+    monkeyCmd->add_option("--store", monkeyStore,
+                          "the stored-settings file (default: a fresh temporary one, removed at "
+                          "the end)");
+    monkeyCmd->add_option("--fps", monkey.fps, "frames per second of the simulated clock")
+        ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
+    std::string monkeyAds = "main";
+    monkeyCmd
+        ->add_option("--ads-thread", monkeyAds,
+                     "where the ad network raises its notifications: main or sdk")
+        ->check(CLI::IsMember({"main", "sdk"}))
+        ->capture_default_str();
+    monkeyCmd->add_flag("--trace", monkey.trace, "also print the game's trace");
 
     try {
         app.parse(argc, argv);
@@ -144,26 +197,52 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         return code == 0 ? 0 : 2;
     }
 
-    if (!playCmd->parsed() && !scenarioCmd->parsed() && !checkCmd->parsed()) {
+    if (!playCmd->parsed() && !scenarioCmd->parsed() && !checkCmd->parsed() &&
+        !monkeyCmd->parsed()) {
         parseSize(gameSize, game.window.width, game.window.height);
         game.storePath = gameStore;
+        game.record = gameRecord;
         return runGame(game, scenes, open, out, err);
     }
 
+    // From here a Ctrl-C or SIGTERM ends the run cleanly (see app/interrupt.h).
+    InterruptGuard interrupts;
+    if (monkeyCmd->parsed()) {
+        monkey.storePath = monkeyStore;
+        monkey.adsSdkThread = monkeyAds == "sdk";
+        return runMonkey(monkey, out);
+    }
     if (playCmd->parsed()) {
         play.storePath = playStore;
+        play.record = playRecord;
+        play.log = &err;
+        {
+            int w = 1280, h = 720;
+            parseSize(playSize, w, h);
+            play.window = {static_cast<float>(w), static_cast<float>(h)};
+        }
         std::unique_ptr<Display> display;
         FramePacer pacer;
+        WindowState window;
         if (playWindow) {
             DisplayRequest r;
             parseSize(playSize, r.width, r.height);
             display = openDisplay(open, r, err);
             if (!display) return 2;
+            window = WindowState(display->sound(playMute));
+            if (play.input) play.window = display->size();
             const double fps = play.fps * speed;
-            play.afterFrame = [&display, &pacer, fps](const Engine& e) {
+            play.afterFrame = [&display, &pacer, &window, fps](const Engine& e) {
+                window.frameDone(e);
                 DisplayEvent ev;
-                while (display->poll(ev))
-                    if (ev.kind == DisplayEvent::Quit) return false;
+                // Minimised, the play waits for the window to come back.
+                do {
+                    while (display->poll(ev)) {
+                        if (ev.kind == DisplayEvent::Quit) return false;
+                        window.handle(ev);
+                    }
+                    if (window.minimised()) pacer.wait(20);
+                } while (window.minimised());
                 display->draw(e);
                 pacer.wait(fps);
                 return true;
@@ -183,6 +262,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         display = openDisplay(open, r, err);
         if (!display) return 2;
         options.display = display.get();
+        options.sound = display->sound(s.mute);
     }
     int worst = 0;
     for (const std::string& file : s.files) {
@@ -195,6 +275,13 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         int status = checking ? checkScenario(name, text, scenes, options, out)
                               : runScenario(name, text, scenes, options, out);
         worst = std::max(worst, status);
+        if (const int sig = interruptSignal()) {
+            // The files after it do not run.
+            if (checking)
+                out << "FAIL " << name << ": interrupted by " << interruptName(sig) << '\n';
+            out.flush();
+            return 128 + sig;
+        }
     }
     out.flush();
     return worst;

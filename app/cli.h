@@ -1,4 +1,4 @@
-// The `coalhaul` command line: `scenario`, `check` and `play`.
+// The `coalhaul` command line: `scenario`, `check`, `play` and `monkey`.
 #pragma once
 
 #include <iosfwd>

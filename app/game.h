@@ -1,4 +1,5 @@
-// `coalhaul` with no subcommand: the game in a window, in real time, played with the mouse.
+// `coalhaul` with no subcommand: the game in a window, in real time, played with the mouse,
+// touch, the keys or a game controller, and heard.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,7 @@ struct GameOptions {
     bool mute = false;
     bool offline = false;
     DisplayRequest window;
+    std::filesystem::path record;  // empty: no recording
 };
 
 // Returns 0 when the player closes the window, 2 when no window can be opened.
@@ -27,5 +29,26 @@ int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, Ope
 // On failure writes the one line that says why and returns null.
 std::unique_ptr<Display> openDisplay(OpenDisplay open, const DisplayRequest& request,
                                      std::ostream& err);
+
+// What a running window does around the frames, whoever runs them (the player, the bot, a
+// script): the sound hears every frame and is held while the window has no focus or shows
+// nothing; a minimised window wants no frames until it is restored. Only reads the game, so a
+// script's trace is the same with sound or without.
+class WindowState {
+  public:
+    explicit WindowState(Sound* sound = nullptr) : sound_(sound) {}
+    // Takes the window's own events (focus, minimise, restore, resize); false for any other.
+    bool handle(const DisplayEvent& event);
+    bool minimised() const { return minimised_; }
+    bool focused() const { return focused_; }
+    // After each frame.
+    void frameDone(const Engine& engine) {
+        if (sound_) sound_->publish(engine);
+    }
+
+  private:
+    Sound* sound_;
+    bool focused_ = true, minimised_ = false, held_ = false;
+};
 
 }  // namespace coal::app

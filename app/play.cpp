@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include <mutex>
 #include <ostream>
 
+#include "app/interrupt.h"
 #include "app/play_bot.h"
+#include "app/recorder.h"
 #include "app/temp_store.h"
 #include "levelflow/game_manager.h"
 #include "scenes/scenes.h"
@@ -92,18 +95,41 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
     }
 
     PlaySink sink(trace);
+    Recorder recorder(options.log ? *options.log : std::cerr);
+    FaultTrail trail(sink, recorder);
+    if (options.input && !options.record.empty()) {
+        std::string why;
+        if (!recorder.open(options.record, why)) {
+            result.stuck = why;
+            if (report) *report << "coalhaul play: " << why << '\n';
+            return result;
+        }
+    }
+    result.wanted = static_cast<size_t>(std::clamp(options.levels, 1, 13));
     EngineConfig config;
     config.fps = options.fps > 0 ? options.fps : 60;
     config.storePath = store;
-    config.trace = &sink;
+    config.trace = recorder.recording() ? static_cast<TraceSink*>(&trail) : &sink;
     const double fps = config.fps;
     const auto levelLimit = static_cast<uint64_t>(options.levelLimitSeconds * fps);
     const auto frontLimit = static_cast<uint64_t>(options.frontEndLimitSeconds * fps);
 
     try {
         Engine engine(game::sceneTable(), config);
+        LaunchConditions launch;
+        if (recorder.recording()) launch = launchOf(config, options.window);
         engine.launch();
-        bot::Player player(engine, options);
+        input::PlayerInput input;
+        input::Queue queue;
+        input.reset(options.window);
+        if (recorder.recording()) {
+            recorder.begin(launch, engine.frame());
+            input.setObserver(&recorder);
+        }
+        bot::DirectHands direct(engine);
+        bot::InputHands through(engine, input, queue);
+        bot::Hands& hands = options.input ? static_cast<bot::Hands&>(through) : direct;
+        bot::Player player(engine, options, hands);
 
         BehaviourId levelDirector;  // the director of the level scene being played
         int level = -1;
@@ -123,13 +149,24 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
         };
 
         for (;;) {
+            if (const int sig = interruptSignal()) {
+                result.interrupted = sig;
+                say(std::string("interrupted by ") + interruptName(sig) + " at frame " +
+                    std::to_string(engine.frame()));
+                if (trace)
+                    sink.line(engine.frame(), "fail",
+                              std::string("interrupted by ") + interruptName(sig));
+                break;
+            }
             player.act();
             if (player.finished()) {
                 result.backAtMenu = true;
                 break;
             }
+            if (options.input) input.frame(engine);
             engine.runFrame();
             const uint64_t frame = engine.frame();
+            recorder.frameRan(frame);
             if (options.afterFrame && !options.afterFrame(engine)) {
                 result.stuck = "the window was closed";
                 break;
@@ -163,6 +200,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
                               static_cast<unsigned long long>(r.frames));
                 say(line);
                 if (report) report->flush();
+                if (result.levels.size() >= result.wanted && result.wanted < 13) break;
             }
 
             const bool playing = inLevel && !levelDone;
@@ -197,6 +235,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
             }
         }
         clearProgress();
+        recorder.finish(engine.frame());
         result.frames = engine.frame();
         result.gameSeconds = engine.gameTime();
         result.notes = player.notes();
@@ -211,6 +250,8 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
     if (report) {
         const double speed = result.wallSeconds > 0 ? result.gameSeconds / result.wallSeconds : 0;
         *report << result.levels.size() << " of 13 levels completed"
+                << (result.wanted < 13 ? " (" + std::to_string(result.wanted) + " asked for)"
+                                       : std::string())
                 << (result.backAtMenu ? ", back in the main menu" : "") << "; game time "
                 << fixed(result.gameSeconds, 1) << " s, wall time " << fixed(result.wallSeconds, 2)
                 << " s, " << fixed(speed, 0) << "x real time; " << result.faults
@@ -223,6 +264,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
 int runPlay(const PlayOptions& options, std::ostream& out) {
     PlayResult r =
         options.trace ? playGame(options, &out, nullptr) : playGame(options, nullptr, &out);
+    if (r.interrupted) return 128 + r.interrupted;
     return r.ok() ? 0 : 1;
 }
 

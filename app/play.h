@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/math.h"
+
 namespace coal {
 class Engine;
 }
@@ -31,6 +33,16 @@ struct PlayOptions {
     enum class Progress { Auto, On, Off } progress = Progress::Auto;
     // Called after every frame (to draw it in a window); returning false stops the play.
     std::function<bool(const Engine&)> afterFrame;
+    // Play only through input events (taps at the buttons, keys, drags), as a person would.
+    bool input = false;
+    // With `input`: the window size the taps are aimed for, and where the play is recorded
+    // as a scenario script (empty: not recorded).
+    Vec2 window{1280, 720};
+    std::filesystem::path record;
+    // Where the recording says a fault was traced (standard error when null).
+    std::ostream* log = nullptr;
+    // Stop once this many levels have completed.
+    int levels = 13;
 };
 
 struct LevelResult {
@@ -47,7 +59,12 @@ struct PlayResult {
     double gameSeconds = 0, wallSeconds = 0;
     std::string stuck;               // empty, or where the bot gave up and what it was doing
     std::vector<std::string> notes;  // what the bot found odd in a scene but could work around
-    bool ok() const { return levels.size() == 13 && backAtMenu && faults == 0 && stuck.empty(); }
+    int interrupted = 0;             // the signal (SIGINT, SIGTERM) that ended the play, or 0
+    size_t wanted = 13;              // the levels the play was to complete
+    bool ok() const {
+        return levels.size() == wanted && (wanted < 13 || backAtMenu) && faults == 0 &&
+               stuck.empty();
+    }
 };
 
 // Plays the game once. Trace lines (`FRAME KIND TEXT`) go to `trace`, the readable report (a line
@@ -55,7 +72,8 @@ struct PlayResult {
 PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostream* report);
 
 // The command: prints the report (or the trace with `options.trace`) on `out`. Exit status 0
-// only when all thirteen levels completed and no fault was traced.
+// only when all thirteen levels completed and no fault was traced; 128 + the signal when SIGINT
+// or SIGTERM ended it.
 int runPlay(const PlayOptions& options, std::ostream& out);
 
 }  // namespace coal::app

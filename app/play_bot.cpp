@@ -65,6 +65,153 @@ const char* boardingTag(int level) {
 
 }  // namespace
 
+// -- hands -------------------------------------------------------------------------------------
+
+bool DirectHands::press(SceneObject& button, int which) {
+    input::press(e_, button, gesture(which));
+    return true;
+}
+
+void DirectHands::pedal(int, SceneObject* button, bool down) {
+    if (!button) return;  // gone from the screen: its controls let go of it
+    if (down)
+        input::hold(e_, *button);
+    else
+        input::release(e_, *button);
+}
+
+void InputHands::send(const input::Event& e) {
+    queue_.push(e);
+    input_.dispatch(e_, queue_);
+}
+
+int InputHands::freePointer() const {
+    for (int id = 0; id < input::kMaxPointers; ++id)
+        if (!input_.pointerDown(id)) return id;
+    return -1;
+}
+
+bool InputHands::spot(const SceneObject& button, int& x, int& y) {
+    const Vec2 win = input_.window();
+    layout_.update(e_, win);
+    const UiElement* el = layout_.find(button);
+    if (!el) return false;
+    const PixelRect r = Layout::pixels(*el);
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, static_cast<int>(win.x));
+    const int y1 = std::min(r.y + r.h, static_cast<int>(win.y));
+    if (x1 <= x0 || y1 <= y0) return false;
+    x = (x0 + x1) / 2;
+    y = (y0 + y1) / 2;
+    // Something drawn over the button there takes the pointer instead.
+    return input_.buttonAt(e_, x, y) == &button;
+}
+
+bool InputHands::worldSpot(int& x, int& y) {
+    const Vec2 win = input_.window();
+    layout_.update(e_, win);
+    // The middle of the window first, then a grid over it: the first point the interface and
+    // the ads leave to the world.
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 7; ++i) {
+            const int gx = (i + 3) % 7, gy = (j + 3) % 7;
+            x = static_cast<int>(win.x * (static_cast<float>(gx) + 0.5f) / 7);
+            y = static_cast<int>(win.y * (static_cast<float>(gy) + 0.5f) / 7);
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            if (!layout_.topAt(px, py) && !layout_.ads().at(px, py)) return true;
+        }
+    return false;
+}
+
+void InputHands::act() {
+    // A finger kept on a button is lifted once the button has gone.
+    for (size_t i = 0; i < fingers_.size();) {
+        const Finger f = fingers_[i];
+        const SceneObject* b = e_.get(f.button);
+        if (b && input::pressable(e_, *b)) {
+            ++i;
+            continue;
+        }
+        fingers_.erase(fingers_.begin() + static_cast<std::ptrdiff_t>(i));
+        send(input::Event::pointerAt(input::Event::PointerUp, f.pointer, f.x, f.y));
+    }
+}
+
+bool InputHands::press(SceneObject& button, int which) {
+    using input::Event;
+    if (which == 2) {
+        for (size_t i = 0; i < fingers_.size(); ++i)
+            if (fingers_[i].button == button.id) {
+                const Finger f = fingers_[i];
+                fingers_.erase(fingers_.begin() + static_cast<std::ptrdiff_t>(i));
+                send(Event::pointerAt(Event::PointerUp, f.pointer, f.x, f.y));
+                return true;
+            }
+        return false;
+    }
+    int x, y;
+    const int id = freePointer();
+    if (id < 0 || !spot(button, x, y)) return false;
+    send(Event::pointerAt(Event::PointerDown, id, x, y));
+    if (which == 1)
+        fingers_.push_back({id, button.id, x, y});
+    else
+        send(Event::pointerAt(Event::PointerUp, id, x, y));
+    return true;
+}
+
+void InputHands::key(input::Key k, bool down) {
+    if (input_.held(k) == down) return;
+    send(input::Event::keyed(down ? input::Event::KeyDown : input::Event::KeyUp, k));
+}
+
+void InputHands::pedal(int which, SceneObject*, bool down) {
+    static constexpr input::Key keys[4] = {input::Key::W, input::Key::S, input::Key::A,
+                                           input::Key::D};
+    key(keys[which], down);
+}
+
+void InputHands::walk(FirstPersonController&, Vec2 in) {
+    key(input::Key::W, in.y > 0);
+    key(input::Key::S, in.y < 0);
+    key(input::Key::D, in.x > 0);
+    key(input::Key::A, in.x < 0);
+}
+
+void InputHands::turn(FirstPersonController& w, float yaw, float pitch, float slack) {
+    float dyaw = std::fmod(yaw - w.yaw, 360.0f);
+    if (dyaw > 180) dyaw -= 360;
+    if (dyaw < -180) dyaw += 360;
+    const float dpitch = pitch - w.pitch;
+    if (std::fabs(dyaw) <= slack && std::fabs(dpitch) <= slack) return;
+    const float k = input_.lookPerPixel();
+    const int dx = static_cast<int>(std::lround(dyaw / k));
+    const int dy = static_cast<int>(std::lround(dpitch / k));
+    int x, y;
+    const int id = freePointer();
+    if ((dx == 0 && dy == 0) || id < 0 || !worldSpot(x, y)) return;
+    using input::Event;
+    send(Event::pointerAt(Event::PointerDown, id, x, y));
+    send(Event::pointerAt(Event::PointerMove, id, x + dx, y + dy));
+    send(Event::pointerAt(Event::PointerUp, id, x + dx, y + dy));
+}
+
+bool InputHands::closeAd() {
+    if (!e_.ads().onScreen()) return false;
+    const PixelRect r = AdLayout::closeButton(input_.window());
+    const int x = r.x + r.w / 2, y = r.y + r.h / 2, id = freePointer();
+    if (id < 0) return false;
+    send(input::Event::pointerAt(input::Event::PointerDown, id, x, y));
+    send(input::Event::pointerAt(input::Event::PointerUp, id, x, y));
+    return !e_.ads().onScreen();
+}
+
+bool InputHands::reward() {
+    const bool could = e_.ads().onScreen() != 0;
+    send(input::Event::of(input::Event::AdReward));
+    return could;
+}
+
 // -- steering ----------------------------------------------------------------------------------
 
 float headingError(Vec3 position, Vec3 forward, Vec3 target) {
@@ -149,8 +296,12 @@ Vec3 colliderCentre(const SceneObject& obj) {
 
 // -- the player --------------------------------------------------------------------------------
 
-Player::Player(Engine& engine, const PlayOptions& options)
-    : e_(engine), options_(options), buttons_(engine), pedals_(engine, buttons_) {}
+Player::Player(Engine& engine, const PlayOptions& options, Hands& hands)
+    : e_(engine),
+      options_(options),
+      hands_(hands),
+      buttons_(engine, hands),
+      pedals_(engine, buttons_, hands) {}
 
 void Player::note(std::string text) {
     if (std::find(notes_.begin(), notes_.end(), text) == notes_.end())
@@ -233,8 +384,8 @@ bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
     if (r->since == kNever) r->since = e_.frame();
     if (r->pressed) return false;
     if (static_cast<double>(e_.frame() - r->since) < delay * e_.fps()) return false;
+    if (!hands_.press(*b, which)) return false;
     r->pressed = true;
-    input::press(e_, *b, gesture(which));
     return true;
 }
 
@@ -246,16 +397,29 @@ void Buttons::rearm(const char* op) {
 // -- pedals ------------------------------------------------------------------------------------
 
 void Pedals::reset() {
-    for (Pedal& p : pedals_) {
+    for (int i = 0; i < 4; ++i) {
+        Pedal& p = pedals_[i];
+        if (p.held) hands_.pedal(i, nullptr, false);
         p.owed = 0;
         p.held = false;
     }
 }
 
-void Pedals::work(Pedal& p, float want) {
-    SceneObject* button = buttons_.ready(p.down, 1);
+SceneObject* Pedals::find(Pedal& p) const {
+    // The pedals are looked at every frame: the button found last time serves while it can
+    // still be pressed, so the search by operation runs only when the controls change.
+    if (SceneObject* o = e_.get(p.button); o && o->button && input::pressable(e_, *o)) return o;
+    SceneObject* o = buttons_.ready(p.down, 1);
+    p.button = o ? o->id : ObjectId{};
+    return o;
+}
+
+void Pedals::work(int which, float want) {
+    Pedal& p = pedals_[which];
+    SceneObject* button = find(p);
     if (!button) {
         // Gone from the screen: the controls let go of it themselves.
+        if (p.held) hands_.pedal(which, nullptr, false);
         p.held = false;
         p.owed = 0;
         return;
@@ -265,14 +429,11 @@ void Pedals::work(Pedal& p, float want) {
     if (hold) p.owed -= 1;
     if (hold == p.held) return;
     p.held = hold;
-    if (hold)
-        input::hold(e_, *button);
-    else
-        input::release(e_, *button);
+    hands_.pedal(which, button, hold);
 }
 
-bool Pedals::onScreen() const {
-    return buttons_.ready(pedals_[0].down, 1) != nullptr;
+bool Pedals::onScreen() {
+    return find(pedals_[0]) != nullptr;
 }
 
 bool Pedals::drive(const DriveInput& in) {
@@ -281,10 +442,10 @@ bool Pedals::drive(const DriveInput& in) {
         return false;
     }
     // The brake pedal reverses once the vehicle stands, so backing up is holding it.
-    work(pedals_[0], in.throttle);
-    work(pedals_[1], in.throttle < 0 ? 1 : in.brake);
-    work(pedals_[2], -in.steer);
-    work(pedals_[3], in.steer);
+    work(0, in.throttle);
+    work(1, in.throttle < 0 ? 1 : in.brake);
+    work(2, -in.steer);
+    work(3, in.steer);
     return true;
 }
 
@@ -305,12 +466,12 @@ bool Player::handleAd() {
     if (watchingReward_ && !rewardGranted_) {
         if (shown >= kRewardAfter) {
             rewardGranted_ = true;
-            if (!net.grantReward()) note("the laboratory's rewarded ad could not grant a reward");
+            if (!hands_.reward()) note("the laboratory's rewarded ad could not grant a reward");
         }
         return true;
     }
     if (shown >= (watchingReward_ ? kRewardAfter + 1 : kAdClose)) {
-        net.closeFullScreen();
+        hands_.closeAd();
         watchingReward_ = false;
     }
     return true;
@@ -322,6 +483,7 @@ void Player::act() {
         scene_ = scene;
         sceneChanged();
     }
+    hands_.act();
     // A button that has left the screen may be pressed again when it comes back, whichever
     // step of the play was watching it.
     buttons_.refresh();
@@ -470,12 +632,12 @@ bool Player::stepTowards(SceneObject& walkerObj, Vec3 target, float reach) {
     const Vec3 at = walkerObj.worldPosition();
     const double now = e_.gameTime();
     if (flatDistance(at, target) <= reach) {
-        w.walkInput = {0, 0};
+        hands_.walk(w, {0, 0});
         walkStill_ = -1;
         return true;
     }
-    w.yaw = std::atan2(target.x - at.x, target.z - at.z) * kDeg;
-    w.pitch = 0;
+    // Walking needs no finer aim than a couple of degrees.
+    hands_.turn(w, std::atan2(target.x - at.x, target.z - at.z) * kDeg, 0, 2);
     // Blocked by something (a door volume, a wheel): sidestep for a moment.
     if (flatDistance(at, lastWalkPos_) > 0.05f) {
         lastWalkPos_ = at;
@@ -486,18 +648,17 @@ bool Player::stepTowards(SceneObject& walkerObj, Vec3 target, float reach) {
         sidestepUntil_ = now + 0.8;
         walkStill_ = now + 0.8;
     }
-    w.walkInput = sidestepUntil_ > now ? Vec2{1, 0} : Vec2{0, 1};
+    hands_.walk(w, sidestepUntil_ > now ? Vec2{1, 0} : Vec2{0, 1});
     return false;
 }
 
 bool Player::lookAt(SceneObject& walkerObj, SceneObject& want) {
     FirstPersonController& w = *walkerObj.walker;
-    w.walkInput = {0, 0};
+    hands_.walk(w, {0, 0});
     if (!w.camera) return false;
     const Vec3 eye = w.camera->worldPosition();
     const Aim a = aimFrom(eye, colliderCentre(want));
-    w.yaw = a.yaw;
-    w.pitch = a.pitch;
+    hands_.turn(w, a.yaw, a.pitch, 0);
     SceneObject* hit = nullptr;
     return e_.rayCast(eye, w.camera->forward(), kLookReach + 0.5f, &hit) && hit == &want;
 }
@@ -506,7 +667,7 @@ void Player::walk(SceneObject& walkerObj) {
     const char* tag = boardingTag(level_);
     if (!tag) {
         note("level " + std::to_string(level_) + " has a player on foot but nothing to board");
-        walkerObj.walker->walkInput = {0, 0};
+        hands_.walk(*walkerObj.walker, {0, 0});
         return;
     }
     if (trail_.empty() && !trailChecked_) {
@@ -528,7 +689,7 @@ void Player::walk(SceneObject& walkerObj) {
                               : nullptr;
     if (!target) {
         note("level " + std::to_string(level_) + ": nothing tagged \"" + tag + "\" to board");
-        walkerObj.walker->walkInput = {0, 0};
+        hands_.walk(*walkerObj.walker, {0, 0});
         return;
     }
     if (!trailChecked_) {
@@ -563,7 +724,7 @@ void Player::dress(SceneObject& walkerObj) {
     SceneObject* gear = nearestTagged("Helmet", cam->worldPosition());
     if (!gear) gear = nearestTagged("Jacket", cam->worldPosition());
     if (!gear) {
-        walkerObj.walker->walkInput = {0, 0};
+        hands_.walk(*walkerObj.walker, {0, 0});
         return;
     }
     if (!stepTowards(walkerObj, colliderCentre(*gear), kLookReach - 1)) return;

@@ -8,6 +8,9 @@
 
 #include "app/play.h"
 #include "platform/engine.h"
+#include "platform/input_events.h"
+#include "platform/layout.h"
+#include "platform/player_input.h"
 
 namespace coal::app::bot {
 
@@ -64,13 +67,87 @@ Aim aimFrom(Vec3 eye, Vec3 target);
 // it has none): where the bot looks to hit it with the pointer's ray.
 Vec3 colliderCentre(const SceneObject& obj);
 
+// -- hands ------------------------------------------------------------------------------------
+
+// How what the bot means to do reaches the game: straight into the buttons, the walker and the
+// ad network (as a script's `press` does), or as input events through the player's input, the
+// clicks, keys and drags a person would make (`coalhaul play --input`).
+class Hands {
+  public:
+    virtual ~Hands() = default;
+    // Once before the bot looks at the screen.
+    virtual void act() {}
+    // A tap on the button (which 0), a finger put down on it and kept there until it leaves
+    // the screen (1), or that finger lifted (2). False when the button could not be reached.
+    virtual bool press(SceneObject& button, int which) = 0;
+    // A driving pedal (0 accelerator, 1 brake, 2 steer left, 3 steer right) held or let go;
+    // `button` is its button on screen, null once it has left the screen.
+    virtual void pedal(int which, SceneObject* button, bool down) = 0;
+    virtual void walk(FirstPersonController& walker, Vec2 input) = 0;
+    // Turns the view to yaw and pitch; a turn smaller than `slack` degrees may be left undone.
+    virtual void turn(FirstPersonController& walker, float yaw, float pitch, float slack) = 0;
+    virtual bool closeAd() = 0;
+    virtual bool reward() = 0;
+};
+
+class DirectHands final : public Hands {
+  public:
+    explicit DirectHands(Engine& engine) : e_(engine) {}
+    bool press(SceneObject& button, int which) override;
+    void pedal(int which, SceneObject* button, bool down) override;
+    void walk(FirstPersonController& walker, Vec2 input) override { walker.walkInput = input; }
+    void turn(FirstPersonController& walker, float yaw, float pitch, float) override {
+        walker.yaw = yaw;
+        walker.pitch = pitch;
+    }
+    bool closeAd() override { return e_.ads().closeFullScreen(); }
+    bool reward() override { return e_.ads().grantReward(); }
+
+  private:
+    Engine& e_;
+};
+
+// Taps at the middle of a button's rectangle, fingers held there, the keys W, S, A and D for
+// the pedals and for walking, drags over the world for turning, a tap on the close button of
+// a full-screen ad. Each event reaches the game at once, as the window's would between frames.
+class InputHands final : public Hands {
+  public:
+    InputHands(Engine& engine, input::PlayerInput& input, input::Queue& queue)
+        : e_(engine), input_(input), queue_(queue) {}
+    void act() override;
+    bool press(SceneObject& button, int which) override;
+    void pedal(int which, SceneObject* button, bool down) override;
+    void walk(FirstPersonController& walker, Vec2 input) override;
+    void turn(FirstPersonController& walker, float yaw, float pitch, float slack) override;
+    bool closeAd() override;
+    bool reward() override;
+
+  private:
+    void send(const input::Event& e);
+    void key(input::Key k, bool down);
+    int freePointer() const;
+    // Where a pointer reaches the button: the middle of its part inside the window.
+    bool spot(const SceneObject& button, int& x, int& y);
+    bool worldSpot(int& x, int& y);
+    struct Finger {
+        int pointer;
+        ObjectId button;
+        int x, y;
+    };
+    Engine& e_;
+    input::PlayerInput& input_;
+    input::Queue& queue_;
+    Layout layout_;
+    std::vector<Finger> fingers_;
+};
+
 // -- buttons ----------------------------------------------------------------------------------
 
 // The buttons of the loaded scenes, found by the operation they are bound to. A button counts
 // as on screen only while it can be pressed (platform/input.h).
 class Buttons {
   public:
-    explicit Buttons(Engine& engine) : e_(engine) {}
+    Buttons(Engine& engine, Hands& hands) : e_(engine), hands_(hands) {}
 
     // Finds every button of the loaded scenes; call it when a scene has loaded.
     void index();
@@ -99,6 +176,7 @@ class Buttons {
         bool pressed;
     };
     Engine& e_;
+    Hands& hands_;
     std::vector<Bound> bound_;
     std::vector<Readiness> ready_;
 };
@@ -108,9 +186,10 @@ class Buttons {
 // the throttle, a touch of steering) is the share of frames its button is held.
 class Pedals {
   public:
-    Pedals(Engine& engine, Buttons& buttons) : e_(engine), buttons_(buttons) {}
+    Pedals(Engine& engine, Buttons& buttons, Hands& hands)
+        : e_(engine), buttons_(buttons), hands_(hands) {}
 
-    bool onScreen() const;
+    bool onScreen();
     // Works the buttons towards `in`; false when the driving controls are not on screen.
     bool drive(const DriveInput& in);
     // Lifts every button that is held.
@@ -122,11 +201,17 @@ class Pedals {
         const char* down;  // the operation its press binding runs
         float owed = 0;    // share of held frames not yet given
         bool held = false;
+        ObjectId button{};  // the last button found for it, checked again before each use
     };
-    void work(Pedal& p, float want);
+    void work(int which, float want);
+    SceneObject* find(Pedal& p) const;
     Engine& e_;
     Buttons& buttons_;
-    Pedal pedals_[4] = {{"AcceleratorDown"}, {"BrakeDown"}, {"SteerLeftDown"}, {"SteerRightDown"}};
+    Hands& hands_;
+    Pedal pedals_[4] = {{"AcceleratorDown", 0, false, {}},
+                        {"BrakeDown", 0, false, {}},
+                        {"SteerLeftDown", 0, false, {}},
+                        {"SteerRightDown", 0, false, {}}};
 };
 
 // -- the player -------------------------------------------------------------------------------
@@ -150,7 +235,7 @@ enum class Doing : uint8_t {
 
 class Player {
   public:
-    Player(Engine& engine, const PlayOptions& options);
+    Player(Engine& engine, const PlayOptions& options, Hands& hands);
 
     // Reads the screen and acts: presses buttons, sets the walker's and the vehicle's inputs.
     // Call it between frames.
@@ -183,6 +268,7 @@ class Player {
 
     Engine& e_;
     const PlayOptions& options_;
+    Hands& hands_;
     int scene_ = -1;
     int level_ = -1;
     bool popUpShown_ = false;

@@ -1,40 +1,34 @@
 #include "app/pointer.h"
 
+#include "app/game.h"
+
 #include <thread>
 
 namespace coal::app {
 
-const SceneObject* PointerInput::live(Engine& engine) const {
-    SceneObject* o = held_ ? engine.get(held_) : nullptr;
-    return o && o->button && !o->destroyed ? o : nullptr;
-}
-
-void PointerInput::handle(Engine& engine, const Display& display, const DisplayEvent& e) {
-    switch (e.kind) {
-        case DisplayEvent::Quit:
-            quit_ = true;
-            return;
-        case DisplayEvent::Resized:
-            return;
-        case DisplayEvent::Press:
-        case DisplayEvent::Release:
-            break;
+bool pollInto(Display& display, input::Queue& queue, WindowState& window) {
+    bool open = true;
+    DisplayEvent ev;
+    while (display.poll(ev)) {
+        switch (ev.kind) {
+            case DisplayEvent::Quit:
+                open = false;
+                break;
+            case DisplayEvent::Resized:
+                queue.push(input::Event::resized(ev.x, ev.y));
+                break;
+            case DisplayEvent::Input:
+                queue.push(ev.input);
+                break;
+            case DisplayEvent::FocusLost:
+            case DisplayEvent::FocusGained:
+            case DisplayEvent::Minimized:
+            case DisplayEvent::Restored:
+                window.handle(ev);
+                break;
+        }
     }
-    layout_.update(engine, display.size());
-    const SceneObject* under =
-        layout_.buttonAt(static_cast<float>(e.x) + 0.5f, static_cast<float>(e.y) + 0.5f);
-    engine.beforeInput();
-    if (e.kind == DisplayEvent::Press) {
-        held_ = under ? under->id : ObjectId{};
-        if (under && under->button->press) engine.callBinding(under->button->press);
-        return;
-    }
-    const SceneObject* held = live(engine);
-    held_ = {};
-    if (!held) return;
-    if (held->button->release) engine.callBinding(held->button->release);
-    if (held == under && held->activeInHierarchy() && held->button->click)
-        engine.callBinding(held->button->click);
+    return open;
 }
 
 void FramePacer::wait(double fps) {

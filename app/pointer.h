@@ -1,30 +1,20 @@
-// The window's own input and clock, for the game in a window: a click on an on-screen button
-// is a press of it, as a script's `press` is; frames are paced to the frame rate in real time.
+// The window's side of the game loop: its events into the one input queue, and the clock that
+// paces frames in real time.
 #pragma once
 
 #include <chrono>
 
 #include "platform/display.h"
-#include "platform/engine.h"
-#include "platform/layout.h"
+#include "platform/input_events.h"
 
 namespace coal::app {
 
-// A left press on the top interface element that blocks the pointer holds that element's
-// button down (its press binding); the release lets it go (its release binding) and clicks it
-// (its click binding) when the pointer is still on it. Panels and other blocking elements over
-// a button keep the click from it.
-class PointerInput {
-  public:
-    void handle(Engine& engine, const Display& display, const DisplayEvent& event);
-    bool quit() const { return quit_; }
+class WindowState;  // app/game.h
 
-  private:
-    const SceneObject* live(Engine& engine) const;
-    Layout layout_;
-    ObjectId held_;
-    bool quit_ = false;
-};
+// Moves every event the window has into `queue` (a resize as a Resize event, so it reaches the
+// game in order with the input around it) and hands the window's own state (focus, minimised)
+// to `window`. Returns false once the window has been closed.
+bool pollInto(Display& display, input::Queue& queue, WindowState& window);
 
 // Sleeps until the next frame is due. A frame that comes late starts the count afresh rather
 // than rushing the ones after it.

@@ -11,13 +11,16 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/game.h"
 #include "app/inspect.h"
 #include "app/interact.h"
+#include "app/interrupt.h"
 #include "app/pointer.h"
 #include "app/script.h"
 #include "app/temp_store.h"
-#include "platform/layout.h"
 #include "platform/input.h"
+#include "platform/layout.h"
+#include "platform/player_input.h"
 
 namespace coal::app {
 
@@ -80,25 +83,42 @@ class Runner {
         engine_.reset();
     }
 
-    int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
+    void begin(const std::filesystem::path& store) {
         config_.fps = options_.fps;
+        config_.ads.sdkThread = options_.adsSdkThread;
         config_.storePath = store;
         config_.trace = &sink_;
-        for (const Command& c : commands) {
-            bool ok;
-            try {
-                ok = execute(c);
-            } catch (const ConfigFault& f) {
-                // Faults are caught where operations are dispatched; one that gets here came
-                // from outside any operation, and the run cannot be trusted after it.
-                ok = fail(c, std::string("the engine stopped: ") + f.what());
-            } catch (const std::exception& e) {
-                ok = fail(c, std::string("the engine stopped: ") + e.what());
-            }
-            if (!ok) return 1;
+    }
+
+    // One command: 0 to go on, 1 when it ended the run with a `fail` line, 128 + the signal
+    // when the run was interrupted.
+    int perform(const Command& c) {
+        bool ok;
+        try {
+            ok = execute(c);
+        } catch (const ConfigFault& f) {
+            // Faults are caught where operations are dispatched; one that gets here came
+            // from outside any operation, and the run cannot be trusted after it.
+            ok = fail(c, std::string("the engine stopped: ") + f.what());
+        } catch (const std::exception& e) {
+            ok = fail(c, std::string("the engine stopped: ") + e.what());
+        }
+        if (!ok) return 1;
+        if (const int sig = interruptSignal()) {
+            say("fail", c.text + ": interrupted by " + interruptName(sig) + "; the run stops here");
+            return 128 + sig;
         }
         return 0;
     }
+
+    int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
+        begin(store);
+        for (const Command& c : commands)
+            if (const int status = perform(c)) return status;
+        return 0;
+    }
+
+    Engine* engine() { return engine_.get(); }
 
   private:
     uint64_t frame() const { return engine_ ? engine_->frame() : config_.firstFrame; }
@@ -110,22 +130,30 @@ class Runner {
     }
 
     // One frame, drawn when there is a window. Drawing only reads the scene, so the trace is
-    // the same with and without one.
+    // the same with and without one. Input due after the frame (a hold's release, a drag's
+    // next step) reaches the game before anything else runs.
     void step() {
+        input_.frame(*engine_);
         engine_->runFrame();
+        due();
         drawn();
     }
     void drawn() {
         Display* d = options_.display;
         if (!d) return;
-        DisplayEvent ev;
-        while (d->poll(ev))
-            if (options_.realtime) pointer_.handle(*engine_, *d, ev);
+        window_.frameDone(*engine_);
+        // The window's own input plays only in real time; otherwise the script alone plays.
+        pollInto(*d, queue_, window_);
+        if (options_.realtime)
+            input_.dispatch(*engine_, queue_);
+        else
+            queue_.clear();
         d->draw(*engine_);
         if (options_.realtime) pacer_.wait(config_.fps);
     }
+    // Frame loops stop early when the run is interrupted; perform() then says so.
     void frames(uint64_t n) {
-        for (uint64_t i = 0; i < n; ++i)
+        for (uint64_t i = 0; i < n && !interruptSignal(); ++i)
             step();
     }
     uint64_t framesFor(double seconds) const {
@@ -134,8 +162,123 @@ class Runner {
 
     void launch() {
         engine_ = std::make_unique<Engine>(scenes_, config_);
+        input_.reset(size_);
+        scheduled_.clear();
+        queue_.clear();
         engine_->launch();
         drawn();
+    }
+
+    // -- input ---------------------------------------------------------------------------
+
+    // What a hold, a key or a drag still has to do, frames after its command.
+    struct Scheduled {
+        input::Event event;  // the release; a drag's pointer, with its start in x, y
+        uint64_t from = 0;   // the frame its command ran in
+        uint64_t frames = 0;
+        int x2 = 0, y2 = 0;  // a drag's end
+        bool drag = false;
+    };
+
+    void send(const input::Event& e) {
+        queue_.push(e);
+        input_.dispatch(*engine_, queue_);
+    }
+
+    // The lowest pointer id that is neither down nor waiting to be lifted.
+    int freePointer() const {
+        for (int id = 0; id < input::kMaxPointers; ++id) {
+            bool taken = input_.pointerDown(id);
+            for (const Scheduled& s : scheduled_)
+                taken = taken || (s.event.kind == input::Event::PointerUp && s.event.pointer == id);
+            if (!taken) return id;
+        }
+        return -1;
+    }
+
+    static int between(int a, int b, uint64_t k, uint64_t n) {
+        return a + static_cast<int>(std::lround(static_cast<double>(b - a) *
+                                                static_cast<double>(k) / static_cast<double>(n)));
+    }
+
+    // Sends what is due after the frame that just ran, in the order the commands came.
+    void due() {
+        if (scheduled_.empty()) return;
+        const uint64_t now = engine_->frame();
+        size_t keep = 0;
+        for (size_t i = 0; i < scheduled_.size(); ++i) {
+            Scheduled s = scheduled_[i];
+            const uint64_t k = now - s.from;
+            if (s.drag) {
+                const input::Event& p = s.event;
+                send(input::Event::pointerAt(input::Event::PointerMove, p.pointer,
+                                             between(p.x, s.x2, k, s.frames),
+                                             between(p.y, s.y2, k, s.frames)));
+                if (k >= s.frames)
+                    send(input::Event::pointerAt(input::Event::PointerUp, p.pointer, s.x2, s.y2));
+            } else if (k >= s.frames) {
+                send(s.event);
+            }
+            if (k < s.frames) scheduled_[keep++] = s;
+        }
+        scheduled_.resize(keep);
+    }
+
+    bool inject(const Command& c) {
+        using input::Event;
+        switch (c.cmd) {
+            case Cmd::Tap:
+            case Cmd::Hold:
+            case Cmd::Drag: {
+                const int id = freePointer();
+                if (id < 0)
+                    return fail(c, "every pointer is down already: lift one before another");
+                send(Event::pointerAt(Event::PointerDown, id, c.x, c.y));
+                const uint64_t n = c.cmd == Cmd::Tap ? 0 : framesFor(c.seconds);
+                Scheduled s;
+                s.from = engine_->frame();
+                s.frames = n;
+                if (c.cmd == Cmd::Drag) {
+                    s.drag = true;
+                    s.event = Event::pointerAt(Event::PointerMove, id, c.x, c.y);
+                    s.x2 = c.x2;
+                    s.y2 = c.y2;
+                    if (n == 0) {
+                        send(Event::pointerAt(Event::PointerMove, id, c.x2, c.y2));
+                        send(Event::pointerAt(Event::PointerUp, id, c.x2, c.y2));
+                        return true;
+                    }
+                } else {
+                    s.event = Event::pointerAt(Event::PointerUp, id, c.x, c.y);
+                    if (n == 0) {
+                        send(s.event);
+                        return true;
+                    }
+                }
+                scheduled_.push_back(s);
+                return true;
+            }
+            case Cmd::Key: {
+                send(c.input);
+                Scheduled s;
+                s.event = Event::keyed(Event::KeyUp, c.input.key);
+                s.from = engine_->frame();
+                s.frames = framesFor(c.seconds);
+                if (s.frames == 0)
+                    send(s.event);
+                else
+                    scheduled_.push_back(s);
+                return true;
+            }
+            case Cmd::Size:
+                size_ = {static_cast<float>(c.x), static_cast<float>(c.y)};
+                if (options_.display) options_.display->resize(c.x, c.y);
+                if (engine_) send(Event::resized(c.x, c.y));
+                return true;
+            default:
+                send(c.input);
+                return true;
+        }
     }
 
     bool execute(const Command& c) {
@@ -234,8 +377,28 @@ class Runner {
             case Cmd::Load:
                 engine_->requestScene(c.scene);
                 return true;
+            case Cmd::Walk:
+                walk(c);
+                return true;
+            case Cmd::Tap:
+            case Cmd::Hold:
+            case Cmd::Key:
+            case Cmd::Drag:
+            case Cmd::Size:
+            case Cmd::Input:
+                return inject(c);
         }
         return true;
+    }
+
+    // The player on foot: the first active walker. The input holds until changed.
+    void walk(const Command& c) {
+        for (SceneObject* o : sceneObjects(*engine_)) {
+            if (!o->walker || !o->activeInHierarchy()) continue;
+            o->walker->walkInput = {c.walk[0], c.walk[1]};
+            return;
+        }
+        refuse(c, "no player is on foot");
     }
 
     static void apply(ads::Config& config, const AdsSetting& s) {
@@ -274,7 +437,7 @@ class Runner {
             // Before the launch: straight into the file the game will open.
             auto s = SettingsStore::open(
                 config_.storePath, [this](std::string_view w) { say("warning", std::string(w)); });
-            if (!s)
+            if (!s || !s->keeps())
                 return fail(c, "the store file " + config_.storePath.string() +
                                    " cannot be opened (see the warning)");
             return write(*s, c, why) || fail(c, why);
@@ -284,7 +447,8 @@ class Runner {
         sink_.muteStore(true);
         bool ok = write(*s, c, why);
         sink_.muteStore(false);
-        return ok || fail(c, why);
+        // A store without a file holds the values for the run, which is all a script asks.
+        return ok || !s->keeps() || fail(c, why);
     }
 
     // Whether the condition holds, and if not, how things stand (for the failure).
@@ -326,6 +490,10 @@ class Runner {
         uint64_t limit = framesFor(c.seconds);
         bool ok = holds(c.cond, nullptr);
         for (uint64_t i = 0; i < limit && !ok; ++i) {
+            if (interruptSignal()) {
+                sink_.stopWatching();
+                return true;
+            }
             step();
             ok = holds(c.cond, nullptr);
         }
@@ -341,7 +509,8 @@ class Runner {
         std::string op = std::string(c.cls->name) + "." + c.op->name;
         if (!live) return refuse(c, std::string("no ") + c.cls->name + " in the loaded scenes");
         // The first button bound to the operation that can take the finger gets it; otherwise
-        // the first one bound says why none could.
+        // the first one bound says why none could, or one that could but for its scene being
+        // left, which is the reason that matters.
         SceneObject* blocked = nullptr;
         input::Refusal why = input::Refusal::Ready;
         const SceneObject* cover = nullptr;
@@ -358,7 +527,7 @@ class Runner {
                     input::press(*engine_, *o, g);
                     return;
                 }
-                if (!blocked) {
+                if (!blocked || (r == input::Refusal::Leaving && why != r)) {
                     blocked = o;
                     why = r;
                     cover = over;
@@ -373,6 +542,9 @@ class Runner {
                 return refuse(c, button + " is covered by " + engine_->nameOf(*cover));
             case input::Refusal::NotInteractable:
                 return refuse(c, button + " is not interactable");
+            case input::Refusal::Leaving:
+                return refuse(c, "the scene is being left: " + button +
+                                     " takes no finger until the next scene has loaded");
             default:
                 return refuse(c, button + " is not active");
         }
@@ -411,6 +583,9 @@ class Runner {
             case ShowWhat::At: {
                 Display& d = *options_.display;
                 layout_.update(e, d.size());
+                if (const AdElement* ad = layout_.ads().at(static_cast<float>(c.x) + 0.5f,
+                                                           static_cast<float>(c.y) + 0.5f))
+                    return AdLayout::name(*ad);
                 if (const UiElement* top = layout_.topAt(static_cast<float>(c.x) + 0.5f,
                                                          static_cast<float>(c.y) + 0.5f))
                     return e.nameOf(*top->obj);
@@ -441,7 +616,7 @@ class Runner {
 
     // `.rect`: the element's rectangle as laid out now, at the window's size (or --size).
     std::string showRect(const Target& t) {
-        layout_.update(*engine_, options_.display ? options_.display->size() : options_.size);
+        layout_.update(*engine_, input_.window());
         const UiElement* el = layout_.find(*t.obj);
         if (!el) return "none";
         PixelRect r = Layout::pixels(*el);
@@ -452,7 +627,11 @@ class Runner {
     const std::vector<SceneDef>& scenes_;
     const RunOptions& options_;
     Layout layout_;
-    PointerInput pointer_;
+    WindowState window_{options_.sound};
+    Vec2 size_ = options_.display ? options_.display->size() : options_.size;
+    input::PlayerInput input_;
+    input::Queue queue_;
+    std::vector<Scheduled> scheduled_;
     FramePacer pacer_;
     Sink sink_;
     EngineConfig config_;
@@ -476,6 +655,7 @@ int runScenario(std::string_view fileName, std::string_view script,
     std::ostream& err = options.err ? *options.err : std::cerr;
     std::vector<ScriptError> errors;
     std::vector<Command> commands = parseScript(script, errors);
+    if (errors.empty()) checkFrameLimits(commands, options.fps, errors);
     if (!errors.empty()) {
         for (const ScriptError& e : errors)
             err << fileName << ':' << e.line << ": " << e.message << '\n';
@@ -494,6 +674,31 @@ int runScenario(std::string_view fileName, std::string_view script,
     }
     Runner runner(scenes, options, out);
     return runner.run(commands, store);
+}
+
+// The runner keeps a reference to its options, so the run keeps its own copy: a caller may
+// pass a temporary.
+struct ScriptRun::Impl {
+    Impl(const std::vector<SceneDef>& scenes, const RunOptions& o, std::ostream& out)
+        : options(o), runner(scenes, options, out) {}
+    RunOptions options;
+    Runner runner;
+};
+
+ScriptRun::ScriptRun(const std::vector<SceneDef>& scenes, const RunOptions& options,
+                     std::ostream& out, const std::filesystem::path& store)
+    : impl_(std::make_unique<Impl>(scenes, options, out)) {
+    impl_->runner.begin(store);
+}
+
+ScriptRun::~ScriptRun() = default;
+
+int ScriptRun::execute(const Command& c) {
+    return impl_->runner.perform(c);
+}
+
+Engine* ScriptRun::engine() {
+    return impl_->runner.engine();
 }
 
 bool readScenario(const std::string& file, std::string& text, std::string& name,

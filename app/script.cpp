@@ -1,7 +1,9 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -419,6 +421,9 @@ void checkAssignable(const Path& p, const Literal& v) {
             bad(p.text + " cannot be set from a script: only numbers, bools, text and enums can");
     }
     if (!ok) bad(p.text + " takes " + kindName(f.kind));
+    if (f.kind == FieldKind::Float && f.size == sizeof(float) &&
+        std::fabs(v.f) > std::numeric_limits<float>::max())
+        bad("the value is too large for " + p.text + " (at most 3.40282e+38)");
     if (f.kind == FieldKind::Int && f.size == 4 &&
         (v.i < std::numeric_limits<int32_t>::min() || v.i > std::numeric_limits<int32_t>::max()))
         bad("the value does not fit " + p.text);
@@ -437,6 +442,10 @@ StoreItem parseStoreItem(const std::string& raw) {
     } else if (value.find('.') != std::string::npos) {
         double d;
         if (!parseNumber(value, d)) bad("the value of " + item.key + " is not a number: " + value);
+        // The store keeps 32-bit floats; the game never writes one that is not finite.
+        if (std::fabs(d) > std::numeric_limits<float>::max())
+            bad("the value of " + item.key + " is too large for a stored float (at most " +
+                "3.40282e+38): " + value);
         item.value = static_cast<float>(d);
     } else {
         int64_t v;
@@ -538,9 +547,80 @@ bool needsGame(Cmd c) {
         case Cmd::Offline:
         case Cmd::TraceActive:
         case Cmd::Start:
+        case Cmd::Size:
             return false;
         default:
             return true;
+    }
+}
+
+// Window pixels: a pointer may be dragged past the window's edge, never put down outside it.
+int pixel(const std::string& s, const char* what, bool inside) {
+    return static_cast<int>(needInt(s, what, inside ? 0 : -100000, 100000));
+}
+
+void parseInput(const std::vector<std::string>& w, Command& c) {
+    const std::string& name = w[0];
+    if (name == "tap") {
+        needArgs(w, 2, 2, "tap X Y (window pixels, origin top left)");
+        c.cmd = Cmd::Tap;
+        c.x = pixel(w[1], "X", true);
+        c.y = pixel(w[2], "Y", true);
+    } else if (name == "hold") {
+        needArgs(w, 3, 3, "hold X Y SECONDS");
+        c.cmd = Cmd::Hold;
+        c.x = pixel(w[1], "X", true);
+        c.y = pixel(w[2], "Y", true);
+        c.seconds = needSeconds(w[3], "hold");
+    } else if (name == "drag") {
+        needArgs(w, 5, 5, "drag X1 Y1 X2 Y2 SECONDS");
+        c.cmd = Cmd::Drag;
+        c.x = pixel(w[1], "X1", true);
+        c.y = pixel(w[2], "Y1", true);
+        c.x2 = pixel(w[3], "X2", false);
+        c.y2 = pixel(w[4], "Y2", false);
+        c.seconds = needSeconds(w[5], "drag");
+    } else if (name == "key") {
+        needArgs(w, 2, 2, "key NAME SECONDS, key NAME down or key NAME up");
+        std::optional<input::Key> k = input::keyByName(wordOrQuoted(w[1], "the key name"));
+        if (!k)
+            bad("no key of the game is named `" + w[1] + "`: the keys are " + input::keyNames());
+        if (w[2] == "down" || w[2] == "up") {
+            c.cmd = Cmd::Input;
+            c.input = input::Event::keyed(
+                w[2] == "down" ? input::Event::KeyDown : input::Event::KeyUp, *k);
+        } else {
+            c.cmd = Cmd::Key;
+            c.input = input::Event::keyed(input::Event::KeyDown, *k);
+            c.seconds = needSeconds(w[2], "key");
+        }
+    } else if (name == "size") {
+        needArgs(w, 2, 2, "size WIDTH HEIGHT (pixels)");
+        c.cmd = Cmd::Size;
+        c.x = static_cast<int>(needInt(w[1], "the width", 64, 16384));
+        c.y = static_cast<int>(needInt(w[2], "the height", 64, 16384));
+    } else if (name == "pointer") {
+        needArgs(w, 4, 4, "pointer ID down|move|up X Y (0 the mouse, 1 and up fingers)");
+        const int id = static_cast<int>(needInt(w[1], "the pointer", 0, input::kMaxPointers - 1));
+        const std::string& what = w[2];
+        if (what != "down" && what != "move" && what != "up")
+            bad("pointer " + w[1] + " takes down, move or up, not `" + what + "`");
+        const auto kind = what == "down"   ? input::Event::PointerDown
+                          : what == "move" ? input::Event::PointerMove
+                                           : input::Event::PointerUp;
+        c.cmd = Cmd::Input;
+        c.input = input::Event::pointerAt(kind, id, pixel(w[3], "X", what == "down"),
+                                          pixel(w[4], "Y", what == "down"));
+    } else {
+        needArgs(w, 2, 2, "axis NAME VALUE (a controller axis, -1 to 1)");
+        std::optional<input::Axis> a = input::axisByName(w[1]);
+        if (!a)
+            bad("no controller axis is named `" + w[1] + "`: the axes are " + input::axisNames());
+        double v;
+        if (!parseNumber(w[2], v) || v < -1 || v > 1)
+            bad("the axis value must be a number from -1 to 1, not `" + w[2] + "`");
+        c.cmd = Cmd::Input;
+        c.input = input::Event::moved(*a, input::axisValue(v));
     }
 }
 
@@ -574,7 +654,8 @@ Command parseCommand(const std::vector<std::string>& w) {
     } else if (name == "frames") {
         needArgs(w, 1, 1, "frames N");
         c.cmd = Cmd::Frames;
-        c.frames = static_cast<uint64_t>(needInt(w[1], "the number of frames", 0, 100000000));
+        c.frames = static_cast<uint64_t>(
+            needInt(w[1], "the number of frames", 0, static_cast<int64_t>(kMaxFrames)));
     } else if (name == "wait") {
         needArgs(w, 1, 1, "wait SECONDS");
         c.cmd = Cmd::Wait;
@@ -680,10 +761,24 @@ Command parseCommand(const std::vector<std::string>& w) {
         c.cmd = Cmd::Screenshot;
         c.file = wordOrQuoted(w[1], "the file name");
         if (c.file.empty()) bad("screenshot needs a file name");
+    } else if (name == "tap" || name == "hold" || name == "key" || name == "drag" ||
+               name == "size" || name == "pointer" || name == "axis") {
+        parseInput(w, c);
     } else if (name == "load") {
         needArgs(w, 1, 1, "load INDEX");
         c.cmd = Cmd::Load;
         c.scene = static_cast<int>(needInt(w[1], "the scene index", 0, 1000000));
+    } else if (name == "walk") {
+        // The walking input of the player on foot, held until changed.
+        needArgs(w, 2, 2, "walk STRAFE FORWARD (each -1..1)");
+        c.cmd = Cmd::Walk;
+        for (int k = 0; k < 2; ++k) {
+            double v;
+            if (!parseNumber(w[static_cast<size_t>(k) + 1], v) || v < -1 || v > 1)
+                bad("walk takes two numbers from -1 to 1, not `" + w[static_cast<size_t>(k) + 1] +
+                    "`");
+            c.walk[k] = static_cast<float>(v);
+        }
     } else {
         bad("unknown command `" + name + "`");
     }
@@ -719,8 +814,46 @@ std::string quote(std::string_view text) {
     return out;
 }
 
+void checkFrameLimits(const std::vector<Command>& commands, int fps,
+                      std::vector<ScriptError>& errors) {
+    const double most = static_cast<double>(kMaxFrames) / fps;
+    for (const Command& c : commands) {
+        if (c.cmd != Cmd::Wait && c.cmd != Cmd::Until) continue;
+        if (c.seconds * fps <= static_cast<double>(kMaxFrames)) continue;
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.0f", std::floor(most));
+        errors.push_back({c.line, std::string(c.cmd == Cmd::Wait ? "wait" : "within") +
+                                      " is more than " + std::to_string(kMaxFrames) +
+                                      " frames at " + std::to_string(fps) + " fps: at most " +
+                                      limit + " seconds"});
+    }
+}
+
+bool parseLine(std::string_view line, int lineNo, bool& started, Command& out, std::string& error) {
+    error.clear();
+    try {
+        std::vector<std::string> words = splitWords(line);
+        if (words.empty()) return false;
+        Command c = parseCommand(words);
+        c.line = lineNo;
+        for (const std::string& w : words)
+            c.text += (c.text.empty() ? "" : " ") + w;
+        if (c.cmd == Cmd::Start && started)
+            bad("the game is already running: use restart to launch it again");
+        if (needsGame(c.cmd) && !started)
+            bad("`" + words[0] + "` needs the running game: put `start` before it");
+        if (c.cmd == Cmd::Start) started = true;
+        out = std::move(c);
+        return true;
+    } catch (const Bad& b) {
+        error = b.message;
+        return false;
+    }
+}
+
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors) {
     std::vector<Command> commands;
+    std::vector<ProbeKey> probes;
     bool started = false;
     int lineNo = 0;
     size_t pos = 0;
@@ -730,22 +863,23 @@ std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>
             text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++lineNo;
-        try {
-            std::vector<std::string> words = splitWords(line);
-            if (words.empty()) continue;
-            Command c = parseCommand(words);
-            c.line = lineNo;
-            for (const std::string& w : words)
-                c.text += (c.text.empty() ? "" : " ") + w;
-            if (c.cmd == Cmd::Start && started)
-                bad("the game is already running: use restart to launch it again");
-            if (needsGame(c.cmd) && !started)
-                bad("`" + words[0] + "` needs the running game: put `start` before it");
-            if (c.cmd == Cmd::Start) started = true;
-            commands.push_back(std::move(c));
-        } catch (const Bad& b) {
-            errors.push_back({lineNo, b.message});
+        Command c;
+        std::string error;
+        if (!parseLine(line, lineNo, started, c, error)) {
+            if (!error.empty()) errors.push_back({lineNo, error});
+            continue;
         }
+        if ((c.cmd == Cmd::Enter || c.cmd == Cmd::Collide) &&
+            std::find(probes.begin(), probes.end(), c.probe) == probes.end()) {
+            if (probes.size() == kMaxProbes) {
+                errors.push_back({lineNo, "more than " + std::to_string(kMaxProbes) +
+                                              " distinct probes (tag and name) in one script: "
+                                              "move one probe again instead of making another"});
+                continue;
+            }
+            probes.push_back(c.probe);
+        }
+        commands.push_back(std::move(c));
     }
     return commands;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/input_events.h"
 #include "platform/store.h"
 
 namespace coal::app {
@@ -114,6 +115,13 @@ enum class Cmd : uint8_t {
     Set,
     Load,
     Screenshot,
+    Walk,
+    Tap,
+    Hold,
+    Key,
+    Drag,
+    Size,
+    Input,  // one input event as it reaches the game: pointer, key down or up, axis
 };
 
 enum class LookAt : uint8_t { Path, Tag, Ground, Nothing };
@@ -142,7 +150,10 @@ struct Command {
     Literal value;       // set
     int scene = 0;       // load
     std::string file;    // screenshot
-    int x = 0, y = 0;    // show at
+    int x = 0, y = 0;    // show at, tap, hold, drag's start; size: width and height
+    int x2 = 0, y2 = 0;  // drag's end
+    float walk[2] = {};  // walk: strafe, forward
+    input::Event input;  // key (its key), input
 };
 
 struct ScriptError {
@@ -153,6 +164,21 @@ struct ScriptError {
 // Parses the whole script. On errors, `errors` lists each with its line (1-based) and the
 // returned commands must not run.
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors);
+
+// Parses one line of a script (1-based `lineNo`), as parseScript would after the lines before
+// it; `started` says whether a `start` came before, and is set by one. Returns false with
+// `error` on a syntax error, and also for a blank or comment line (then `error` is empty).
+bool parseLine(std::string_view line, int lineNo, bool& started, Command& out, std::string& error);
+
+// The most frames one command may run: `frames N`, and `wait S` or `until ... within S` at the
+// run's frame rate. A script cannot ask for a run that would not end.
+inline constexpr uint64_t kMaxFrames = 100000000;
+// The most distinct probes (by tag and name) one script may use: every probe in a trigger meets
+// every other there, so the cost of a physics step grows with their square.
+inline constexpr size_t kMaxProbes = 256;
+// Adds an error for each wait or until whose seconds come to more than kMaxFrames at `fps`.
+void checkFrameLimits(const std::vector<Command>& commands, int fps,
+                      std::vector<ScriptError>& errors);
 
 // The quoted text that starts at raw[pos] (a `"`), unescaped; `end` is set past its closing
 // quote. Returns false when it is not closed or has an unknown escape.

@@ -1,5 +1,7 @@
 // A fresh folder for the stored settings of one run, removed with everything in it (the
-// store's -wal and -shm files, and any file it moved aside).
+// store's -wal and -shm files, and any file it moved aside) when the run ends, also when
+// SIGINT or SIGTERM ends it: those only set a flag (app/interrupt.h), the run unwinds, and this
+// destructor runs as on any other end.
 #pragma once
 
 #include <unistd.h>
@@ -26,11 +28,14 @@ class TempStore {
 
     // `prefix` names the folder (e.g. "coalhaul-play"). The store is thrown away at the end, so
     // it lives in memory where the system offers it: every write is synced to its file, which
-    // costs a real disk more than the rest of a level.
+    // costs a real disk more than the rest of a level. COALHAUL_TMPDIR, when set, names the
+    // folder to make it in instead.
     bool make(std::string_view prefix, std::string& why) {
         std::error_code ec;
         std::filesystem::path base = "/dev/shm";
-        if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) {
+        if (const char* chosen = std::getenv("COALHAUL_TMPDIR"); chosen && *chosen) {
+            base = chosen;
+        } else if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) {
             base = std::filesystem::temp_directory_path(ec);
             if (ec) base = "/tmp";
         }

@@ -99,9 +99,9 @@ void measure(benchmark::State& state, int scene, int level) {
         if (level >= 0) game::LevelSelection::levelNumber = level;
         e.requestScene(scene);
         // Past the opening cutscene of level 0, the instruction panels and the vehicles'
-        // release; a front-end scene only needs to have started (the loading screen moves on
-        // by itself after five seconds).
-        int warm = level >= 0 ? 2400 : 30;
+        // release; a front-end scene only needs to have started and its banners to have
+        // loaded (the loading screen moves on by itself after five seconds).
+        int warm = level >= 0 ? 2400 : 120;
         for (int i = 0; i < warm; ++i)
             e.runFrame();
         for (int i = 0; i < 30; ++i)

@@ -1,5 +1,9 @@
 #include "frontend/game_prefs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
 namespace coal::game {
 
 COAL_DESCRIBE(MANAGER,
@@ -10,6 +14,39 @@ COAL_DESCRIBE(MANAGER,
 
 void MANAGER::onStart() {
     instance = this;
+}
+
+int32_t unlockedLevel() {
+    SettingsStore* store = Engine::current().store();
+    const StoredValue* v = store ? store->find(kLevelUnlockedKey) : nullptr;
+    if (!v) return 0;
+    // A locked-out player cannot mend the store from inside the game: read what can be used,
+    // and say what was found so the odd value can be looked into.
+    auto odd = [&](const std::string& found, int32_t readAs) {
+        store->warnOnce(std::string(kLevelUnlockedKey) + " " + found,
+                        std::string("stored \"") + kLevelUnlockedKey + "\" is " + found +
+                            "; the game reads it as " + std::to_string(readAs) +
+                            " and leaves the stored value as it is");
+        return readAs;
+    };
+    auto nearest = [](double d) {
+        return static_cast<int32_t>(std::clamp(d, 0.0, static_cast<double>(kLastLevelIndex)));
+    };
+    if (const int32_t* i = std::get_if<int32_t>(v)) {
+        if (*i >= 0 && *i <= kLastLevelIndex) return *i;
+        return odd(std::to_string(*i) + ", outside 0 to " + std::to_string(kLastLevelIndex),
+                   nearest(*i));
+    }
+    if (const float* f = std::get_if<float>(v)) {
+        if (std::isnan(*f)) return odd("not a number", 0);
+        return odd(SettingsStore::format(*v) + ", not a whole number", nearest(std::trunc(*f)));
+    }
+    return odd("text (" + SettingsStore::format(*v) + "), not a level number", 0);
+}
+
+void raiseUnlockedAfter(int32_t completed) {
+    const int32_t unlocked = unlockedLevel();
+    if (unlocked == completed) eng::storeInt(kLevelUnlockedKey, unlocked + 1);
 }
 
 void _GamePrefs::SetLevelNumber(int32_t x) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/engine.h"
 
@@ -78,6 +79,18 @@ class _GamePrefs {
 inline constexpr int32_t kSettingNeverChosen = 0;
 inline constexpr int32_t kSettingOff = 1;
 inline constexpr int32_t kSettingOn = 2;
+
+// The level progress key, read directly (it has no accessor pair).
+inline constexpr const char* kLevelUnlockedKey = "LevelUnlocked";
+inline constexpr int32_t kLastLevelIndex = 12;
+
+// The stored "LevelUnlocked" as the level selection and the unlock rule use it. Level 0 is
+// always open, so a value below 0 reads as 0 and one above the last level as the last level; a
+// float reads as its whole part; anything else (text) as 0. Each of these is said once per run
+// in a warning; the stored value itself is left as it is.
+int32_t unlockedLevel();
+// The unlock rule: raises "LevelUnlocked" by one when `completed` is the highest open level.
+void raiseUnlockedAfter(int32_t completed);
 
 // Carries the global setting flags. They belong to the class, start true in every run and are
 // brought in line with the store by the main menu.

@@ -37,10 +37,9 @@ void LevelSelection::onStart() {
     menuNumber = 0;
     instance = this;
     levelNumber = 0;
-    // Every level up to the stored progress opens; a progress beyond the last entry opens
-    // them all, a negative one none.
-    for (long i = 0; i <= eng::storedInt("LevelUnlocked") && i < static_cast<long>(levels.size());
-         ++i) {
+    // Every level up to the stored progress opens; level 0 always does.
+    const int32_t unlocked = unlockedLevel();
+    for (long i = 0; i <= unlocked && i < static_cast<long>(levels.size()); ++i) {
         levels[i].needButton().interactable = true;
         levels[i].child(1)->setActive(false);
     }

@@ -66,8 +66,6 @@ COAL_DESCRIBE(GameController,
 
 namespace {
 
-constexpr const char* kUnlockedKey = "LevelUnlocked";
-
 GameManager& director() {
     return *GameManager::instance.operator->();
 }
@@ -92,8 +90,7 @@ void GameController::onStart() {
 
 void GameController::unlockRule() {
     // Raised one level at a time, and only when the highest unlocked level was the one played.
-    if (eng::storedInt(kUnlockedKey, 0) == level())
-        eng::storeInt(kUnlockedKey, eng::storedInt(kUnlockedKey, 0) + 1);
+    raiseUnlockedAfter(level());
 }
 
 void GameController::hideBanner() {

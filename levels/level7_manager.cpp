@@ -80,8 +80,7 @@ void Level7Manager::OnClick_LoadBtn() {
 
 void Level7Manager::LevelEnding() {
     AdsNetwork::instance->HideBanner();
-    if (GameManager::levelNumber == eng::storedInt("LevelUnlocked"))
-        eng::storeInt("LevelUnlocked", GameManager::levelNumber + 1);
+    raiseUnlockedAfter(GameManager::levelNumber);
     GameManager::instance->pauseBtn->setActive(false);
     GameManager::instance->levelCompletePopUp->setActive(true);
     AdsNetwork::instance->ShowInterstitial();

@@ -1,6 +1,7 @@
 // The unlock rule of the levels that complete without the level controller's sequences.
 #pragma once
 
+#include "frontend/game_prefs.h"
 #include "levelflow/game_manager.h"
 
 namespace coal::game {
@@ -8,8 +9,7 @@ namespace coal::game {
 // Raises the stored "LevelUnlocked" by one only when the level just completed is the highest
 // unlocked one, so replays and second completions change nothing.
 inline void raiseUnlockedLevel() {
-    if (eng::storedInt("LevelUnlocked") == GameManager::levelNumber)
-        eng::storeInt("LevelUnlocked", eng::storedInt("LevelUnlocked") + 1);
+    raiseUnlockedAfter(GameManager::levelNumber);
 }
 
 }  // namespace coal::game

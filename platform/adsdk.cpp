@@ -117,7 +117,7 @@ void Network::runOnMainThread(Action action) {
 
 BannerId Network::createBanner(std::string_view /*adUnit*/, BannerSize size, Position position) {
     const Kind kind = size == BannerSize::MediumRectangle ? Kind::Custom : Kind::Banner;
-    Banner& view = banners_.emplace_back();
+    BannerView& view = banners_.emplace_back().view;
     view.kind = kind;
     view.size = size;
     view.position = position;
@@ -135,7 +135,7 @@ void Network::onBannerLoaded(BannerId view, Action handler) {
 void Network::loadBanner(BannerId view, const Request& /*request*/) {
     Banner* banner = liveBanner(view);
     if (!banner) return;
-    const bool fill = config_.online && config_.fill[static_cast<int>(banner->kind)];
+    const bool fill = config_.online && config_.fill[static_cast<int>(banner->view.kind)];
     char line[32];
     std::snprintf(line, sizeof line, "%s load", bannerWord(view));
     trace(line);
@@ -145,8 +145,9 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
         char done[32];
         std::snprintf(done, sizeof done, "%s %s", bannerWord(view), fill ? "loaded" : "failed");
         trace(done);
-        target->filled = target->filled || fill;
-        if (!fill || !target->loaded) return;
+        if (!fill) return;
+        target->view.loaded = true;
+        if (!target->loaded) return;
         // A copy: the handler may replace itself or create views (which moves banners_).
         Action handler = target->loaded;
         handler();
@@ -156,7 +157,7 @@ void Network::loadBanner(BannerId view, const Request& /*request*/) {
 void Network::showBanner(BannerId view) {
     Banner* banner = liveBanner(view);
     if (!banner) return;
-    banner->shown = true;
+    banner->view.shown = true;
     char line[32];
     std::snprintf(line, sizeof line, "%s show", bannerWord(view));
     trace(line);
@@ -165,7 +166,7 @@ void Network::showBanner(BannerId view) {
 void Network::hideBanner(BannerId view) {
     Banner* banner = liveBanner(view);
     if (!banner) return;
-    banner->shown = false;
+    banner->view.shown = false;
     char line[32];
     std::snprintf(line, sizeof line, "%s hide", bannerWord(view));
     trace(line);
@@ -177,7 +178,7 @@ void Network::destroyBanner(BannerId view) {
     char line[32];
     std::snprintf(line, sizeof line, "%s destroy", bannerWord(view));
     trace(line);
-    banner->destroyed = true;
+    banner->view.destroyed = true;
     banner->loaded = nullptr;
 }
 
@@ -233,8 +234,8 @@ void Network::showAd(AdId ad, Kind kind, Action onRewardEarned) {
     if (!canShow(ad) || ads_[ad - 1].kind != kind) return;
     FullScreen& target = ads_[ad - 1];
     target.shown = true;
-    target.shownAt = now_;
     target.reward = std::move(onRewardEarned);
+    target.shownAt = now_;
     onScreen_ = ad;
     traceAd(ad, "show");
 }
@@ -247,12 +248,6 @@ void Network::destroy(AdId ad) {
     target->closed = nullptr;
     target->reward = nullptr;
     if (onScreen_ == ad) onScreen_ = 0;
-}
-
-ShownFullScreen Network::fullScreen() const {
-    const FullScreen* target = liveAd(onScreen_);
-    if (!target) return {};
-    return {onScreen_, target->kind, now_ - target->shownAt, target->rewarded};
 }
 
 bool Network::grantReward() {
@@ -268,6 +263,12 @@ bool Network::grantReward() {
         if (handler) handler();
     });
     return true;
+}
+
+FullScreenView Network::fullScreen() const {
+    if (onScreen_ == 0) return {};
+    const FullScreen& a = ads_[onScreen_ - 1];
+    return {onScreen_, a.kind, a.rewarded, a.shownAt};
 }
 
 bool Network::closeFullScreen() {
@@ -344,11 +345,11 @@ void Network::traceAd(AdId ad, const char* verb) {
 }
 
 const char* Network::bannerWord(BannerId view) const {
-    return kindWord(banners_[view - 1].kind);
+    return kindWord(banners_[view - 1].view.kind);
 }
 
 Network::Banner* Network::liveBanner(BannerId view) {
-    if (view == 0 || view > banners_.size() || banners_[view - 1].destroyed) return nullptr;
+    if (view == 0 || view > banners_.size() || banners_[view - 1].view.destroyed) return nullptr;
     return &banners_[view - 1];
 }
 

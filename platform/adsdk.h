@@ -44,31 +44,31 @@ struct LoadError {
 using BannerId = uint32_t;  // 0 = none
 using AdId = uint32_t;      // the network's own #N for a full-screen ad, from 1; 0 = none
 
-// A rewarded ad counts down this many real seconds from when it shows; its reward is due when
-// the count ends.
-inline constexpr double kRewardCountdown = 5;
-
-// What the player sees of one banner view.
-struct ShownBanner {
-    Kind kind = Kind::Banner;
-    BannerSize size = BannerSize::Standard;
-    Position position = Position::Top;
-};
-
-// The full-screen ad on screen, as drawn.
-struct ShownFullScreen {
-    AdId ad = 0;  // 0: none
-    Kind kind = Kind::Interstitial;
-    double seconds = 0;     // real seconds since it showed
-    bool rewarded = false;  // a rewarded ad whose reward has been granted
-};
-
 struct Config {
     bool fill[4] = {true, true, true, true};  // by Kind
     double latency = 0.5;                     // real seconds from a load request to its result
     double initLatency = 0.5;                 // real seconds from start-up to its completion
     bool sdkThread = false;                   // raise notifications on the network's own thread
     bool online = true;                       // the device's reachability: offline, loads fail
+};
+
+// What the player sees of one banner view: drawn while it is loaded, shown and not destroyed.
+struct BannerView {
+    Kind kind = Kind::Banner;
+    BannerSize size = BannerSize::Standard;
+    Position position = Position::Top;
+    bool loaded = false;
+    bool shown = true;  // a view shows itself once it has loaded, unless it was hidden
+    bool destroyed = false;
+    bool drawn() const { return loaded && shown && !destroyed; }
+};
+
+// The full-screen ad on screen, if any.
+struct FullScreenView {
+    AdId ad = 0;  // 0: none
+    Kind kind = Kind::Interstitial;
+    bool rewarded = false;  // its reward has been granted
+    double shownAt = 0;     // real time it was shown, on the clock of pump()
 };
 
 class Network {
@@ -83,6 +83,7 @@ class Network {
     Network& operator=(const Network&) = delete;
 
     Config& config() { return config_; }
+    const Config& config() const { return config_; }
     // Real time, advanced by the engine each frame; due notifications are raised by pump().
     void pump(double realNow);
     // Forget every view, ad and pending notification (a new run of the app): view ids and ad
@@ -119,14 +120,11 @@ class Network {
     bool closeFullScreen();
     AdId onScreen() const { return onScreen_; }
 
-    // What is on screen, for drawing: each banner view that is loaded, shown and not destroyed,
-    // in creation order, then the full-screen ad over them.
-    template <class F>
-    void forEachShownBanner(F&& f) const {
-        for (const Banner& b : banners_)
-            if (b.filled && b.shown && !b.destroyed) f(ShownBanner{b.kind, b.size, b.position});
-    }
-    ShownFullScreen fullScreen() const;
+    // What there is to draw, read between frames on the main thread.
+    size_t bannerCount() const { return banners_.size(); }
+    const BannerView& banner(size_t index) const { return banners_[index].view; }  // by id - 1
+    FullScreenView fullScreen() const;
+    double now() const { return now_; }
 
   private:
     struct Pending {
@@ -135,11 +133,7 @@ class Network {
         Action action;
     };
     struct Banner {
-        Kind kind = Kind::Banner;
-        BannerSize size = BannerSize::Standard;
-        Position position = Position::Top;
-        bool filled = false, shown = false;
-        bool destroyed = false;
+        BannerView view;
         Action loaded;
     };
     struct FullScreen {

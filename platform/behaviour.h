@@ -21,6 +21,9 @@
 namespace coal {
 
 class Behaviour;
+namespace detail {
+struct HookAccess;
+}
 class Sequence;
 struct ClassInfo;
 
@@ -194,12 +197,19 @@ enum Hook : uint32_t {
     kHookCollision = 16,
 };
 
+// A class's frame or physics hook over a run of behaviours of exactly that class, from `i` up
+// to `end`. The hook is called by its qualified name, not through the vtable, so the compiler
+// can inline it into the loop; with `recheck` set, behaviours no longer live are skipped. A
+// fault leaves `i` at the behaviour that threw, so the caller can go on after it.
+using HookRun = void (*)(Behaviour* const* items, uint32_t& i, uint32_t end, const bool& recheck);
+
 struct ClassInfo {
     const char* name;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     uint32_t hooks = 0;
     int order = 0;  // frame and physics hooks run class by class in this order
+    HookRun frameRun = nullptr, physicsRun = nullptr;
 
     const OpInfo* op(std::string_view n) const {
         for (const OpInfo& o : ops)
@@ -277,6 +287,7 @@ class Behaviour {
 
   private:
     friend class Engine;
+    friend struct detail::HookAccess;
     SceneObject* object_ = nullptr;
     BehaviourId id_;
     bool enabled_ = true;
@@ -518,6 +529,29 @@ void Behaviour::startSequence() {
     detail::startDescribed(*this, detail::described<Member>());
 }
 
+namespace detail {
+struct HookAccess {
+    static bool live(const Behaviour& b) {
+        return !b.destroyed_ && b.started_ && b.activeAndEnabled();
+    }
+};
+
+// The hook lists group behaviours by their classInfo(), and every class of the game describes
+// itself, so each item of a run is a T and T's own hook is the one to call.
+template <class T, bool Physics>
+void runHooks(Behaviour* const* items, uint32_t& i, uint32_t end, const bool& recheck) {
+    for (; i < end; ++i) {
+        Behaviour* b = items[i];
+        if (recheck && !HookAccess::live(*b)) [[unlikely]]
+            continue;
+        if constexpr (Physics)
+            static_cast<T*>(b)->T::onPhysicsStep();
+        else
+            static_cast<T*>(b)->T::onFrame();
+    }
+}
+}  // namespace detail
+
 template <class T>
 uint32_t hooksOf() {
     uint32_t h = 0;
@@ -530,6 +564,8 @@ uint32_t hooksOf() {
 template <class T>
 ClassInfo describe(const char* name, std::vector<FieldInfo> fields, std::vector<OpInfo> ops) {
     ClassInfo c{name, std::move(fields), std::move(ops), hooksOf<T>(), 0};
+    c.frameRun = &detail::runHooks<T, false>;
+    c.physicsRun = &detail::runHooks<T, true>;
     return c;
 }
 

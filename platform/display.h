@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/device.h"
+#include "platform/input_events.h"
 #include "platform/math.h"
 
 namespace coal {
@@ -22,8 +24,19 @@ struct RenderCounts {
 };
 
 struct DisplayEvent {
-    enum Kind : uint8_t { Quit, Press, Release, Resized } kind = Quit;
-    int x = 0, y = 0;  // Press, Release: window pixel; Resized: the new size
+    enum Kind : uint8_t {
+        Quit,
+        Resized,
+        Input,
+        // The window's own state: the keyboard focus comes and goes; minimised (or hidden), the
+        // window shows nothing until it is restored.
+        FocusLost,
+        FocusGained,
+        Minimized,
+        Restored,
+    } kind = Quit;
+    int x = 0, y = 0;    // Resized: the new drawable size in pixels
+    input::Event input;  // Input: what the player did, at drawable pixels
 };
 
 class Display {
@@ -42,6 +55,14 @@ class Display {
     virtual RenderCounts counts() const = 0;
     // The next input or window event since the last call; false when there is none.
     virtual bool poll(DisplayEvent& event) = 0;
+    // The desktop's services that come with the window (browser, rumble), or null.
+    virtual Device* device() { return nullptr; }
+    // The window's sound, opened on the first call (its clips are made then); muted, no audio
+    // device is opened and nothing is heard. Null when the window has no sound.
+    virtual Sound* sound(bool /*mute*/) { return nullptr; }
+    // Asks for a new drawable size (a script replaying a resize); the window reports the
+    // size it got with a Resized event.
+    virtual void resize(int width, int height) = 0;
 };
 
 struct DisplayRequest {

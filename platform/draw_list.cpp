@@ -195,7 +195,7 @@ void DrawList::build(const Engine& engine, Vec2 window) {
 
     // The interface.
     layout_.update(engine, window, true);
-    buildUi(engine);
+    buildUi();
 }
 
 void DrawList::walk(const Engine& engine, const SceneObject& o) {

@@ -105,7 +105,7 @@ class DrawList {
     void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
              Colour emissive, float radius);
-    void buildUi(const Engine& engine);
+    void buildUi();
 
     std::vector<Bucket> buckets_;
     std::vector<DrawInstance> instances_;

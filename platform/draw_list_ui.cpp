@@ -346,142 +346,9 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// The simulated ads: test creatives in the network's own plain style, so they read as ads and
-// not as the game's interface.
-
-constexpr Colour kAdPaper{0.97f, 0.97f, 0.98f, 1};
-constexpr Colour kAdInk{0.13f, 0.14f, 0.17f, 1};
-constexpr Colour kAdGrey{0.40f, 0.42f, 0.46f, 1};
-constexpr Colour kAdBlue{0.10f, 0.45f, 0.91f, 1};
-constexpr Colour kAdBadge{0.98f, 0.74f, 0.02f, 1};
-
-// The small "Ad" flag every creative carries in its corner.
-void adBadge(Painter& p, float x, float y, float dp) {
-    p.quad(x, y, 22 * dp, 14 * dp, kAdBadge, 3 * dp);
-    p.label(x, y, 22 * dp, 14 * dp, "Ad", 9 * dp, kAdInk);
-}
-
-// A made-up product picture: a sky, a sun and two hills.
-void adPicture(Painter& p, float x, float y, float w, float h, float r) {
-    p.quad(x, y, w, h, {0.45f, 0.70f, 0.98f, 1}, {0.80f, 0.90f, 1.00f, 1}, r);
-    const float d = std::min(w, h) * 0.30f;
-    p.quad(x + w * 0.70f, y + h * 0.14f, d, d, {1.0f, 0.86f, 0.35f, 1}, d / 2);
-    // The hills are discs cut off at the picture's foot.
-    auto hill = [&](float hx, float hy, float hw, float hh, Colour c) {
-        UiDraw& q = p.quad(hx, hy, hw, hh, c, hh / 2);
-        q.clip[0] = std::max(q.clip[0], x), q.clip[2] = std::min(q.clip[2], x + w);
-        q.clip[3] = std::min(q.clip[3], y + h);
-    };
-    hill(x + w * 0.30f, y + h * 0.55f, w * 0.90f, h * 0.9f, {0.36f, 0.66f, 0.36f, 1});
-    hill(x - w * 0.20f, y + h * 0.68f, w * 0.85f, h * 0.8f, {0.22f, 0.52f, 0.26f, 1});
-}
-
-void adButton(Painter& p, float x, float y, float w, float h, std::string_view caption) {
-    p.quad(x, y, w, h, kAdBlue, h / 2);
-    p.label(x, y, w, h, caption, h * 0.42f, {1, 1, 1, 1});
-}
-
-// A 320x50 strip (or one across the screen): a picture, two lines, a button.
-void bannerAd(Painter& p, const look::AdRect& r, float dp) {
-    p.quad(r.x, r.y, r.w, r.h, {0, 0, 0, 0.35f}, 0).soft = 4 * dp;
-    p.framed(r.x, r.y, r.w, r.h, kAdPaper, {0.92f, 0.93f, 0.95f, 1}, 0, {0.80f, 0.82f, 0.86f, 1},
-             std::max(dp * 0.5f, 1.0f));
-    const float pad = 6 * dp, pic = r.h - 2 * pad;
-    adPicture(p, r.x + pad, r.y + pad, pic, pic, 4 * dp);
-    const float bw = 70 * dp, bh = 26 * dp;
-    adButton(p, r.x + r.w - pad - bw, r.y + (r.h - bh) / 2, bw, bh, "OPEN");
-    const float tx = r.x + pad * 2 + pic, tw = r.w - pic - bw - pad * 4;
-    p.label(tx, r.y + pad, tw, 20 * dp, "Test Ad", 14 * dp, kAdInk, TextAlign::Left);
-    p.label(tx, r.y + pad + 18 * dp, tw, 16 * dp, "This is a sample banner.", 10 * dp, kAdGrey,
-            TextAlign::Left);
-    adBadge(p, r.x, r.y, dp);
-}
-
-// A 300x250 medium rectangle: a picture over a headline, a line and a button.
-void mediumAd(Painter& p, const look::AdRect& r, float dp) {
-    p.quad(r.x, r.y + 3 * dp, r.w, r.h, {0, 0, 0, 0.40f}, 6 * dp).soft = 8 * dp;
-    p.framed(r.x, r.y, r.w, r.h, kAdPaper, {0.93f, 0.94f, 0.96f, 1}, 6 * dp,
-             {0.80f, 0.82f, 0.86f, 1}, std::max(dp * 0.5f, 1.0f));
-    const float pad = 10 * dp;
-    adPicture(p, r.x + pad, r.y + pad, r.w - 2 * pad, r.h * 0.5f, 4 * dp);
-    const float below = r.y + pad + r.h * 0.5f;
-    p.label(r.x + pad, below + 4 * dp, r.w - 2 * pad, 26 * dp, "Test Ad", 18 * dp, kAdInk,
-            TextAlign::Left);
-    p.label(r.x + pad, below + 28 * dp, r.w - 2 * pad, 20 * dp, "A 300x250 sample creative.",
-            11 * dp, kAdGrey, TextAlign::Left);
-    const float bh = 30 * dp;
-    adButton(p, r.x + pad, r.y + r.h - pad - bh, r.w - 2 * pad, bh, "LEARN MORE");
-    adBadge(p, r.x, r.y, dp);
-}
-
-// The rewarded ad's count, whole seconds left, as it shows them.
-constexpr std::string_view kRewardIn[] = {"Reward in 1 s", "Reward in 2 s", "Reward in 3 s",
-                                          "Reward in 4 s", "Reward in 5 s", "Reward in 6 s",
-                                          "Reward in 7 s", "Reward in 8 s", "Reward in 9 s"};
-
-// An interstitial or rewarded ad over the whole window, its close button in the top right and,
-// on a rewarded one, the count to its reward with a bar running out along the top.
-void fullScreenAd(Painter& p, const ads::ShownFullScreen& ad, Vec2 window, float scale) {
-    const float dp = look::kAdDp * scale, W = window.x, H = window.y;
-    p.quad(0, 0, W, H, {0.09f, 0.10f, 0.13f, 1}, {0.03f, 0.03f, 0.05f, 1}, 0);
-    // The creative: a card in the middle, as tall as the screen lets it be.
-    const float ch = std::min(H * 0.78f, 420 * dp), cw = std::min(W * 0.86f, ch * 1.05f);
-    const float cx = (W - cw) / 2, cy = (H - ch) / 2 + 6 * dp;
-    p.quad(cx, cy, cw, ch, kAdPaper, {0.92f, 0.93f, 0.95f, 1}, 10 * dp);
-    const float pad = 14 * dp;
-    adPicture(p, cx + pad, cy + pad, cw - 2 * pad, ch * 0.52f, 6 * dp);
-    const float below = cy + pad + ch * 0.52f;
-    const bool rewarded = ad.kind == ads::Kind::Rewarded;
-    p.label(cx + pad, below + 8 * dp, cw - 2 * pad, 36 * dp, "Test Ad", 26 * dp, kAdInk);
-    p.label(cx + pad, below + 44 * dp, cw - 2 * pad, 24 * dp,
-            rewarded ? "Watch to the end to earn your reward." : "A full-screen sample creative.",
-            13 * dp, kAdGrey);
-    const float bw = std::min(cw - 2 * pad, 200 * dp), bh = 40 * dp;
-    adButton(p, cx + (cw - bw) / 2, cy + ch - pad - bh, bw, bh, "LEARN MORE");
-    adBadge(p, cx, cy, dp);
-
-    const look::AdRect close = look::adClosePlace(window, scale);
-    p.quad(close.x, close.y, close.w, close.h, {0, 0, 0, 0.55f}, close.w / 2);
-    p.quad(close.x, close.y, close.w, close.h, {1, 1, 1, 0.75f}, close.w / 2).ring =
-        std::max(1.5f * dp * 0.5f, 1.0f);
-    p.label(close.x, close.y, close.w, close.h, "\u2715", close.h * 0.5f, {1, 1, 1, 1});
-
-    if (!rewarded) return;
-    const double left = ads::kRewardCountdown - ad.seconds;
-    const float pillW = 120 * dp, pillH = 28 * dp, margin = 12 * dp;
-    const float py = margin + (close.h - pillH) / 2;
-    p.quad(margin, py, pillW, pillH, {0, 0, 0, 0.55f}, pillH / 2);
-    std::string_view words = ad.rewarded ? "\u2713 Reward earned" : "\u2713 Reward ready";
-    if (!ad.rewarded && left > 0) {
-        const int secs = std::clamp(static_cast<int>(std::ceil(left)), 1, 9);
-        words = kRewardIn[secs - 1];
-    }
-    p.label(margin, py, pillW, pillH, words, 12 * dp, {1, 1, 1, 1});
-    // The bar along the top runs out as the count does.
-    const float done = static_cast<float>(std::clamp(ad.seconds / ads::kRewardCountdown, 0.0, 1.0));
-    p.quad(0, 0, W, 3 * dp, {1, 1, 1, 0.15f}, 0);
-    p.quad(0, 0, W * (1 - done), 3 * dp, kAdBadge, 0);
-}
-
-void drawAds(std::vector<UiDraw>& out, const ads::Network& net, Vec2 window, float scale) {
-    const UiElement whole;  // no clip: the ads lie over everything
-    Painter p(out, whole, {1, 1, 1, 1}, scale);
-    const float dp = look::kAdDp * scale;
-    net.forEachShownBanner([&](const ads::ShownBanner& b) {
-        const look::AdRect r = look::bannerPlace(b.size, b.position, window, scale);
-        if (b.size == ads::BannerSize::MediumRectangle)
-            mediumAd(p, r, dp);
-        else
-            bannerAd(p, r, dp);
-    });
-    const ads::ShownFullScreen ad = net.fullScreen();
-    if (ad.ad) fullScreenAd(p, ad, window, scale);
-}
-
 }  // namespace
 
-void DrawList::buildUi(const Engine& engine) {
+void DrawList::buildUi() {
     ui_.clear();
     // Room for a busy screen with an ad over it from the first frame, so an ad or a panel that
     // shows up later does not grow the list in the middle of play.
@@ -542,7 +409,8 @@ void DrawList::buildUi(const Engine& engine) {
         p.label(e.x, e.y, e.w, e.h, label, height, colour, text ? text->align : TextAlign::Center,
                 !onPicture && light(colour));
     }
-    drawAds(ui_, engine.ads(), layout_.window(), s);
+    // The ads are the SDK's own views, over everything the game draws.
+    layout_.ads().draw(ui_);
     // What lies wholly outside the window or its clip (the pages off the board) is left out.
     const float W = layout_.window().x, H = layout_.window().y;
     std::erase_if(ui_, [&](const UiDraw& d) {

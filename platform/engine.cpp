@@ -116,7 +116,7 @@ void Engine::loadRequestedScene() {
 
 void Engine::runFrameHooks() {
     if (listsDirty_) rebuildLists();
-    dispatchEach(frameHooks_, "frame", [](Behaviour* b) { b->onFrame(); });
+    dispatchRuns(frameHooks_, "frame", &ClassInfo::frameRun);
 }
 
 void Engine::runIkPass() {

@@ -38,6 +38,7 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/device.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/quad_heap.h"
@@ -71,6 +72,9 @@ struct EngineConfig {
     std::string packageId = "com.coalhaul.game";
     Vec2 screen{1920, 1080};
     float fixedStep = 0.02f;
+    // The desktop's browser and rumble, where a person plays in a window; null: web addresses
+    // and haptics are only traced.
+    Device* device = nullptr;
 };
 
 class Engine {
@@ -93,6 +97,8 @@ class Engine {
 
     // -- scenes --------------------------------------------------------------------------
     void requestScene(int buildIndex);
+    // A scene has been requested and replaces the loaded ones at the start of the next frame.
+    bool sceneRequested() const { return pendingScene_ >= 0; }
     int activeSceneIndex() const { return sceneIndex_; }
     const std::string& activeSceneName() const;
     const std::vector<SceneDef>& scenes() const { return scenes_; }
@@ -222,6 +228,7 @@ class Engine {
     const std::string& packageId() const { return config_.packageId; }
     void hapticSuccess();
     Vec2 screenSize() const { return config_.screen; }
+    void setScreenSize(Vec2 size) { config_.screen = size; }  // the window, when it changes
     void setTraceActive(bool on) { config_.traceActive = on; }
 
     // -- subsystems ---------------------------------------------------------------------
@@ -288,12 +295,29 @@ class Engine {
         void split();  // the runs, from items
     };
 
-    static bool live(const Behaviour* b) {
-        return !b->destroyed_ && b->started_ && b->activeAndEnabled();
-    }
+    static bool live(const Behaviour* b) { return detail::HookAccess::live(*b); }
     // Runs a hook over a list, class by class. The list holds live behaviours only, so each
     // one is checked only once a hook has changed the world during the pass. A fault stops
     // that one behaviour's hook; the run goes on with the next.
+    // A frame or physics pass: each run through its class's own hook loop.
+    void dispatchRuns(const HookList& list, const char* hook, HookRun ClassInfo::*loop) {
+        Behaviour* const* items = list.items.data();  // rebuilt only before a pass
+        for (const HookList::Run& run : list.runs) {
+            Context saved = context_;
+            context_ = {run.cls, hook};
+            const HookRun each = run.cls->*loop;
+            uint32_t i = run.begin;
+            while (i < run.end) {
+                try {
+                    each(items, i, run.end, listsDirty_);
+                } catch (const ConfigFault& fault) {
+                    reportFault(fault);
+                    ++i;
+                }
+            }
+            context_ = saved;
+        }
+    }
     template <class F>
     void dispatchEach(const HookList& list, const char* hook, F&& f) {
         Behaviour* const* items = list.items.data();  // rebuilt only before a pass

@@ -124,7 +124,7 @@ void Engine::runPhysicsSteps() {
 
 void Engine::physicsStep() {
     if (listsDirty_) rebuildLists();
-    dispatchEach(physicsHooks_, "physics-step", [](Behaviour* b) { b->onPhysicsStep(); });
+    dispatchRuns(physicsHooks_, "physics-step", &ClassInfo::physicsRun);
     float dt = config_.fixedStep;
     for (SceneObject* o : physicsObjects_) {
         if (o->destroyed || !o->activeInHierarchy()) continue;
@@ -159,7 +159,7 @@ void Engine::physicsStep() {
             phys::Pose p = physics_->pose(o->physBody);
             keep(*o, o->body->poses);
             o->setWorldPose(p.position, p.rotation);
-            o->body->poses.to = {o->worldPosition(), o->worldRotation()};
+            o->body->poses.to = p;
         }
         if (FirstPersonController* w = o->walker.get(); w && w->character) {
             // Walking only; the look is applied every frame, stepped or not.
@@ -187,7 +187,7 @@ void Engine::deliverContacts() {
     // during delivery has lost its shapes' owners, so its remaining events are dropped.
     triggerBatch_.assign(physics_->triggerEvents().begin(), physics_->triggerEvents().end());
     collisionBatch_.assign(physics_->collisionEvents().begin(), physics_->collisionEvents().end());
-    auto each = [this](SceneObject* o, auto&& fn) {
+    auto each = [](SceneObject* o, auto&& fn) {
         if (!o || o->destroyed || !o->activeInHierarchy()) return;
         for (size_t i = 0; i < o->behaviours_.size(); ++i) {
             Behaviour* b = o->behaviours_[i];

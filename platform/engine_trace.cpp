@@ -192,9 +192,11 @@ void Engine::setMultiTouch(bool on) {
 
 void Engine::openUrl(std::string_view url) {
     trace("url", url);
+    if (config_.device) config_.device->openUrl(url);
 }
 void Engine::hapticSuccess() {
     trace("haptic", "success");
+    if (config_.device) config_.device->hapticSuccess();
 }
 
 namespace eng {

@@ -35,6 +35,7 @@ Refusal refusal(const Engine& engine, const SceneObject& button, const SceneObje
             return Refusal::Covered;
         }
     }
+    if (engine.sceneRequested()) return Refusal::Leaving;
     return Refusal::Ready;
 }
 

@@ -20,15 +20,19 @@ enum class Gesture : uint8_t { Tap, Down, Up };
 
 const Binding& bindingFor(const Button& button, Gesture gesture);
 
-// Why a button cannot be pressed now; `Ready` when it can.
-enum class Refusal : uint8_t { Ready, NoButton, Inactive, NotInteractable, Covered };
+// Why a button cannot be pressed now; `Ready` when it can. `Leaving`: another scene has been
+// requested and replaces this one at the next frame. A second finger in that frame would start
+// a second way out on top of the first (main menu, then restart: the level scene again, for
+// level 0), so the scene being left takes no more fingers.
+enum class Refusal : uint8_t { Ready, NoButton, Inactive, NotInteractable, Covered, Leaving };
 
 // What lies over a button on screen and takes the finger first (a panel in front of it), or
 // null. Only the interface layout knows that; until it supplies the test nothing is covered.
 using CoverTest = const SceneObject* (*)(const Engine& engine, const SceneObject& button);
 void setCoverTest(CoverTest test);
 
-// A button can be pressed while it is active in the hierarchy, interactable and not covered.
+// A button can be pressed while it is active in the hierarchy, interactable and not covered,
+// and its scene is not being left.
 // `cover`, when given, receives what covers it.
 Refusal refusal(const Engine& engine, const SceneObject& button,
                 const SceneObject** cover = nullptr);

@@ -54,6 +54,7 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     engine.forEachObject([&](SceneObject& o) {
         if (!o.parent()) walk(o, -1);
     });
+    ads_.update(engine.ads(), window);
 }
 
 Layout::Box Layout::place(const SceneObject& o, int parent) const {
@@ -68,8 +69,12 @@ Layout::Box Layout::place(const SceneObject& o, int parent) const {
         at = o.rect->anchoredPosition;
         size = o.rect->size;
     }
-    at.x += o.position.x;
-    at.y += o.position.y;
+    // Moved by its object's local position and those of the plain objects between it and the
+    // element it lies in (a page of buttons slides by its position).
+    for (const SceneObject* a = &o; a && a != parentObj; a = a->parent()) {
+        at.x += a->position.x;
+        at.y += a->position.y;
+    }
     bool point = amin == amax;
     if (point && (size.x <= 0 || size.y <= 0)) {
         size = defaultSize(o, parentObj);
@@ -108,7 +113,13 @@ void Layout::walk(const SceneObject& o, int parent) {
         e.shown = o.activeInHierarchy();
         bool picture = o.image && o.image->enabled && o.image->alpha > 0;
         e.fill = o.image ? o.image->fill : 1.0f;
-        e.blocks = e.shown && (picture || o.button);
+        // A mark over the view (the aiming ring) and a caption's backing with nothing to say
+        // are no obstacle: a drag from them still turns the view.
+        const look::SpriteLook* l = picture ? look::spriteLook(o.image->sprite.name) : nullptr;
+        const bool seeThrough =
+            l && (l->style == look::Style::Reticle ||
+                  (l->style == look::Style::Caption && (!o.text || o.text->text.empty())));
+        e.blocks = e.shown && ((picture && !seeThrough) || o.button);
         if (parent >= 0) std::copy_n(elements_[static_cast<size_t>(parent)].clip, 4, e.clip);
         if (picture && look::clipsChildren(look::spriteLook(o.image->sprite.name))) {
             e.clip[0] = std::max(e.clip[0], e.x), e.clip[1] = std::max(e.clip[1], e.y);

@@ -21,7 +21,8 @@
 // text 1000x100.
 //
 // An element blocks the pointer when it is active in the hierarchy and is a button or a drawn
-// image (enabled, alpha above 0, and only its filled part); the top blocking element under the
+// image (enabled, alpha above 0, and only its filled part; not the aiming ring on foot, nor a
+// caption's backing while it says nothing); the top blocking element under the
 // pointer takes it, and what lies under it gets nothing. A picture whose sprite clips (a board
 // of pages) shows, and lets the pointer reach, only the part of its elements inside it.
 #pragma once
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ad_layout.h"
 #include "platform/math.h"
 
 namespace coal {
@@ -69,6 +71,8 @@ class Layout {
     const SceneObject* buttonAt(float x, float y) const;
     const UiElement* find(const SceneObject& obj) const;
     float scale() const { return scale_; }  // window pixels per reference pixel
+    // The ad network's views over the interface, laid out for the same window.
+    const AdLayout& ads() const { return ads_; }
     Vec2 window() const { return window_; }
 
     static PixelRect pixels(const UiElement& e);
@@ -82,6 +86,7 @@ class Layout {
 
     std::vector<UiElement> elements_;
     std::vector<Box> boxes_;
+    AdLayout ads_;
     bool shownOnly_ = false;
     Vec2 window_{1280, 720};
     float scale_ = 1;

@@ -8,7 +8,13 @@
 // quick_check` and checks the table's shape. A file that fails is moved aside beside itself with
 // its -wal/-shm (-journal) companions (`settings.db.bad-N`, never overwriting) and a fresh store
 // is created. Errors that say nothing about the file's content (locked, I/O error, permissions)
-// do not move it: the store then returns null and the caller runs on defaults.
+// do not move it. A file that cannot be written is opened read-only instead: a WAL file needs
+// its -shm beside it even to be read, which a read-only folder cannot take, so the last try is
+// `immutable=1`, which reads the main file as it stands. What was read then lives in memory
+// and the connection closes. When nothing can be read, the store starts empty in memory.
+//
+// Writes that cannot reach the file still go to the map: a game that wrote its first-run
+// defaults must find them when it reads them back, or it would start with everything off.
 //
 // Threading: a store is used from one thread. Reads come from the in-memory map and are not
 // synchronised with writes. One process owns the file; another process's writes are seen on the
@@ -54,6 +60,44 @@ enum class Verdict {
     NotStore,  // the file's content is not a valid store: move it aside
     Failed,    // could not use the file for another reason (locked, I/O, permissions): keep it
 };
+
+// How a connection opens the file.
+enum class Access {
+    ReadWrite,  // the normal case; creates the file
+    ReadOnly,   // `mode=ro`: reads, shares the WAL with writers
+    Immutable,  // `immutable=1`: reads the main file as it stands, no -shm, no locks
+};
+
+// Failures that a read-only open may get past: the file or its folder refuses writes.
+bool isAccessError(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_IOERR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A file: URI for the path, with the characters URIs give meaning to escaped.
+std::string fileUri(const std::filesystem::path& file, bool immutable) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    uri += immutable ? "?immutable=1" : "?mode=ro";
+    return uri;
+}
 
 bool isContentError(int rc) {
     const int primary = rc & 0xff;
@@ -113,6 +157,13 @@ bool exists(const std::string& p) {
     return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
 }
 
+// Whether the system lets this process write the file and create files beside it (SQLite's
+// journal and WAL).
+bool writable(const std::filesystem::path& file) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    return ::access(file.c_str(), W_OK) == 0 && ::access(dir.c_str(), W_OK) == 0;
+}
+
 // Renames without ever replacing an existing target. Returns 0 or an errno value.
 int renameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -148,6 +199,7 @@ struct SettingsStore::Impl {
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
     std::string lastError;
+    int lastCode = SQLITE_OK;  // the result code of the last failure while opening
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -166,9 +218,19 @@ struct SettingsStore::Impl {
     std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
     Verdict fail(int rc, std::string& why) {
+        lastCode = rc;
         why = error();
         if (why.empty() || why == "not an error") why = sqlite3_errstr(rc);
         return isContentError(rc) ? Verdict::NotStore : Verdict::Failed;
+    }
+
+    // A failure while reading what the file holds, by statements that are known to be right.
+    // A plain SQLITE_ERROR there comes from the file, not from the machine: SQLite says so for
+    // a header it cannot use ("unsupported file format"). Kept in place, such a file would
+    // leave every later run without saved settings.
+    Verdict readFail(int rc, std::string& why) {
+        const Verdict v = fail(rc, why);
+        return (rc & 0xff) == SQLITE_ERROR ? Verdict::NotStore : v;
     }
 
     // Runs a statement that returns at most one row of interest; `text` receives its first
@@ -255,14 +317,24 @@ struct SettingsStore::Impl {
         return Verdict::Ok;
     }
 
-    // Opens and validates the file, sets it up and loads every row into `values`.
-    Verdict connect(const std::filesystem::path& file,
+    // Opens and validates the file, sets it up and loads every row into `values`. With `access`
+    // other than ReadWrite the file is only read; `readOnly` tells whether writes can work.
+    Verdict connect(const std::filesystem::path& file, Access access,
                     std::map<std::string, StoredValue, std::less<>>& values, std::string& why,
-                    std::string& note) {
-        int rc = sqlite3_open_v2(file.c_str(), &db,
+                    std::string& note, bool& readOnly) {
+        int rc;
+        if (access == Access::ReadWrite) {
+            rc = sqlite3_open_v2(file.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
                                      SQLITE_OPEN_EXRESCODE,
                                  nullptr);
+        } else {
+            const std::string uri = fileUri(file, access == Access::Immutable);
+            rc = sqlite3_open_v2(uri.c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                                     SQLITE_OPEN_EXRESCODE,
+                                 nullptr);
+        }
         if (rc != SQLITE_OK) return fail(rc, why);
         // Until the file is known to be ours, closing must not checkpoint a WAL into it: a file
         // that is moved aside keeps its original bytes.
@@ -271,7 +343,7 @@ struct SettingsStore::Impl {
 
         std::string check;
         rc = single("PRAGMA quick_check(1)", &check);
-        if (rc != SQLITE_OK) return fail(rc, why);
+        if (rc != SQLITE_OK) return readFail(rc, why);
         if (check != "ok") {
             constexpr std::string_view header = "*** in database main ***\n";
             if (std::string_view(check).substr(0, header.size()) == header) {
@@ -283,13 +355,16 @@ struct SettingsStore::Impl {
         bool missing = false;
         if (Verdict v = checkSchema(why, missing); v != Verdict::Ok) return v;
 
-        const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+        readOnly = sqlite3_db_readonly(db, "main") == 1;
+        if (readOnly && access == Access::ReadWrite && writable(file)) {
+            // The system would let it be written; the file's own header forbids it (a format
+            // version from the future). Used read-only, no setting would ever be kept.
+            why = "its file format cannot be written by this game";
+            return Verdict::NotStore;
+        }
         if (readOnly) {
-            if (missing) {
-                why = "the file is read-only and has no settings table";
-                return Verdict::Failed;
-            }
-            note = "is read-only; settings changed now will not be saved: make it writable";
+            // Nothing to load from a file without the table; journal mode is the writer's call.
+            if (missing) return Verdict::Ok;
         } else {
             std::string mode;
             rc = single("PRAGMA journal_mode=WAL", &mode);
@@ -303,6 +378,7 @@ struct SettingsStore::Impl {
             if (missing && (rc = single(kCreateTable)) != SQLITE_OK) return fail(rc, why);
         }
 
+        if (readOnly) return load(values, why, note);
         for (auto [sql, stmt] : {std::pair{kUpsert, &upsert}, std::pair{kDelete, &erase},
                                  std::pair{kDeleteAll, &eraseAll}}) {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -420,12 +496,12 @@ struct SettingsStore::Impl {
             if (!lost.empty()) {
                 // A fresh store beside a stale WAL could replay it: keep the file where it is.
                 return head + " and its " + lost + " file(s) could not be moved aside to " + base +
-                       "; move or delete " + file.string() + "* by hand; running on defaults";
+                       "; move or delete " + file.string() + "* by hand";
             }
             err = renameNoReplace(file.string(), base);
             if (err != 0) {
                 return head + " and could not be moved aside to " + base + " (" +
-                       std::strerror(err) + "); move or delete it by hand; running on defaults";
+                       std::strerror(err) + "); move or delete it by hand";
             }
             moved = true;
             std::string msg = head + "; moved it to " + base;
@@ -433,54 +509,98 @@ struct SettingsStore::Impl {
             return msg + " and started with defaults";
         }
         return head + " and every name " + file.string() +
-               ".bad-N is taken; move or delete old copies by hand; running on defaults";
+               ".bad-N is taken; move or delete old copies by hand";
     }
 };
 
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& file, Warn warn) {
+    std::unique_ptr<SettingsStore> store(new SettingsStore());
+    store->path_ = file;
+    store->warn_ = std::move(warn);
+    const std::string head = "settings store " + file.string() + " ";
+    // No file to keep settings in: the store holds them in memory for as long as it is open.
+    auto inMemory = [&](const std::string& what) {
+        store->impl_.reset();
+        store->values_.clear();
+        emit(store->warn_, head + what +
+                               "; the game runs on defaults and settings changed now will not be "
+                               "kept");
+        return std::move(store);
+    };
+
     std::error_code ec;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) {
-            emit(warn, "settings store " + file.string() + ": cannot create its folder (" +
-                           ec.message() + "); check permissions of " + file.parent_path().string() +
-                           "; running on defaults");
-            return nullptr;
+            return inMemory("cannot create its folder (" + ec.message() +
+                            "); check permissions of " + file.parent_path().string());
         }
     }
     if (std::filesystem::is_directory(file, ec)) {
-        emit(warn, "settings store " + file.string() +
-                       " is a directory, not a file; rename or remove it; running on defaults");
-        return nullptr;
+        return inMemory("is a directory, not a file; rename or remove it");
     }
 
-    std::unique_ptr<SettingsStore> store(new SettingsStore());
-    store->path_ = file;
-    store->warn_ = std::move(warn);
     std::string why, note;
+    bool readOnly = false;
     for (int attempt = 0;; ++attempt) {
         store->impl_ = std::make_unique<Impl>();
         store->values_.clear();
         why.clear();
         note.clear();
-        const Verdict v = store->impl_->connect(file, store->values_, why, note);
+        Verdict v =
+            store->impl_->connect(file, Access::ReadWrite, store->values_, why, note, readOnly);
+        if (v == Verdict::Failed && isAccessError(store->impl_->lastCode)) {
+            // The file or its folder refuses writes; what it holds can still be read.
+            const std::string writeWhy = why;
+            for (Access a : {Access::ReadOnly, Access::Immutable}) {
+                store->impl_ = std::make_unique<Impl>();
+                store->values_.clear();
+                why.clear();
+                note.clear();
+                v = store->impl_->connect(file, a, store->values_, why, note, readOnly);
+                if (v == Verdict::Ok) break;
+            }
+            if (v != Verdict::Ok) {
+                why = writeWhy;
+                v = Verdict::Failed;
+            }
+            readOnly = true;
+        }
         if (v == Verdict::Ok) break;
         store->impl_.reset();  // closed before anything is moved
         store->values_.clear();
         if (v == Verdict::NotStore && attempt == 0) {
             bool moved = false;
-            emit(store->warn_, Impl::moveAside(file, why, moved));
-            if (!moved) return nullptr;
+            const std::string msg = Impl::moveAside(file, why, moved);
+            if (!moved) {
+                return inMemory(msg.substr(head.size()));
+            }
+            emit(store->warn_, msg);
             continue;
         }
-        emit(store->warn_, "settings store " + file.string() + " cannot be opened (" + why +
-                               "); check the file and its folder; running on defaults");
-        return nullptr;
+        return inMemory("cannot be opened (" + why + "); check the file and its folder");
     }
-    if (!note.empty()) emit(store->warn_, "settings store " + file.string() + " " + note);
+    if (readOnly) {
+        // Read once; writes would only fail, so they live in memory from here on.
+        store->impl_.reset();
+        std::string line = head +
+                           "is read-only; its settings are loaded, but settings changed now will "
+                           "not be kept: make the file and its folder writable";
+        if (!note.empty()) line += "; it also " + note;
+        emit(store->warn_, line);
+        return store;
+    }
+    if (!note.empty()) emit(store->warn_, head + note);
     return store;
+}
+
+void SettingsStore::warnOnce(std::string_view topic, std::string_view line) {
+    for (const std::string& t : warned_)
+        if (t == topic) return;
+    warned_.emplace_back(topic);
+    emit(warn_, std::string(line));
 }
 
 // --- Reads: from memory only, no SQLite and no allocation (transparent lookup).
@@ -515,8 +635,8 @@ std::string_view SettingsStore::getString(std::string_view key, std::string_view
     return s ? std::string_view(*s) : fallback;
 }
 
-// --- Writes: one statement each, in its own (autocommit) transaction; the map and the observer
-// follow only once it has committed.
+// --- Writes: one statement each, in its own (autocommit) transaction; the observer follows only
+// once it has committed. The map follows either way, so the run goes on with what it wrote.
 
 bool SettingsStore::setInt(std::string_view key, int32_t v) {
     return set(key, StoredValue(v));
@@ -528,6 +648,24 @@ bool SettingsStore::setString(std::string_view key, std::string_view v) {
     return set(key, StoredValue(std::string(v)));
 }
 
+void SettingsStore::hold(std::string_view key, const StoredValue& v) {
+    if (auto it = values_.find(key); it != values_.end()) {
+        it->second = v;
+    } else {
+        values_.emplace(std::string(key), v);
+    }
+}
+
+// The first write that does not reach the file says so; the rest of a failing streak is quiet,
+// as it would only repeat the same advice.
+void SettingsStore::notKept(const std::string& what, int rc) {
+    if (failing_) return;
+    failing_ = true;
+    emit(warn_, "settings store " + path_.string() + " " + what + " (" + impl_->lastError +
+                    "); settings changed now hold until the game closes but will not be kept; " +
+                    advice(rc));
+}
+
 bool SettingsStore::set(std::string_view key, const StoredValue& v) {
     if (const float* f = std::get_if<float>(&v); f && std::isnan(*f)) {
         // SQLite stores NaN as NULL, which would not read back as a float.
@@ -535,7 +673,10 @@ bool SettingsStore::set(std::string_view key, const StoredValue& v) {
                         ": the value is not a number; the previous value is kept");
         return false;
     }
-    if (!impl_) return false;
+    if (!impl_) {
+        hold(key, v);
+        return false;
+    }
     sqlite3_stmt* st = impl_->upsert;
     int rc = bindText(st, 1, key);
     if (rc == SQLITE_OK) {
@@ -548,16 +689,12 @@ bool SettingsStore::set(std::string_view key, const StoredValue& v) {
         }
     }
     rc = rc == SQLITE_OK ? impl_->run(st) : impl_->unbind(st, rc);
+    hold(key, v);
     if (rc != SQLITE_OK) {
-        emit(warn_, "settings store " + path_.string() + " could not save " + quote(key) + " (" +
-                        impl_->lastError + "); the previous value is kept; " + advice(rc));
+        notKept("could not save " + quote(key), rc);
         return false;
     }
-    if (auto it = values_.find(key); it != values_.end()) {
-        it->second = v;
-    } else {
-        values_.emplace(std::string(key), v);
-    }
+    failing_ = false;
     if (observer_) observer_(key, format(v));
     return true;
 }
@@ -565,28 +702,28 @@ bool SettingsStore::set(std::string_view key, const StoredValue& v) {
 // remove() and clear() change the file and the map but do not call the observer: it reports
 // values written, and a removed key has none.
 bool SettingsStore::remove(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
     if (!impl_) return false;
     sqlite3_stmt* st = impl_->erase;
     int rc = bindText(st, 1, key);
     rc = rc == SQLITE_OK ? impl_->run(st) : impl_->unbind(st, rc);
     if (rc != SQLITE_OK) {
-        emit(warn_, "settings store " + path_.string() + " could not remove " + quote(key) + " (" +
-                        impl_->lastError + "); it keeps its value; " + advice(rc));
+        notKept("could not remove " + quote(key), rc);
         return false;
     }
-    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    failing_ = false;
     return true;
 }
 
 // Deletes every row in one transaction. The observer is not called, neither per key nor once.
 bool SettingsStore::clear() {
+    values_.clear();
     if (!impl_) return false;
     if (const int rc = impl_->run(impl_->eraseAll); rc != SQLITE_OK) {
-        emit(warn_, "settings store " + path_.string() + " could not clear its settings (" +
-                        impl_->lastError + "); they are kept; " + advice(rc));
+        notKept("could not clear its settings", rc);
         return false;
     }
-    values_.clear();
+    failing_ = false;
     return true;
 }
 

@@ -1,5 +1,7 @@
 // Stored settings: integers, floats and strings by key, kept in one SQLite file (WAL).
-// Reads are served from memory; a write returns once the value is durable in the file.
+// Reads are served from memory; a write returns once the value is durable in the file. A store
+// whose file cannot take writes still holds what the game writes for as long as it is open, so
+// a run behaves the same whether or not its settings reach the disk.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace coal {
 
@@ -22,9 +25,11 @@ class SettingsStore {
     using WriteObserver = std::function<void(std::string_view key, std::string_view value)>;
 
     // Opens or creates the store file (and its folder). A file that is not a valid store is moved
-    // aside beside it (never deleted) with a warning, and a fresh empty store is created.
-    // Returns null only when no store can be created at all (the warning says why); callers then
-    // run on defaults.
+    // aside beside it (never deleted) with a warning, and a fresh empty store is created. A valid
+    // file that cannot be written (read-only file, folder or media) is read and kept in memory.
+    // When no file can be used at all (no folder, a directory in the way, locked by another
+    // program), the store starts empty in memory. Either way one warning says that changes will
+    // not be kept, and `keeps()` is false. Never null.
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file, Warn warn);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -35,15 +40,24 @@ class SettingsStore {
     float getFloat(std::string_view key, float fallback = 0.0f) const;
     std::string_view getString(std::string_view key, std::string_view fallback = {}) const;
     const StoredValue* find(std::string_view key) const;
+    // Every stored setting, by key.
+    const std::map<std::string, StoredValue, std::less<>>& values() const { return values_; }
 
     // Each write is one transaction; the observer runs after it has committed. A write that
-    // fails is reported through the warning and leaves the in-memory value unchanged.
+    // does not reach the file returns false and still holds in memory until the store closes;
+    // the first such write says so in one warning (again only after a write has succeeded).
+    // A NaN is refused outright and leaves the value unchanged.
     bool setInt(std::string_view key, int32_t v);
     bool setFloat(std::string_view key, float v);
     bool setString(std::string_view key, std::string_view v);
     bool set(std::string_view key, const StoredValue& v);
     bool remove(std::string_view key);
     bool clear();
+
+    // Whether writes reach a file (false: they only hold in memory; the warning at open said why).
+    bool keeps() const { return impl_ != nullptr; }
+    // A caller that finds a stored value it cannot use says so once per open store, by `topic`.
+    void warnOnce(std::string_view topic, std::string_view line);
 
     void setObserver(WriteObserver o) { observer_ = std::move(o); }
     const std::filesystem::path& path() const { return path_; }
@@ -55,12 +69,16 @@ class SettingsStore {
 
   private:
     SettingsStore() = default;
+    void hold(std::string_view key, const StoredValue& v);
+    void notKept(const std::string& what, int rc);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::map<std::string, StoredValue, std::less<>> values_;
     std::filesystem::path path_;
     Warn warn_;
     WriteObserver observer_;
+    bool failing_ = false;  // the last write failed and said so
+    std::vector<std::string> warned_;
 };
 
 }  // namespace coal

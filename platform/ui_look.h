@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/adsdk.h"
 #include "platform/math.h"
 #include "platform/visual.h"
 
@@ -67,22 +66,5 @@ const SpriteLook* spriteLook(std::string_view sprite);
 inline bool clipsChildren(const SpriteLook* l) {
     return l && l->style == Style::Board;
 }
-
-// ---------------------------------------------------------------------------------------------
-// The simulated ads, drawn over everything where the ad network would put them. Their sizes
-// are the network's device-independent pixels, kAdDp reference pixels each (a 1080-line phone
-// screen), so a banner takes the share of the screen it would on a phone.
-
-inline constexpr float kAdDp = 2.25f;
-
-struct AdRect {
-    float x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top left
-};
-
-// A banner view of this size at its position in a window of `window` pixels, `scale` window
-// pixels per reference pixel (the layout's). A smart banner spans the window's width.
-AdRect bannerPlace(ads::BannerSize size, ads::Position position, Vec2 window, float scale);
-// The close button of a full-screen ad, in its top right corner.
-AdRect adClosePlace(Vec2 window, float scale);
 
 }  // namespace coal::look

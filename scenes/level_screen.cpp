@@ -137,10 +137,9 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
         l.build(b);
         root->setActive(false);
     }
-
-    // Drawn over every level's own controls and panels, and so met first by the pointer.
-    for (SceneObject* over : {popUp, lastPopUp, pause})
-        over->setParent(canvas);
+    // The pop-ups and the pause panel lie over every level's own interface.
+    for (SceneObject* top : {popUp, lastPopUp, pause})
+        top->setParent(canvas);
 }
 
 }  // namespace coal::game

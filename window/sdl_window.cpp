@@ -2,15 +2,242 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/draw_list.h"
 #include "window/renderer.h"
+#include "window/sdl_services.h"
 #include "window/window.h"
 
 namespace coal::win {
 
 namespace {
+
+// The window's own state as the game sees it; false for the window events it has no use for.
+bool windowEvent(const SDL_WindowEvent& w, DisplayEvent& e) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            e = {DisplayEvent::FocusLost, 0, 0, {}};
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            e = {DisplayEvent::FocusGained, 0, 0, {}};
+            return true;
+        // An X window iconified by its window manager is unmapped, which SDL reports as hidden;
+        // either way nothing of it is on screen.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            e = {DisplayEvent::Minimized, 0, 0, {}};
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            e = {DisplayEvent::Restored, 0, 0, {}};
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The player's input as the game's events: the left mouse button and its drags as pointer 0,
+// each touch finger as a pointer of its own (1 and up), the keys of the game's table, and a
+// game controller by SDL's game-controller mapping (its Start is Escape). Positions are turned
+// into drawable pixels, where the interface is laid out.
+class InputTranslator {
+  public:
+    ~InputTranslator() {
+        for (SDL_GameController* c : pads_)
+            if (c) SDL_GameControllerClose(c);
+        if (padsOn_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+
+    void start() {
+        // Without controller support the game still plays with the mouse, touch and keys.
+        padsOn_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
+
+    bool translate(const SDL_Event& ev, SDL_Window* window, DisplayEvent& out) {
+        using input::Event;
+        switch (ev.type) {
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as fingers too; their copies as mouse clicks are dropped.
+                if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID)
+                    return false;
+                return pointer(
+                    out, window,
+                    ev.type == SDL_MOUSEBUTTONDOWN ? Event::PointerDown : Event::PointerUp, 0,
+                    ev.button.x, ev.button.y);
+            case SDL_MOUSEMOTION:
+                // Only a drag matters: a pointer that is up reaches nothing.
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK))
+                    return false;
+                return pointer(out, window, Event::PointerMove, 0, ev.motion.x, ev.motion.y);
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                return finger(ev.tfinger, window, out);
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (ev.key.repeat) return false;
+                std::optional<input::Key> k = key(ev.key.keysym.sym);
+                if (!k) return false;
+                return keyed(out, ev.type == SDL_KEYDOWN, *k);
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                openPad(ev.cdevice.which);
+                return false;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                closePad(ev.cdevice.which);
+                return false;
+            case SDL_CONTROLLERAXISMOTION:
+                return axis(ev.caxis, out);
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (ev.cbutton.button != SDL_CONTROLLER_BUTTON_START) return false;
+                return keyed(out, ev.type == SDL_CONTROLLERBUTTONDOWN, input::Key::Escape);
+            default:
+                return false;
+        }
+    }
+
+  private:
+    static std::optional<input::Key> key(SDL_Keycode k) {
+        using input::Key;
+        switch (k) {
+            case SDLK_w:
+                return Key::W;
+            case SDLK_a:
+                return Key::A;
+            case SDLK_s:
+                return Key::S;
+            case SDLK_d:
+                return Key::D;
+            case SDLK_UP:
+                return Key::Up;
+            case SDLK_DOWN:
+                return Key::Down;
+            case SDLK_LEFT:
+                return Key::Left;
+            case SDLK_RIGHT:
+                return Key::Right;
+            case SDLK_LSHIFT:
+                return Key::LeftShift;
+            case SDLK_RSHIFT:
+                return Key::RightShift;
+            case SDLK_ESCAPE:
+                return Key::Escape;
+            default:
+                return std::nullopt;
+        }
+    }
+
+    static bool keyed(DisplayEvent& out, bool down, input::Key k) {
+        out = {DisplayEvent::Input, 0, 0,
+               input::Event::keyed(down ? input::Event::KeyDown : input::Event::KeyUp, k)};
+        return true;
+    }
+
+    // Window coordinates to drawable pixels (they differ on a high-density screen).
+    static bool pointer(DisplayEvent& out, SDL_Window* window, input::Event::Kind kind, int id,
+                        double x, double y) {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        const int px = static_cast<int>(std::floor(x * dw / std::max(ww, 1)));
+        const int py = static_cast<int>(std::floor(y * dh / std::max(wh, 1)));
+        out = {DisplayEvent::Input, 0, 0, input::Event::pointerAt(kind, id, px, py)};
+        return true;
+    }
+
+    bool finger(const SDL_TouchFingerEvent& f, SDL_Window* window, DisplayEvent& out) {
+        using input::Event;
+        int slot = -1;
+        for (int i = 1; i < input::kMaxPointers; ++i)
+            if (fingers_[i].used && fingers_[i].id == f.fingerId) slot = i;
+        if (f.type == SDL_FINGERDOWN && slot < 0) {
+            for (int i = 1; i < input::kMaxPointers && slot < 0; ++i)
+                if (!fingers_[i].used) slot = i;
+            if (slot < 0) return false;  // more fingers than the game follows
+            fingers_[slot] = {true, f.fingerId};
+        }
+        if (slot < 0) return false;
+        const Event::Kind kind = f.type == SDL_FINGERDOWN ? Event::PointerDown
+                                 : f.type == SDL_FINGERUP ? Event::PointerUp
+                                                          : Event::PointerMove;
+        if (kind == Event::PointerUp) fingers_[slot] = {};
+        // Finger positions are fractions of the window.
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        return pointer(out, window, kind, slot, f.x * ww, f.y * wh);
+    }
+
+    bool axis(const SDL_ControllerAxisEvent& a, DisplayEvent& out) {
+        static const input::Axis axes[] = {
+            input::Axis::LeftX,  input::Axis::LeftY,       input::Axis::RightX,
+            input::Axis::RightY, input::Axis::LeftTrigger, input::Axis::RightTrigger,
+        };
+        if (a.axis >= SDL_CONTROLLER_AXIS_MAX) return false;
+        const input::Axis which = axes[a.axis];
+        const float v = input::axisValue(a.value / 32767.0);
+        // The sticks report every tremble; the game hears of a change only.
+        float& last = axisNow_[static_cast<size_t>(which)];
+        if (v == last) return false;
+        last = v;
+        out = {DisplayEvent::Input, 0, 0, input::Event::moved(which, v)};
+        return true;
+    }
+
+    void openPad(int index) {
+        if (!padsOn_ || !SDL_IsGameController(index)) return;
+        SDL_GameController* c = SDL_GameControllerOpen(index);
+        if (!c) return;
+        for (SDL_GameController*& slot : pads_)
+            if (!slot) {
+                slot = c;
+                return;
+            }
+        SDL_GameControllerClose(c);
+    }
+
+    void closePad(SDL_JoystickID id) {
+        for (SDL_GameController*& slot : pads_)
+            if (slot && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(slot)) == id) {
+                SDL_GameControllerClose(slot);
+                slot = nullptr;
+            }
+        // A stick held when its controller goes lets go: the game is told each axis is back.
+        zeroing_ = true;
+    }
+
+  public:
+    // What the translator owes the game on its own (the axes of a controller that went).
+    bool owed(DisplayEvent& out) {
+        if (!zeroing_) return false;
+        for (size_t i = 0; i < axisNow_.size(); ++i)
+            if (axisNow_[i] != 0) {
+                axisNow_[i] = 0;
+                out = {DisplayEvent::Input, 0, 0,
+                       input::Event::moved(static_cast<input::Axis>(i), 0)};
+                return true;
+            }
+        zeroing_ = false;
+        return false;
+    }
+
+  private:
+    struct Finger {
+        bool used = false;
+        SDL_FingerID id = 0;
+    };
+    std::array<Finger, input::kMaxPointers> fingers_{};
+    std::array<SDL_GameController*, 4> pads_{};
+    std::array<float, input::kAxisCount> axisNow_{};
+    bool padsOn_ = false, zeroing_ = false;
+};
 
 class SdlWindow final : public Display {
   public:
@@ -62,6 +289,7 @@ class SdlWindow final : public Display {
         // wait for under a virtual X server anyway).
         SDL_GL_SetSwapInterval(0);
         if (!renderer_.init(es_, why, warning_)) return false;
+        input_.start();
         return true;
     }
 
@@ -104,32 +332,46 @@ class SdlWindow final : public Display {
 
     bool poll(DisplayEvent& e) override {
         SDL_Event ev;
+        if (input_.owed(e)) return true;
         while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    e = {DisplayEvent::Quit, 0, 0};
-                    return true;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (ev.button.button != SDL_BUTTON_LEFT) break;
-                    e = {ev.type == SDL_MOUSEBUTTONDOWN ? DisplayEvent::Press
-                                                        : DisplayEvent::Release,
-                         ev.button.x, ev.button.y};
-                    return true;
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                        e = {DisplayEvent::Resized, ev.window.data1, ev.window.data2};
-                        return true;
-                    }
-                    break;
-                default:
-                    break;
+            if (ev.type == SDL_QUIT) {
+                e = {};
+                return true;
             }
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                Vec2 s = size();
+                e = {DisplayEvent::Resized, static_cast<int>(s.x), static_cast<int>(s.y), {}};
+                return true;
+            }
+            if (ev.type == SDL_WINDOWEVENT && windowEvent(ev.window, e)) return true;
+            if (input_.translate(ev, window_, e) || input_.owed(e)) return true;
         }
         return false;
     }
 
+    Device* device() override {
+        if (!device_) device_ = openDevice();
+        return device_.get();
+    }
+    Sound* sound(bool mute) override {
+        if (!sound_) sound_ = openSound(mute);
+        return sound_.get();
+    }
+
+    void resize(int width, int height) override {
+        // Asked in drawable pixels; the window takes its size in screen units.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        Vec2 s = size();
+        const double sx = s.x > 0 ? ww / static_cast<double>(s.x) : 1;
+        const double sy = s.y > 0 ? wh / static_cast<double>(s.y) : 1;
+        SDL_SetWindowSize(window_, static_cast<int>(std::lround(width * sx)),
+                          static_cast<int>(std::lround(height * sy)));
+    }
+
   private:
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Sound> sound_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool es_ = false;
@@ -137,6 +379,7 @@ class SdlWindow final : public Display {
     Renderer renderer_;
     DrawList list_;
     std::vector<uint8_t> pixels_;
+    InputTranslator input_;
 };
 
 }  // namespace

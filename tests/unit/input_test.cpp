@@ -114,6 +114,8 @@ TEST_F(Input, ButtonsThatCannotBePressedRunNothingAndSayWhy) {
          input::Refusal::Covered},
         {"another button uncovered", [](Engine&) { input::setCoverTest(&sheetOverPedal); }, "Plain",
          input::Refusal::Ready, "1 0 0"},
+        {"its scene is being left", [](Engine& e) { e.requestScene(0); }, "Pedal",
+         input::Refusal::Leaving},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,7 +10,6 @@
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "platform/layout.h"
-#include "platform/ui_look.h"
 
 namespace coal {
 namespace {
@@ -359,89 +358,6 @@ TEST_F(LayoutTest, AVehicleIsDrawnWithItsWheels) {
     EXPECT_NEAR(first.x, want.x, 0.05f);
     EXPECT_NEAR(first.z, want.z, 0.05f);
     EXPECT_LT(first.y, want.y);
-}
-
-// Where the simulated ads sit: each size at each corner or edge, inside the window, at two
-// window shapes.
-TEST(AdPlaces, EachSizeSitsAtItsPositionInsideTheWindow) {
-    using ads::BannerSize;
-    using ads::Position;
-    struct Case {
-        BannerSize size;
-        Position position;
-        Vec2 window;
-        look::AdRect want;
-    };
-    // 1280x720 draws 2/3 of a reference pixel per pixel, so a device pixel is 1.5 window
-    // pixels; 800x600 draws 800/1920 of one.
-    const float k = 800.0f / 1920 * look::kAdDp;
-    const Case cases[] = {
-        {BannerSize::Standard, Position::Top, {1280, 720}, {400, 0, 480, 75}},
-        {BannerSize::Smart, Position::Bottom, {1280, 720}, {0, 645, 1280, 75}},
-        {BannerSize::MediumRectangle, Position::Center, {1280, 720}, {415, 172.5f, 450, 375}},
-        {BannerSize::Standard, Position::BottomRight, {1280, 720}, {800, 645, 480, 75}},
-        {BannerSize::MediumRectangle, Position::TopLeft, {800, 600}, {0, 0, 300 * k, 250 * k}},
-        {BannerSize::Standard,
-         Position::BottomLeft,
-         {800, 600},
-         {0, 600 - 50 * k, 320 * k, 50 * k}},
-    };
-    for (const Case& c : cases) {
-        const float scale = std::min(c.window.x / 1920, c.window.y / 1080);
-        const look::AdRect r = look::bannerPlace(c.size, c.position, c.window, scale);
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.size) << " at "
-                                        << static_cast<int>(c.position) << " in " << c.window.x);
-        EXPECT_NEAR(r.x, c.want.x, 0.01f);
-        EXPECT_NEAR(r.y, c.want.y, 0.01f);
-        EXPECT_NEAR(r.w, c.want.w, 0.01f);
-        EXPECT_NEAR(r.h, c.want.h, 0.01f);
-    }
-    // A full-screen ad's close button lies in its top right corner, wholly inside.
-    const look::AdRect close = look::adClosePlace({800, 600}, 800.0f / 1920);
-    EXPECT_GT(close.x, 700);
-    EXPECT_LT(close.y, 50);
-    EXPECT_LE(close.x + close.w, 800);
-}
-
-// The ads on screen are drawn after the whole interface, over it: the banner's face exactly
-// where the network puts it, a full-screen ad's backdrop over the whole window.
-TEST_F(LayoutTest, TheAdsOnScreenAreDrawnOverTheInterface) {
-    Engine& e = launch(canvasScene);
-    DrawList list;
-    list.build(e, {1280, 720});
-    const size_t interfaceShapes = list.ui().size();
-    ASSERT_GT(interfaceShapes, 0u);
-    // The index of the last unblurred quad with this rectangle, or -1.
-    auto last = [&](float x, float y, float w, float h) {
-        const std::vector<UiDraw>& ui = list.ui();
-        for (size_t i = ui.size(); i-- > 0;)
-            if (ui[i].kind == UiDraw::Quad && ui[i].soft == 0 && std::abs(ui[i].x - x) < 0.5f &&
-                std::abs(ui[i].y - y) < 0.5f && std::abs(ui[i].w - w) < 0.5f &&
-                std::abs(ui[i].h - h) < 0.5f)
-                return static_cast<long>(i);
-        return -1L;
-    };
-
-    ads::Network& net = e.ads();
-    net.config().latency = 0;
-    const ads::BannerId banner =
-        net.createBanner("b", ads::BannerSize::Standard, ads::Position::Top);
-    net.loadBanner(banner, {});
-    net.showBanner(banner);
-    e.runFrame();
-    list.build(e, {1280, 720});
-    EXPECT_GE(last(400, 0, 480, 75), static_cast<long>(interfaceShapes));
-
-    net.hideBanner(banner);
-    net.loadInterstitial("i", {}, nullptr);
-    e.runFrame();
-    net.show(1);
-    list.build(e, {1280, 720});
-    EXPECT_EQ(last(400, 0, 480, 75), -1) << "a hidden banner is still drawn";
-    EXPECT_GE(last(0, 0, 1280, 720), static_cast<long>(interfaceShapes));
-    net.closeFullScreen();
-    list.build(e, {1280, 720});
-    EXPECT_EQ(list.ui().size(), interfaceShapes);
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ TEST_F(PlayFixtureTest, PressesOnlyButtonsOnScreenOncePerAppearanceAfterTheDelay
         panel->setActive(false);
         inPanel = button(en, "InPanel", panel, Engine::bindingTo(*t, "Go"));
     });
-    bot::Buttons b(e);
+    bot::DirectHands hands(e);
+    bot::Buttons b(e, hands);
     b.index();
     auto run = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -135,7 +136,8 @@ TEST_F(PlayFixtureTest, PicksTheButtonWithTheWantedArgumentAndTheHoldBinding) {
         SceneObject* hold = en.create("HoldBtn", root);
         hold->addButton().press = Engine::bindingTo(*t, "Hold");
     });
-    bot::Buttons b(e);
+    bot::DirectHands hands(e);
+    bot::Buttons b(e, hands);
     b.index();
     EXPECT_TRUE(b.pressOnce("Pick", 0, 2));
     EXPECT_EQ(PlayFixtureTarget::picked, 2);

@@ -6,15 +6,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/check.h"
 #include "app/cli.h"
 #include "app/runner.h"
+#include "app/script.h"
 #include "fixture_scenes.h"
 
 namespace coal::app {
@@ -98,6 +102,13 @@ TEST(RunnerSyntax, ErrorsNameFileAndLineAndNothingRuns) {
         {"press FxDirector.Play 3", "FxDirector.Play takes no argument"},
         {"frames -1", "the number of frames must be a whole number"},
         {"wait soon", "wait must be a number of seconds"},
+        // Seconds are held to the same number of frames as `frames`, at the run's frame rate.
+        {"frames 100000001", "the number of frames must be a whole number from 0 to 100000000"},
+        {"wait 1e15", "wait is more than 100000000 frames at 60 fps: at most 1666666 seconds"},
+        {"wait 1e308", "wait is more than 100000000 frames"},
+        {"until scene 1 within 1666667", "within is more than 100000000 frames at 60 fps"},
+        {"store B=1.0e39", "too large for a stored float"},
+        {"set FxDirector.speed 1.0e39", "too large for FxDirector.speed"},
         {"set FxDirector.count \"ten\"", "FxDirector.count takes a whole number"},
         {"set FxDirector.ready 1", "FxDirector.ready takes true or false"},
         {"set FxDirector.mood Angry", "`Angry` is not a value of FxDirector.mood (Calm, Busy)"},
@@ -116,6 +127,9 @@ TEST(RunnerSyntax, ErrorsNameFileAndLineAndNothingRuns) {
         {"ad skip", "usage: ad reward or ad close"},
         {"show object Sign", "`object` needs a name in double quotes"},
         {"trace sound", "usage: trace active"},
+        {"walk 1", "usage: walk STRAFE FORWARD"},
+        {"walk 0 1.5", "walk takes two numbers from -1 to 1, not `1.5`"},
+        {"walk ahead 0", "not `ahead`"},
     };
     for (const SyntaxCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -480,6 +494,23 @@ TEST(RunnerProbes, CollideBeginsACollision) {
     EXPECT_EQ(p.count("log Crate hit by Probe Truck"), 1) << p.out;
 }
 
+// Every probe in a trigger meets every other, so a script may use only so many: the one over
+// the limit stops the file before it runs, and moving a probe again never counts.
+TEST(RunnerProbes, DistinctProbesPerScriptAreCapped) {
+    std::string many = "start\n";
+    for (size_t i = 0; i < kMaxProbes; ++i)
+        many += "enter FxGate name=P" + std::to_string(i) + "\n";
+    many += "enter FxGate name=P0\ncollide FxGate name=P1\n";
+    Played within = play(many);
+    EXPECT_EQ(within.status, 0) << within.err;
+    Played over = play(many + "collide FxGate name=extra\n");
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(
+        over.err.find(":" + std::to_string(kMaxProbes + 4) + ": more than 256 distinct probes"),
+        std::string::npos)
+        << over.err;
+}
+
 TEST(RunnerProbes, RefusedWithoutTheRightCollider) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"enter object \"Crate\"",
@@ -501,6 +532,20 @@ TEST(RunnerProbes, RefusedWithoutTheRightCollider) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TEST(RunnerWalk, MovesThePlayerOnFootUntilChangedAndIsRefusedWithoutOne) {
+    Played p = play(
+        "start\nframes 1\nwalk 0 1\nwait 1\nshow object \"Player\".position\nwalk 0 0\n"
+        "wait 1\nshow object \"Player\".position\nload 1\nframes 1\nwalk 1 0\n");
+    EXPECT_EQ(p.status, 0) << p.err;
+    const std::string moved = p.starting("61 show object \"Player\".position = ");
+    const std::string stood = p.starting("121 show object \"Player\".position = ");
+    ASSERT_NE(moved, "") << p.out;
+    ASSERT_NE(stood, "") << p.out;
+    EXPECT_EQ(moved.find("(0, 0, 0)"), std::string::npos) << moved;
+    EXPECT_EQ(moved.substr(moved.find('=')), stood.substr(stood.find('='))) << "walk 0 0 stops";
+    EXPECT_TRUE(p.has("122 refused walk 1 0: no player is on foot")) << p.out;
+}
 
 TEST(RunnerLook, AimsThePlayersCameraAndStaysAimed) {
     const std::vector<std::pair<std::string, std::string>> cases{
@@ -550,6 +595,12 @@ TEST(RunnerCheck, ExpectationsPassAndFailAsWritten) {
         {"start\nbogus\n#> exit 2\n", "PASS t.scn"},
         {"start\nbogus\n#>~ scene 0 \"Yard\"\n", "FAIL t.scn:3: expected exit 0, got 2"},
         {"start\n#> soon scene 0\n", "FAIL t.scn:2: expected `#> FRAME KIND TEXT` or `#> exit N`"},
+        // A status that does not fit must not wrap round to 0.
+        {"start\n#> exit 4294967296\n",
+         "FAIL t.scn:2: expected `#> exit N` with N a whole number from 0 to 255"},
+        {"start\n#> exit 256\n",
+         "FAIL t.scn:2: expected `#> exit N` with N a whole number from 0 to 255"},
+        {"start\n#> exit 255\n", "FAIL t.scn:2: expected exit 255, got 0"},
     };
     for (auto& [script, first] : cases) {
         SCOPED_TRACE(script);
@@ -603,6 +654,58 @@ TEST(RunnerCli, EveryFileRunsAndTheWorstStatusWins) {
     EXPECT_EQ(cli({"scenario", (dir / "missing.scn").string()}, out, err), 2);
     EXPECT_EQ(cli({"play", "--fps", "0"}, out, err), 2);
     std::filesystem::remove_all(dir);
+}
+
+// Ctrl-C and SIGTERM end a run between frames: a `fail` line says where, the status is 128 +
+// the signal, and the temporary store's folder is gone.
+TEST(RunnerInterrupt, SignalsEndTheRunCleanlyAndRemoveTheTemporaryStore) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("coal-interrupt-" + std::to_string(::getpid()));
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "stores");
+        std::ofstream(dir / "long.scn") << "start\nwait 1000000\n";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("COALHAUL_TMPDIR", (dir / "stores").c_str(), 1);
+            std::ofstream out(dir / "out");
+            std::ostringstream err;
+            const std::string file = (dir / "long.scn").string();
+            const char* argv[] = {"coalhaul", "scenario", file.c_str()};
+            const int status = runCli(3, argv, fixture::scenes(), out, err);
+            out.close();
+            ::_exit(status);
+        }
+        // Once the first scene is traced, the game has launched and the wait is under way (on
+        // a loaded machine the launch alone can take longer than any fixed pause).
+        bool running = false;
+        for (int i = 0; i < 1000 && !running; ++i) {
+            std::ifstream in(dir / "out");
+            const std::string sofar((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            running = sofar.find(" scene 0 ") != std::string::npos;
+            if (!running) ::usleep(10000);
+        }
+        ASSERT_TRUE(running);
+        EXPECT_FALSE(fs::is_empty(dir / "stores"));
+        ::usleep(50000);
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        EXPECT_TRUE(fs::is_empty(dir / "stores"));
+        std::ifstream in(dir / "out");
+        const std::string out((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        const std::string want = std::string(" fail wait 1000000: interrupted by ") +
+                                 (sig == SIGINT ? "SIGINT" : "SIGTERM") + "; the run stops here\n";
+        EXPECT_NE(out.find(want), std::string::npos) << out;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,16 +5,23 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -346,6 +353,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Someone else's database with no settings table at all.
         "CREATE TABLE highscores(name TEXT, score INT); INSERT INTO highscores VALUES('x', 1);"));
 
+// A real store whose header SQLite reads but cannot use: a schema format or a file format
+// version from the future, one it may read but not write among them. Such a file is not a
+// store this game can keep settings in, so it goes aside like any other bad file; kept in place
+// it would leave every later run unsaved.
+struct HeaderPatch {
+    size_t offset;
+    unsigned char value;
+};
+class UnusableHeaderTest : public StoreTest, public ::testing::WithParamInterface<HeaderPatch> {};
+
+TEST_P(UnusableHeaderTest, IsMovedAside) {
+    {
+        auto s = openClean();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setInt("LevelUnlocked", 4));
+    }
+    rawExec(file_, "PRAGMA journal_mode=DELETE");
+    std::string bytes = readBytes(file_);
+    ASSERT_GT(bytes.size(), GetParam().offset);
+    bytes[GetParam().offset] = static_cast<char>(GetParam().value);
+    writeBytes(file_, bytes);
+    expectMovedAside(open(), bytes, 1, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, UnusableHeaderTest,
+                         ::testing::Values(HeaderPatch{47, 99},   // schema format number
+                                           HeaderPatch{18, 3},    // file format write version
+                                           HeaderPatch{19, 3}));  // and read version
+
 TEST_F(StoreTest, ForeignShapeInWalModeMovesCompanions) {
     // Killed mid-life: the foreign file's WAL still holds its data. Nothing of it may be lost.
     const pid_t pid = ::fork();
@@ -420,13 +456,62 @@ TEST_F(StoreTest, CreatesMissingFolders) {
     EXPECT_EQ(s->getInt("a"), 1);
 }
 
-TEST_F(StoreTest, ADirectoryInTheWayGivesNullAndAWarning) {
-    fs::create_directories(file_);
-    auto s = open();
-    EXPECT_EQ(s, nullptr);
-    ASSERT_EQ(warnings_.size(), 1u);
-    EXPECT_NE(warnings_[0].find("is a directory"), std::string::npos) << warnings_[0];
-    EXPECT_TRUE(fs::is_directory(file_));  // left alone
+// Without a file it can use, the store still holds what is written for as long as it is open,
+// says once that nothing will be kept, and leaves whatever is in the way alone.
+TEST_F(StoreTest, WithoutAUsableFileWritesHoldInMemoryAndOneWarningSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* says;
+    };
+    sqlite3* holder = nullptr;
+    const std::vector<Case> cases = {
+        {"a directory at the path", [this] { fs::create_directories(file_); }, "is a directory"},
+        {"no folder can be made", [this] { file_ = "/dev/null/x/settings.db"; },
+         "cannot create its folder"},
+        {"locked by another program",
+         [this, &holder] {
+             openClean()->setInt("a", 1);
+             ASSERT_EQ(sqlite3_open(file_.c_str(), &holder), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file_ = dir_ / "settings.db";
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        warnings_.clear();
+        c.arrange();
+        warnings_.clear();
+        auto s = open();
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->keeps());
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_NE(warnings_[0].find(c.says), std::string::npos) << warnings_[0];
+        EXPECT_NE(warnings_[0].find("will not be kept"), std::string::npos) << warnings_[0];
+        int calls = 0;
+        s->setObserver([&](std::string_view, std::string_view) { ++calls; });
+        EXPECT_FALSE(s->setInt("Sound", 2));  // not kept...
+        EXPECT_FALSE(s->setString("name", "x"));
+        EXPECT_EQ(s->getInt("Sound"), 2);  // ...but held
+        EXPECT_EQ(s->getString("name"), "x");
+        EXPECT_FALSE(s->remove("name"));
+        EXPECT_FALSE(s->has("name"));
+        EXPECT_EQ(calls, 0);              // nothing reached a file
+        EXPECT_EQ(warnings_.size(), 1u);  // said once, at open
+        s.reset();
+        if (holder) {
+            sqlite3_close(holder);
+            holder = nullptr;
+            warnings_.clear();
+            EXPECT_EQ(openClean()->getInt("a"), 1);  // the other program's file is untouched
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(dir_));
 }
 
 TEST_F(StoreTest, AWriteThatReturnedSurvivesAKilledProcess) {
@@ -478,7 +563,7 @@ TEST_F(StoreTest, ObserverGetsEachSuccessfulWriteFormatted) {
     EXPECT_EQ(seen, want);
 }
 
-TEST_F(StoreTest, AFailedWriteWarnsAndChangesNothing) {
+TEST_F(StoreTest, AFailedWriteHoldsForTheRunWarnsOnceAndIsNotKept) {
     auto s = openClean();
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->setInt("a", 1));
@@ -491,21 +576,21 @@ TEST_F(StoreTest, AFailedWriteWarnsAndChangesNothing) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_FALSE(s->setInt("a", 2));
     EXPECT_FALSE(s->setString("b", "new"));
-    EXPECT_FALSE(s->remove("a"));
-    EXPECT_FALSE(s->clear());
-    EXPECT_EQ(s->getInt("a"), 1);
-    EXPECT_FALSE(s->has("b"));
-    EXPECT_EQ(calls, 0);
-    ASSERT_EQ(warnings_.size(), 4u);
+    EXPECT_FALSE(s->setString("c", "gone"));
+    EXPECT_FALSE(s->remove("c"));
+    EXPECT_EQ(s->getInt("a"), 2);  // the run goes on with what it wrote
+    EXPECT_EQ(s->getString("b"), "new");
+    EXPECT_FALSE(s->has("c"));
+    EXPECT_EQ(calls, 0);  // none of it is in the file
+    ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_NE(warnings_[0].find("could not save \"a\""), std::string::npos) << warnings_[0];
     EXPECT_NE(warnings_[0].find("locked"), std::string::npos) << warnings_[0];
-    EXPECT_NE(warnings_[0].find("previous value is kept"), std::string::npos) << warnings_[0];
-    for (const auto& w : warnings_)
-        EXPECT_EQ(w.find('\n'), std::string::npos) << w;
+    EXPECT_NE(warnings_[0].find("will not be kept"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(warnings_[0].find('\n'), std::string::npos) << warnings_[0];
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
-    // Once the lock is gone, writing works again.
+    // Once the lock is gone, writing works again, and a new failure would be said again.
     EXPECT_TRUE(s->setInt("a", 3));
     EXPECT_EQ(calls, 1);
     s.reset();
@@ -550,21 +635,106 @@ TEST_F(StoreTest, ValuesItCannotHoldAreSkippedWithAWarning) {
     EXPECT_FALSE(s->has("huge"));
 }
 
-TEST_F(StoreTest, AReadOnlyFileOpensAndItsWritesFail) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files anyway";
+// Runs `body` in a child process that cannot write to `dir`, and returns what `body` found
+// wrong (empty: nothing). Permission bits are enough for a normal user; root writes through
+// them, so root makes `dir` a read-only bind mount in a mount namespace of its own, else drops
+// to the user nobody. Sets `skip` when neither can be done here.
+std::string inReadOnlyFolder(const fs::path& dir, const std::function<std::string()>& body,
+                             std::string& skip) {
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(pipeFd[0]);
+        auto report = [&](const std::string& text, int code) {
+            ssize_t n = ::write(pipeFd[1], text.data(), text.size());
+            (void)n;
+            ::_exit(code);
+        };
+        std::string how;
+        if (::geteuid() == 0) {
+            if (::unshare(CLONE_NEWNS) == 0 &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
+                    0) {
+                how = "read-only bind mount";
+            } else {
+                const std::string mountWhy = std::strerror(errno);
+                ::chmod(dir.c_str(), 0555);
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    report("no read-only mount (" + mountWhy + ") and cannot become nobody (" +
+                               std::strerror(errno) + ")",
+                           77);
+                how = "user nobody";
+            }
+        } else {
+            ::chmod(dir.c_str(), 0555);
+            how = "permission bits";
+        }
+        const fs::path probe = dir / "probe";
+        if (int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644); fd >= 0) {
+            ::close(fd);
+            report("the folder stayed writable (" + how + ")", 77);
+        }
+        const std::string wrong = body();
+        report(wrong, wrong.empty() ? 0 : 1);
+    }
+    ::close(pipeFd[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFd[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(pipeFd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod(dir.c_str(), 0755);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        skip = text;
+        return {};
+    }
+    if (!WIFEXITED(status)) return "the child died: " + text;
+    return text;
+}
+
+// An intact store in a folder that cannot take SQLite's -shm (read-only media): its settings
+// are loaded, one warning says changes will not be kept, and writes hold for the run only.
+TEST_F(StoreTest, AStoreInAReadOnlyFolderLoadsAndHoldsWritesInMemory) {
     {
         auto s = openClean();
         ASSERT_NE(s, nullptr);
-        ASSERT_TRUE(s->setInt("a", 1));
+        ASSERT_TRUE(s->setInt("LevelUnlocked", 7));
+        ASSERT_TRUE(s->setString("name", "kept"));
     }
-    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read);
-    auto s = open();
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->getInt("a"), 1);
-    ASSERT_EQ(warnings_.size(), 1u);  // read-only, said at open
-    EXPECT_FALSE(s->setInt("a", 2));
-    EXPECT_EQ(s->getInt("a"), 1);
-    EXPECT_EQ(warnings_.size(), 2u);
+    ASSERT_FALSE(fs::exists(withSuffix(file_, "-shm")));  // a clean close leaves none
+    const std::string before = readBytes(file_);
+    std::string skip;
+    const std::string wrong = inReadOnlyFolder(
+        dir_,
+        [&]() -> std::string {
+            std::vector<std::string> warnings;
+            auto s =
+                SettingsStore::open(file_, [&](std::string_view w) { warnings.emplace_back(w); });
+            if (!s) return "no store";
+            if (s->getInt("LevelUnlocked") != 7 || s->getString("name") != "kept")
+                return "the stored values were not loaded";
+            if (s->keeps()) return "it claims to keep writes";
+            if (warnings.size() != 1 || warnings[0].find("read-only") == std::string::npos ||
+                warnings[0].find("will not be kept") == std::string::npos)
+                return "expected one warning about read-only, got " +
+                       std::to_string(warnings.size()) +
+                       (warnings.empty() ? "" : ": " + warnings[0]);
+            if (s->setInt("LevelUnlocked", 8) || s->getInt("LevelUnlocked") != 8)
+                return "a write did not hold in memory, or claimed to be kept";
+            if (warnings.size() != 1) return "a write warned again: " + warnings.back();
+            return {};
+        },
+        skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(readBytes(file_), before);  // not touched
+    EXPECT_EQ(openClean()->getInt("LevelUnlocked"), 7);
 }
 
 TEST(StoreFormat, FormatsEachType) {

@@ -1,0 +1,32 @@
+// What the machine the game runs on offers besides a picture: the desktop's browser, a game
+// controller's rumble and the sound. The window library implements them; headless runs have
+// none, and the engine's trace is the same either way (the engine traces first, then hands
+// the request on).
+#pragma once
+
+#include <string_view>
+
+namespace coal {
+
+class Engine;
+
+class Device {
+  public:
+    virtual ~Device() = default;
+    // Opens a web address in the desktop's browser.
+    virtual void openUrl(std::string_view url) = 0;
+    // One short success buzz on a connected game controller; nothing without one.
+    virtual void hapticSuccess() = 0;
+};
+
+// The window's sound: the game's audio sources heard through the audio device.
+class Sound {
+  public:
+    virtual ~Sound() = default;
+    // After each frame: what the sources do as the frame left them. Only reads the engine.
+    virtual void publish(const Engine& engine) = 0;
+    // Holds the output (the window has lost the focus) or lets it play on.
+    virtual void pause(bool paused) = 0;
+};
+
+}  // namespace coal

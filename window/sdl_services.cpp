@@ -1,0 +1,93 @@
+#include "window/sdl_services.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/sdl_output.h"
+
+namespace coal::win {
+
+namespace {
+
+class SdlDevice final : public Device {
+  public:
+    ~SdlDevice() override {
+        if (pad_) SDL_GameControllerClose(pad_);
+        if (padSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+
+    void openUrl(std::string_view url) override {
+        const std::string address(url);
+        // SDL hands the address to the desktop (xdg-open) and does not wait for the browser.
+        if (SDL_OpenURL(address.c_str()) != 0)
+            std::fprintf(stderr,
+                         "warning: %s cannot be opened (%s); open it in a browser by hand\n",
+                         address.c_str(), SDL_GetError());
+    }
+
+    void hapticSuccess() override {
+        // A short, light buzz on both motors; a controller that cannot rumble says no, and
+        // that is all right.
+        if (SDL_GameController* pad = controller())
+            SDL_GameControllerRumble(pad, 0x2800, 0x5000, 80);
+    }
+
+  private:
+    // The first connected game controller, opened when first needed and again after it was
+    // unplugged. Opening one that the input side has opened too only counts a reference.
+    SDL_GameController* controller() {
+        if (pad_ && SDL_GameControllerGetAttached(pad_)) return pad_;
+        if (pad_) SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+        if (!padSystem_) {
+            if (tried_) return nullptr;
+            tried_ = true;
+            padSystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+            if (!padSystem_) return nullptr;
+        }
+        for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+            if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+        return pad_;
+    }
+
+    SDL_GameController* pad_ = nullptr;
+    bool padSystem_ = false, tried_ = false;
+};
+
+audio::ClipBank clipsFor(bool mute) {
+    // Muted, nothing is ever heard: no clips need making.
+    return mute ? audio::ClipBank(std::vector<std::vector<int16_t>>{}) : audio::ClipBank();
+}
+
+class SdlSound final : public Sound {
+  public:
+    explicit SdlSound(bool mute)
+        : bank_(clipsFor(mute)), mixer_(bank_), output_(mixer_, {.mute = mute}) {}
+
+    void publish(const Engine& engine) override {
+        if (output_.open()) mixer_.publish(engine);
+    }
+    void pause(bool paused) override { output_.pause(paused); }
+
+  private:
+    audio::ClipBank bank_;
+    audio::Mixer mixer_;
+    audio::SdlOutput output_;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> openDevice() {
+    return std::make_unique<SdlDevice>();
+}
+
+std::unique_ptr<Sound> openSound(bool mute) {
+    return std::make_unique<SdlSound>(mute);
+}
+
+}  // namespace coal::win
