@@ -236,6 +236,28 @@ TEST_F(LayoutTest, PagesSlideByTheirPositionAndTheBoardClipsThem) {
     EXPECT_EQ(layout.buttonAt(1300, 200), nullptr) << "a board is no button";
 }
 
+// On foot the aiming ring lies at the centre of the view and the prompt's backing under it:
+// neither stops a drag from turning the view, unless the prompt says something.
+TEST_F(LayoutTest, TheAimingRingAndASilentPromptLetThePointerThrough) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* canvas = en.create("Canvas");
+        canvas->addRect();
+        SceneObject* ring = en.create("Ring", canvas);
+        ring->addRect();
+        ring->addImage("reticle");
+        SceneObject* prompt = en.create("Prompt", canvas);
+        prompt->addRect({0, -250});
+        prompt->addImage("prompt_panel");
+        prompt->addText();
+    });
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(960, 540), "nothing");
+    EXPECT_EQ(topAt(960, 790), "nothing");
+    e.findByName("Prompt")->text->text = "Press Button To Enter";
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(960, 790), "Prompt");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The draw list
 
