@@ -109,8 +109,8 @@ SpriteLook banded(SpriteLook l) {
     return l;
 }
 
-SpriteLook undimmed(SpriteLook l) {
-    l.dim = 0;
+SpriteLook undimmed(SpriteLook l, float dim = 0) {
+    l.dim = dim;
     return l;
 }
 
@@ -225,8 +225,10 @@ const std::array kLooks = {
     card("report_offer", Style::Modal, {1160, 720}, "LAB REPORT", kReportOffer),
     candy("watch_ad", {360, 136}, kGreenTop, kGreenBottom, kGreenLip, "\u25B6 WATCH"),
     candy("skip", {360, 136}, kSteelTop, kSteelBottom, kSteelLip, "WAIT"),
+    // Over the report's offer: dimmed a little, so the offer's words under it do not compete.
     undimmed(card("network_error", Style::Modal, {860, 400}, "NO CONNECTION",
-                  "The video could not be loaded. Try again in a moment.", kRedBottom)),
+                  "The video could not be loaded. Try again in a moment.", kRedBottom),
+             0.45f),
     undimmed(card("timer", Style::Modal, {1160, 720}, "REPORT READY IN")),
     withGlyphs(undimmed(card("lab_report", Style::Modal, {1160, 720}, "LAB REPORT",
                              "Coal quality: GRADE A. Heat value high, sulphur low. Ready for the "
