@@ -145,13 +145,6 @@ const UiElement* Layout::topAt(float x, float y) const {
     return nullptr;
 }
 
-const SceneObject* Layout::buttonAt(float x, float y) const {
-    for (const UiElement* e = topAt(x, y); e;
-         e = e->parent >= 0 ? &elements_[static_cast<size_t>(e->parent)] : nullptr)
-        if (e->obj->button) return e->obj->button->interactable ? e->obj : nullptr;
-    return nullptr;
-}
-
 const UiElement* Layout::find(const SceneObject& obj) const {
     for (const UiElement& e : elements_)
         if (e.obj == &obj) return &e;

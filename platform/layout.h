@@ -66,9 +66,6 @@ class Layout {
     const std::vector<UiElement>& elements() const { return elements_; }
     // The top element that blocks the pointer at window pixel (x, y), or null.
     const UiElement* topAt(float x, float y) const;
-    // The button a press at (x, y) reaches: the top blocking element's own, or else that of the
-    // button it lies on (a toggle's off mark); null when none, or when it cannot be pressed.
-    const SceneObject* buttonAt(float x, float y) const;
     const UiElement* find(const SceneObject& obj) const;
     float scale() const { return scale_; }  // window pixels per reference pixel
     // The ad network's views over the interface, laid out for the same window.

@@ -195,7 +195,7 @@ TEST_F(LayoutTest, APictureWithANaturalSizeTakesItAndOneWithoutCoversWhatItLiesO
 
 // A board that clips a sliding page: the page moves by its object's local position, and what
 // lies on it is met by the pointer only inside the board. A picture on a button (a toggle's off
-// mark) is what is drawn on top, and a press there reaches the button under it.
+// mark) is what is drawn on top.
 TEST_F(LayoutTest, PagesSlideByTheirPositionAndTheBoardClipsThem) {
     Engine& e = launch([](Engine& en) {
         SceneObject* canvas = en.create("Canvas");
@@ -227,13 +227,7 @@ TEST_F(LayoutTest, PagesSlideByTheirPositionAndTheBoardClipsThem) {
     EXPECT_EQ(topAt(1400, 540), "Card") << "inside the board";
     EXPECT_EQ(topAt(1500, 540), "nothing") << "clipped at the board's edge";
 
-    EXPECT_EQ(topAt(960, 940), "Off");
-    const SceneObject* pressed = layout.buttonAt(960, 940);
-    ASSERT_NE(pressed, nullptr);
-    EXPECT_EQ(pressed->name, "Toggle");
-    e.findByName("Toggle")->button->interactable = false;
-    EXPECT_EQ(layout.buttonAt(960, 940), nullptr) << "a button that cannot be pressed takes none";
-    EXPECT_EQ(layout.buttonAt(1300, 200), nullptr) << "a board is no button";
+    EXPECT_EQ(topAt(960, 940), "Off") << "the off mark is drawn over its toggle";
 }
 
 // On foot the aiming ring lies at the centre of the view and the prompt's backing under it:
