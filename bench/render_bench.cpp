@@ -17,42 +17,15 @@
 #include <filesystem>
 #include <new>
 
+#include "bench/alloc_count.h"
 #include "frontend/level_selection.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
 #include "window/window.h"
 
-// ---------------------------------------------------------------------------------------------
-// Counting allocations: every operator new of the process goes through here.
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// malloc and free pair up here: the warning about mismatched functions does not apply.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
+using coal::bench::gAllocations;
+using coal::bench::gCounting;
 
 namespace coal {
 namespace {
@@ -83,7 +56,8 @@ double seconds(Clock::duration d) {
 void measure(benchmark::State& state, int scene, int level) {
     Display* d = window();
     if (!d) {
-        state.SkipWithError("no window can be opened (run under xvfb-run or SDL_VIDEODRIVER=offscreen)");
+        state.SkipWithError(
+            "no window can be opened (run under xvfb-run or SDL_VIDEODRIVER=offscreen)");
         return;
     }
     std::filesystem::path store = std::filesystem::temp_directory_path() /

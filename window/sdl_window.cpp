@@ -1,5 +1,7 @@
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -239,9 +241,27 @@ class InputTranslator {
     bool padsOn_ = false, zeroing_ = false;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every library loaded by now stays loaded until the process ends: the
+// GL driver keeps allocations of its own (tests/lsan.supp names them), and once unloaded with
+// the window they would be reported from code that has no name.
+void keepLibrariesLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keepLibrariesLoaded() {}
+#endif
+
 class SdlWindow final : public Display {
   public:
     ~SdlWindow() override {
+        keepLibrariesLoaded();
         if (context_) {
             SDL_GL_MakeCurrent(window_, context_);
             renderer_.shutdown();

@@ -1,5 +1,14 @@
 # Helpers for the tests that drive the game's window from outside, as a person would.
-# Sourced; expects $dir (a scratch folder, removed on exit).
+# Sourced: makes $dir, a scratch folder, and on exit stops the game or runner whose process id
+# the test keeps in $child and removes the folder.
+
+dir=$(mktemp -d)
+child=
+cleanup() {
+    [ -n "$child" ] && kill "$child" 2>/dev/null && wait "$child" 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
 
 # wait_for FILE TEXT SECONDS: until a line of FILE holds TEXT; false when it does not in time.
 wait_for() {

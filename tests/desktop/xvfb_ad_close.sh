@@ -6,13 +6,6 @@
 # Usage (inside xvfb-run with a 1280x720 screen): xvfb_ad_close.sh COALHAUL
 set -euo pipefail
 coalhaul=$1
-dir=$(mktemp -d)
-runner=
-cleanup() {
-    [ -n "$runner" ] && kill "$runner" 2>/dev/null && wait "$runner" 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/lib.sh"
 
 # The close button: a tenth of the window's height on a side, a quarter side in from the top
@@ -39,15 +32,15 @@ frames 1
 show at 300 500
 SCN
 "$coalhaul" scenario --window --realtime --mute "$dir/ads.scn" >"$dir/trace" 2>"$dir/err" &
-runner=$!
+child=$!
 wait_for "$dir/trace" "show at $close_x $close_y =" 30 ||
     say_and_fail "no interstitial came up" "$dir/trace" "$dir/err"
 point_at "$close_x" "$close_y"
 sleep 0.3
 xdotool click 1
 status=0
-wait "$runner" || status=$?
-runner=
+wait "$child" || status=$?
+child=
 [ "$status" -eq 0 ] || say_and_fail "the scenario ended with status $status" "$dir/trace" "$dir/err"
 
 expect() {

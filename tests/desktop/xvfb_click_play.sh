@@ -6,13 +6,6 @@
 # Usage (inside xvfb-run with a 1280x720 screen): xvfb_click_play.sh COALHAUL
 set -euo pipefail
 coalhaul=$1
-dir=$(mktemp -d)
-game=
-cleanup() {
-    [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/lib.sh"
 
 # A player who has accepted the privacy notice, so nothing lies over the button.
@@ -32,7 +25,7 @@ read -r cx cy <<<"$(rect_centre "$rect")"
 echo "the play button at 960x540: ${rect#*= }; clicking at $cx,$cy"
 
 "$coalhaul" --store "$store" --size 1280x720 --mute --trace >"$dir/game.trace" 2>"$dir/game.err" &
-game=$!
+child=$!
 wait_for "$dir/game.trace" 'scene 1 "Main menu"' 30 ||
     say_and_fail "the main menu did not come up" "$dir/game.trace" "$dir/game.err"
 # At 1280x720 the button lies elsewhere: a click that hits it proves the new layout.
@@ -44,9 +37,9 @@ wait_for "$dir/game.trace" 'scene 2 "Loading"' 15 ||
     say_and_fail "the click on Play did not open the loading screen" "$dir/game.trace" \
         "$dir/game.err"
 # SDL turns SIGTERM into a quit: the game closes its window and ends as when the player does.
-kill -TERM "$game"
+kill -TERM "$child"
 status=0
-wait "$game" || status=$?
-game=
+wait "$child" || status=$?
+child=
 [ "$status" -eq 0 ] || say_and_fail "the game ended with status $status" "$dir/game.err"
 echo "the loading screen followed the click in the resized window"

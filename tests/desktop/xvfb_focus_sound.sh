@@ -5,20 +5,13 @@
 # Usage (inside xvfb-run with a 1280x720 screen): xvfb_focus_sound.sh COALHAUL
 set -euo pipefail
 coalhaul=$1
-dir=$(mktemp -d)
-game=
-cleanup() {
-    [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/lib.sh"
 
 raw="$dir/out.raw"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" \
     "$coalhaul" --store "$dir/settings.db" --size 1280x720 --trace >"$dir/game.trace" \
     2>"$dir/game.err" &
-game=$!
+child=$!
 wait_for "$dir/game.trace" 'scene 1 "Main menu"' 30 ||
     say_and_fail "the main menu did not come up" "$dir/game.trace" "$dir/game.err"
 window=$(xdotool search --name '^Coalhaul$' | head -n 1)
@@ -35,9 +28,9 @@ sleep 1.5
 back_at=$(bytes)
 xdotool windowfocus "$window"
 sleep 1.5
-kill -TERM "$game"
-wait "$game" || true
-game=
+kill -TERM "$child"
+wait "$child" || true
+child=
 
 # RMS amplitude of the left channel over a stretch of the file, in bytes from its start.
 rms() {

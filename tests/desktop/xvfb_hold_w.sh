@@ -1,25 +1,10 @@
 #!/usr/bin/env bash
 # Holding W drives the truck forward: real key events from xdotool, under a virtual X server,
 # reach the game's key handling in a level whose truck is handed over, and the truck moves.
-# Needs the game's keys (the scenario runner's `key` command comes with them); a build without
-# them skips this test.
 # Usage (inside xvfb-run with a 1280x720 screen): xvfb_hold_w.sh COALHAUL
 set -euo pipefail
 coalhaul=$1
-dir=$(mktemp -d)
-runner=
-cleanup() {
-    [ -n "$runner" ] && kill "$runner" 2>/dev/null && wait "$runner" 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/lib.sh"
-
-printf 'start\nkey W 0.1\n' >"$dir/probe.scn"
-if ! "$coalhaul" scenario "$dir/probe.scn" >/dev/null 2>&1; then
-    echo "this build has no key input yet: skipped"
-    exit 77
-fi
 
 # The last level: its truck is handed over once the 3 s instruction has gone.
 cat >"$dir/drive.scn" <<'SCN'
@@ -35,7 +20,7 @@ wait 4
 show Level13Manager.truck.position
 SCN
 "$coalhaul" scenario --window --realtime --mute "$dir/drive.scn" >"$dir/trace" 2>"$dir/err" &
-runner=$!
+child=$!
 wait_for "$dir/trace" "show Level13Manager.truck.position" 30 ||
     say_and_fail "the level did not start" "$dir/trace" "$dir/err"
 point_at 640 360
@@ -43,8 +28,8 @@ xdotool keydown w
 sleep 2.5
 xdotool keyup w
 status=0
-wait "$runner" || status=$?
-runner=
+wait "$child" || status=$?
+child=
 [ "$status" -eq 0 ] || say_and_fail "the scenario ended with status $status" "$dir/trace" "$dir/err"
 
 # How far the truck went along its own heading (the game's forward is +Z turned by the yaw).

@@ -8,7 +8,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
 # The play's trace is written a line at a time (stdbuf), so the killed play's own trace holds
-# every line up to the moment it died.
+# every line up to the moment it died. stdbuf preloads its library, which AddressSanitizer would
+# refuse to run after.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 killed=no
 for attempt in 1 2 3 4 5 6; do
     delay=$(awk -v r="$RANDOM" -v a="$attempt" 'BEGIN { printf "%.3f", (0.05 + r / 32767 * 0.2) / a }')
