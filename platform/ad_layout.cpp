@@ -11,11 +11,17 @@ namespace coal {
 
 namespace {
 
+// The test creatives, in the network's own plain style, so they read as ads and not as the
+// game's interface: light paper, a made-up product picture, a blue button, the yellow flag.
 constexpr Colour kBannerFill{0.95f, 0.95f, 0.92f, 1};
 constexpr Colour kBannerText{0.22f, 0.22f, 0.26f, 1};
+constexpr Colour kBannerGrey{0.42f, 0.44f, 0.48f, 1};
+constexpr Colour kBannerEdge{0.78f, 0.79f, 0.82f, 1};
 constexpr Colour kScreenFill{0.07f, 0.08f, 0.11f, 1};
 constexpr Colour kScreenText{0.92f, 0.92f, 0.95f, 1};
 constexpr Colour kCloseFill{0.30f, 0.30f, 0.34f, 1};
+constexpr Colour kAdBlue{0.10f, 0.45f, 0.91f, 1};
+constexpr Colour kAdFlag{0.98f, 0.74f, 0.02f, 1};
 
 // The SDK's sizes in points; a smart banner spans the screen at the height the SDK picks for
 // the screen's height.
@@ -68,16 +74,135 @@ const char* kindWord(ads::Kind kind) {
     return "?";
 }
 
-std::string_view bannerLabel(ads::BannerSize size) {
+std::string_view bannerLine(ads::BannerSize size) {
     switch (size) {
         case ads::BannerSize::Standard:
-            return "Test ad 320x50";
+            return "A 320x50 test banner.";
         case ads::BannerSize::Smart:
-            return "Test ad";
+            return "A smart test banner.";
         case ads::BannerSize::MediumRectangle:
-            return "Test ad 300x250";
+            return "A 300x250 test creative.";
     }
-    return "Test ad";
+    return "A test banner.";
+}
+
+// Shapes and labels into the frame's list; `p` window pixels per point.
+class Pen {
+  public:
+    Pen(std::vector<UiDraw>& out, float p) : out_(out), p_(p) {}
+    float pt(float points) const { return points * p_; }
+    UiDraw& quad(float x, float y, float w, float h, Colour top, Colour bottom, float radius) {
+        UiDraw q;
+        q.kind = UiDraw::Quad;
+        q.x = x, q.y = y, q.w = w, q.h = h;
+        q.colour = top;
+        q.bottom = bottom;
+        q.gradient = !(top == bottom);
+        q.radius = radius;
+        out_.push_back(q);
+        return out_.back();
+    }
+    UiDraw& quad(float x, float y, float w, float h, Colour c, float radius = 0) {
+        return quad(x, y, w, h, c, c, radius);
+    }
+    void label(float x, float y, float w, float h, std::string_view text, float height, Colour c,
+               TextAlign align = TextAlign::Center) {
+        UiDraw t;
+        t.kind = UiDraw::Label;
+        t.x = x, t.y = y, t.w = w, t.h = h;
+        t.text = text;
+        t.textHeight = height;
+        t.colour = c;
+        t.align = align;
+        out_.push_back(t);
+    }
+
+  private:
+    std::vector<UiDraw>& out_;
+    float p_;
+};
+
+// The small "Ad" flag every creative carries, its top left corner at (x, y).
+void flag(Pen& pen, float x, float y) {
+    pen.quad(x, y, pen.pt(22), pen.pt(14), kAdFlag, pen.pt(3));
+    pen.label(x, y, pen.pt(22), pen.pt(14), "Ad", pen.pt(9), kBannerText);
+}
+
+// A made-up product picture: a sky, a sun and two hills cut off at its foot.
+void picture(Pen& pen, float x, float y, float w, float h, float r) {
+    pen.quad(x, y, w, h, {0.45f, 0.70f, 0.98f, 1}, {0.80f, 0.90f, 1.00f, 1}, r);
+    const float d = std::min(w, h) * 0.30f;
+    pen.quad(x + w * 0.70f, y + h * 0.14f, d, d, {1.0f, 0.86f, 0.35f, 1}, d / 2);
+    auto hill = [&](float hx, float hy, float hw, float hh, Colour c) {
+        UiDraw& q = pen.quad(hx, hy, hw, hh, c, hh / 2);
+        q.clip[0] = x, q.clip[2] = x + w, q.clip[3] = y + h;
+    };
+    hill(x + w * 0.30f, y + h * 0.55f, w * 0.90f, h * 0.9f, {0.36f, 0.66f, 0.36f, 1});
+    hill(x - w * 0.20f, y + h * 0.68f, w * 0.85f, h * 0.8f, {0.22f, 0.52f, 0.26f, 1});
+}
+
+void adButton(Pen& pen, float x, float y, float w, float h, std::string_view caption) {
+    pen.quad(x, y, w, h, kAdBlue, h / 2);
+    pen.label(x, y, w, h, caption, h * 0.42f, {1, 1, 1, 1});
+}
+
+// Light paper with a thin edge.
+void paper(Pen& pen, const AdElement& e, float radius) {
+    UiDraw& q = pen.quad(e.x, e.y, e.w, e.h, kBannerFill, radius);
+    q.border = kBannerEdge;
+    q.borderWidth = std::max(pen.pt(1), 1.0f);
+}
+
+// A strip: the picture, a headline over a line, a button.
+void strip(Pen& pen, const AdElement& e, ads::BannerSize size) {
+    paper(pen, e, 0);
+    const float pad = pen.pt(5), pic = e.h - 2 * pad;
+    picture(pen, e.x + pad, e.y + pad, pic, pic, pen.pt(3));
+    const float bh = std::min(pen.pt(26), e.h - 2 * pad), bw = pen.pt(64);
+    adButton(pen, e.x + e.w - pad - bw, e.y + (e.h - bh) / 2, bw, bh, "OPEN");
+    const float tx = e.x + 2 * pad + pic, tw = e.w - pic - bw - 4 * pad;
+    pen.label(tx, e.y + pad, tw, e.h * 0.5f - pad, "Test Ad", pen.pt(14), kBannerText,
+              TextAlign::Left);
+    pen.label(tx, e.y + e.h * 0.5f, tw, e.h * 0.5f - pad, bannerLine(size), pen.pt(10), kBannerGrey,
+              TextAlign::Left);
+    flag(pen, e.x, e.y);
+}
+
+// A 300x250 box: the picture over a headline, a line and a button; the flag at its top right.
+void box(Pen& pen, const AdElement& e) {
+    paper(pen, e, pen.pt(4));
+    const float pad = pen.pt(12), w = e.w - 2 * pad;
+    const float ph = e.h * 0.48f;
+    picture(pen, e.x + pad, e.y + pad, w, ph, pen.pt(4));
+    const float below = e.y + pad + ph;
+    pen.label(e.x + pad, below + pen.pt(4), w, pen.pt(24), "Test Ad", pen.pt(17), kBannerText,
+              TextAlign::Left);
+    pen.label(e.x + pad, below + pen.pt(28), w, pen.pt(18),
+              bannerLine(ads::BannerSize::MediumRectangle), pen.pt(11), kBannerGrey,
+              TextAlign::Left);
+    const float bh = pen.pt(28);
+    adButton(pen, e.x + pad, e.y + e.h - pad - bh, w, bh, "LEARN MORE");
+    flag(pen, e.x + e.w - pen.pt(22), e.y);
+}
+
+// A full-screen ad: the creative on a card in the middle of the dark screen.
+void screen(Pen& pen, const AdElement& e) {
+    pen.quad(e.x, e.y, e.w, e.h, kScreenFill);
+    const float ch = std::min(e.h * 0.78f, pen.pt(560)), cw = std::min(e.w * 0.86f, ch * 1.05f);
+    const float cx = e.x + (e.w - cw) / 2, cy = e.y + (e.h - ch) / 2 + pen.pt(8);
+    pen.quad(cx, cy, cw, ch, kBannerFill, pen.pt(12));
+    const float pad = pen.pt(18), w = cw - 2 * pad, ph = ch * 0.52f;
+    picture(pen, cx + pad, cy + pad, w, ph, pen.pt(8));
+    const float below = cy + pad + ph;
+    const bool rewarded = e.kind == ads::Kind::Rewarded;
+    pen.label(cx + pad, below + pen.pt(10), w, pen.pt(48),
+              rewarded ? "Test rewarded ad" : "Test interstitial ad", pen.pt(32), kBannerText);
+    pen.label(cx + pad, below + pen.pt(58), w, pen.pt(30),
+              rewarded ? "Watch to the end to earn the reward." : "A full-screen test creative.",
+              pen.pt(17), kBannerGrey);
+    const float bw = std::min(w, pen.pt(260)), bh = pen.pt(52);
+    adButton(pen, cx + (cw - bw) / 2, cy + ch - pad - bh, bw, bh, "LEARN MORE");
+    flag(pen, cx + cw - pen.pt(30), cy + pen.pt(8));
 }
 
 }  // namespace
@@ -86,6 +211,7 @@ void AdLayout::update(const ads::Network& network, Vec2 window) {
     elements_.clear();
     sizes_.clear();
     countdownLength_ = 0;
+    countdownDone_ = 0;
     points_ = std::min(window.x / kPointsAt1.x, window.y / kPointsAt1.y);
     if (!(points_ > 0)) points_ = 1;
     const float p = points_;
@@ -109,6 +235,8 @@ void AdLayout::update(const ads::Network& network, Vec2 window) {
                          static_cast<float>(c.y), static_cast<float>(c.w),
                          static_cast<float>(c.h)});
     if (f.kind != ads::Kind::Rewarded) return;
+    countdownDone_ =
+        static_cast<float>(std::clamp((network.now() - f.shownAt) / kRewardSeconds, 0.0, 1.0));
     int n;
     if (f.rewarded) {
         n = std::snprintf(countdown_, sizeof countdown_, "Reward earned");
@@ -150,45 +278,33 @@ std::string AdLayout::name(const AdElement& e) {
 }
 
 void AdLayout::draw(std::vector<UiDraw>& out) const {
-    const float p = points_;
-    auto quad = [&](const AdElement& e, Colour c) {
-        UiDraw q;
-        q.kind = UiDraw::Quad;
-        q.x = e.x, q.y = e.y, q.w = e.w, q.h = e.h;
-        q.colour = c;
-        out.push_back(q);
-    };
-    auto label = [&](float x, float y, float w, float h, std::string_view text, float height,
-                     Colour c, TextAlign align) {
-        UiDraw t;
-        t.kind = UiDraw::Label;
-        t.x = x, t.y = y, t.w = w, t.h = h;
-        t.text = text;
-        t.textHeight = height;
-        t.colour = c;
-        t.align = align;
-        out.push_back(t);
-    };
+    Pen pen(out, points_);
     size_t banner = 0;
     for (const AdElement& e : elements_) {
         switch (e.part) {
-            case AdElement::Banner:
-                quad(e, kBannerFill);
-                label(e.x, e.y, e.w, e.h, bannerLabel(sizes_[banner++]),
-                      std::min(e.h * 0.4f, 22 * p), kBannerText, TextAlign::Center);
+            case AdElement::Banner: {
+                const ads::BannerSize size = sizes_[banner++];
+                if (size == ads::BannerSize::MediumRectangle)
+                    box(pen, e);
+                else
+                    strip(pen, e, size);
                 break;
+            }
             case AdElement::FullScreen:
-                quad(e, kScreenFill);
-                label(e.x, e.y, e.w, e.h,
-                      e.kind == ads::Kind::Rewarded ? "Test rewarded ad" : "Test interstitial ad",
-                      40 * p, kScreenText, TextAlign::Center);
-                if (countdownLength_)
-                    label(16 * p, 16 * p, 400 * p, 48 * p, countdown(), 26 * p, kScreenText,
-                          TextAlign::Left);
+                screen(pen, e);
+                if (countdownLength_) {
+                    // The count in a pill at the top left, and a bar along the top that runs
+                    // out with it.
+                    const float pad = pen.pt(16), h = pen.pt(40);
+                    pen.quad(pad, pad, pen.pt(190), h, {0, 0, 0, 0.55f}, h / 2);
+                    pen.label(pad, pad, pen.pt(190), h, countdown(), pen.pt(18), kScreenText);
+                    pen.quad(0, 0, e.w, pen.pt(4), {1, 1, 1, 0.15f});
+                    pen.quad(0, 0, e.w * (1 - countdownDone_), pen.pt(4), kAdFlag);
+                }
                 break;
             case AdElement::Close:
-                quad(e, kCloseFill);
-                label(e.x, e.y, e.w, e.h, "X", e.h * 0.45f, kScreenText, TextAlign::Center);
+                pen.quad(e.x, e.y, e.w, e.h, kCloseFill, e.h * 0.2f);
+                pen.label(e.x, e.y, e.w, e.h, "\u2715", e.h * 0.45f, kScreenText);
                 break;
         }
     }

@@ -78,6 +78,7 @@ class AdLayout {
     float points_ = 1;
     char countdown_[40] = {};
     size_t countdownLength_ = 0;
+    float countdownDone_ = 0;  // the share of the rewarded ad's seconds played, 0..1
 };
 
 // One pointer on the ads. A press the ads take is not the game's, nor is its release; a press

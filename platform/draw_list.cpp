@@ -656,47 +656,4 @@ void DrawList::add(const SceneObject& obj, Shape shape, uint32_t meshKey,
     bucket->items.push_back(d);
 }
 
-void DrawList::buildUi() {
-    ui_.clear();
-    const float s = layout_.scale();
-    for (const UiElement& e : layout_.elements()) {
-        if (!e.shown) continue;
-        const SceneObject& o = *e.obj;
-        if (o.image && o.image->enabled && o.image->alpha > 0) {
-            UiDraw q;
-            q.kind = UiDraw::Quad;
-            q.x = e.x, q.y = e.y, q.w = e.w * e.fill, q.h = e.h;
-            q.colour = look::spriteColour(o.image->sprite.name) * o.image->colour;
-            q.colour.a *= o.image->alpha;
-            ui_.push_back(q);
-        }
-        const Text* text = o.text.get();
-        std::string_view label;
-        if (text) {
-            label = text->text;
-        } else if (o.button) {
-            // A button without a text of its own is labelled with its name for now.
-            bool child = false;
-            for (const SceneObject* c : o.children())
-                child = child || c->text != nullptr;
-            if (!child) {
-                label = o.name;
-                if (label.size() > 3 && label.substr(label.size() - 3) == "Btn")
-                    label.remove_suffix(3);
-            }
-        }
-        if (label.empty()) continue;
-        UiDraw t;
-        t.kind = UiDraw::Label;
-        t.x = e.x, t.y = e.y, t.w = e.w, t.h = e.h;
-        t.text = label;
-        t.textHeight = text ? text->size * s : std::min(e.h * 0.4f, 40 * s);
-        t.colour = text ? text->colour : Colour{1, 1, 1, 1};
-        t.align = text ? text->align : TextAlign::Center;
-        ui_.push_back(t);
-    }
-    // The ads are the SDK's own views, over everything the game draws.
-    layout_.ads().draw(ui_);
-}
-
 }  // namespace coal

@@ -60,13 +60,34 @@ struct DrawLights {
     float colour[kMaxLights][4] = {};    // r, g, b (times the intensity), unused
 };
 
+// One thing the interface draws, in drawing order. A Quad is a rounded rectangle (radius 0: a
+// plain one) filled with its colour, or with a gradient from `colour` at its top to `bottom`
+// at its foot, optionally turned about its centre, blurred at its edge by `soft` pixels (for
+// shadows and glows) or drawn only as an outline `ring` pixels thick. A Label is text laid out
+// in its rectangle. Both are drawn only inside their clip rectangle.
 struct UiDraw {
     enum Kind : uint8_t { Quad, Label } kind = Quad;
     float x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top left
     Colour colour;
-    std::string_view text;  // Label; points into the scene, valid for this frame
+    std::string_view text;  // Label; points into the scene or a look, valid for this frame
     float textHeight = 0;   // Label: letter height in window pixels
     TextAlign align = TextAlign::Center;
+    // Quad.
+    bool gradient = false;
+    Colour bottom;
+    float radius = 0;  // corner radius, window pixels (clamped to half the shorter side)
+    float ring = 0;    // > 0: only an outline this thick
+    // > 0: the edge, this thick inside the shape, drawn in `border` (the face inside it keeps
+    // its colour or gradient), so a framed face costs one shape.
+    float borderWidth = 0;
+    Colour border;
+    float angle = 0;  // radians, clockwise on screen, about the centre
+    // Both: how far the edge is blurred, window pixels (a Label's soft edge makes a shadow).
+    float soft = 0;
+    // Quad: > 0: drawn only on diagonal stripes of this period (pixels), half of it filled.
+    float stripes = 0;
+    // Drawn only inside this rectangle (window pixels: x0, y0, x1, y1).
+    float clip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
 };
 
 class DrawList {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/ui_look.h"
 
 namespace coal {
 
@@ -29,6 +30,9 @@ Vec2 defaultSize(const SceneObject& o, const SceneObject* parent) {
     if (!parent) return {};
     if (!o.text && !o.image && !o.button) return {};
     if (o.image && o.image->sprite.name == "black") return {};
+    if (o.image)
+        if (const look::SpriteLook* l = look::spriteLook(o.image->sprite.name); l && l->size.x > 0)
+            return l->size;
     if (o.image && !o.button && carriesPicture(*parent)) return {};
     if (o.button) return look::kButtonSize;
     if (o.image && isBar(*o.image)) return look::kBarSize;
@@ -109,7 +113,18 @@ void Layout::walk(const SceneObject& o, int parent) {
         e.shown = o.activeInHierarchy();
         bool picture = o.image && o.image->enabled && o.image->alpha > 0;
         e.fill = o.image ? o.image->fill : 1.0f;
-        e.blocks = e.shown && (picture || o.button);
+        // A mark over the view (the aiming ring) and a caption's backing with nothing to say
+        // are no obstacle: a drag from them still turns the view.
+        const look::SpriteLook* l = picture ? look::spriteLook(o.image->sprite.name) : nullptr;
+        const bool seeThrough =
+            l && (l->style == look::Style::Reticle ||
+                  (l->style == look::Style::Caption && (!o.text || o.text->text.empty())));
+        e.blocks = e.shown && ((picture && !seeThrough) || o.button);
+        if (parent >= 0) std::copy_n(elements_[static_cast<size_t>(parent)].clip, 4, e.clip);
+        if (picture && look::clipsChildren(look::spriteLook(o.image->sprite.name))) {
+            e.clip[0] = std::max(e.clip[0], e.x), e.clip[1] = std::max(e.clip[1], e.y);
+            e.clip[2] = std::min(e.clip[2], e.x + e.w), e.clip[3] = std::min(e.clip[3], e.y + e.h);
+        }
         self = static_cast<int>(elements_.size());
         elements_.push_back(e);
         boxes_.push_back(b);
@@ -124,6 +139,7 @@ const UiElement* Layout::topAt(float x, float y) const {
         if (!e.blocks) continue;
         // A button takes its whole rectangle; a bare image only the part it draws.
         float w = e.obj->button ? e.w : e.w * e.fill;
+        if (x < e.clip[0] || x >= e.clip[2] || y < e.clip[1] || y >= e.clip[3]) continue;
         if (x >= e.x && x < e.x + w && y >= e.y && y < e.y + e.h) return &e;
     }
     return nullptr;

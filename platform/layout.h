@@ -10,16 +10,21 @@
 //
 // Elements are scene objects with a RectTransform, and objects with a text, image or button
 // and no RectTransform inside another element (they cover their parent when it carries a
-// picture, else take their default size at its centre). Elements are drawn in tree order:
-// later siblings, and children, over earlier ones. Where a scene gives no size the element gets
-// one from what it carries: a top element, a plain container and a full-screen "black" image
-// cover their parent; an image laid on a picture (a toggle's off mark, a bar's fill) covers
-// that picture; a button is 320x120, a bar 1200x48, an image holding other elements (a panel)
-// 1200x800, any other image 200x200 and a text 1000x100.
+// picture, else take their default size at its centre). An element sits at its anchored
+// position moved by its object's local position (x, y in reference pixels), so a tween that
+// moves an object's position slides it. Elements are drawn in tree order: later siblings, and
+// children, over earlier ones. Where a scene gives no size the element gets one from what it
+// carries: a top element, a plain container and a full-screen "black" image cover their parent;
+// an image laid on a picture (a toggle's off mark, a bar's fill) covers that picture; a picture
+// whose sprite has a natural size (see ui_look.h) takes it; otherwise a button is 320x120, a bar
+// 1200x48, an image holding other elements (a panel) 1200x800, any other image 200x200 and a
+// text 1000x100.
 //
 // An element blocks the pointer when it is active in the hierarchy and is a button or a drawn
-// image (enabled, alpha above 0, and only its filled part); the top blocking element under the
-// pointer takes it, and what lies under it gets nothing.
+// image (enabled, alpha above 0, and only its filled part; not the aiming ring on foot, nor a
+// caption's backing while it says nothing); the top blocking element under the
+// pointer takes it, and what lies under it gets nothing. A picture whose sprite clips (a board
+// of pages) shows, and lets the pointer reach, only the part of its elements inside it.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +45,8 @@ struct UiElement {
     bool shown = false;                // active in the hierarchy
     bool blocks = false;               // shown, and takes the pointer
     int parent = -1;                   // index of the element it lies in, or -1
+    // Where it is drawn and met by the pointer: window pixels x0, y0, x1, y1.
+    float clip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
 };
 
 // Whole window pixels of an element's rectangle, as scripts print them.

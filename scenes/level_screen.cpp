@@ -41,21 +41,27 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     SceneObject* canvas = e.create("Canvas", world);
     canvas->addRect({0, 0});
 
-    // Buttons of the playing level: hidden until the director shows them.
-    gm->pauseBtn = uiButton(e, canvas, "PauseBtn", "pause", {880, 480},
-                            Engine::bindingTo(*gc, "OnClick_Pause"));
+    // Buttons of the playing level, in the top right corner: hidden until the director shows
+    // them.
+    gm->pauseBtn =
+        uiButton(e, canvas, "PauseBtn", "pause", {}, Engine::bindingTo(*gc, "OnClick_Pause"));
+    place(gm->pauseBtn.get(), {1, 1}, {-100, -100});
     gm->pauseBtn->setActive(false);
-    gm->hintBtn = uiButton(e, canvas, "HintBtn", "hint", {760, 480},
-                           Engine::bindingTo(*gm, "OnClick_HintBtn"));
+    gm->hintBtn =
+        uiButton(e, canvas, "HintBtn", "hint", {}, Engine::bindingTo(*gm, "OnClick_HintBtn"));
+    place(gm->hintBtn.get(), {1, 1}, {-250, -100});
     gm->hintBtn->setActive(false);
+    // The hint: the level's task on a strip across the top, clear of the corner buttons.
     SceneObject* hint = e.create("HintText", canvas);
-    hint->addRect({0, 400});
-    hint->addText();
+    place(hint, {0.5f, 1}, {0, -230});
+    hint->addImage("hint_panel");
+    hint->addText().size = 46;
     hint->setActive(false);
     gm->hintText = hint;
 
-    // Completion pop-ups, each with next, restart and main menu. After the last level the next
-    // button leads back to the main menu.
+    // The completion pop-ups, each with main menu, restart and next (after the last level next
+    // leads back to the main menu), and the pause panel. Made here, before the levels, so the
+    // scene starts the same way it always has; moved over the levels' controls at the end.
     SceneObject* popUp = uiPanel(e, canvas, "LevelCompletePopUp", "level_complete", false);
     popUpButtons(e, popUp, *gc);
     gm->levelCompletePopUp = popUp;
@@ -65,9 +71,10 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     gm->lastLevelCompletePopUp = lastPopUp;
 
     SceneObject* pause = uiPanel(e, canvas, "PausePanel", "pause_panel", false);
-    uiButton(e, pause, "ResumeBtn", "resume", {0, 120}, Engine::bindingTo(*gc, "OnClick_Resume"));
-    uiButton(e, pause, "RestartBtn", "restart", {0, 0}, Engine::bindingTo(*gc, "OnClick_Restart"));
-    uiButton(e, pause, "MainMenuBtn", "home", {0, -120},
+    uiButton(e, pause, "ResumeBtn", "resume", {0, 130}, Engine::bindingTo(*gc, "OnClick_Resume"));
+    uiButton(e, pause, "RestartBtn", "restart", {0, -40},
+             Engine::bindingTo(*gc, "OnClick_Restart"));
+    uiButton(e, pause, "MainMenuBtn", "home", {0, -210},
              Engine::bindingTo(*gc, "OnClick_MainMenu"));
     gc->pausePanel = pause;
 
@@ -84,8 +91,11 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     SceneObject* cutscenes = e.create("Cutscenes", world);
     if (cuts.level1) {
         gm->mainCutScene = cutscene(e, "MainCutScene", cutscenes, "Opening");
-        gm->buttonInstuctionPanel =
-            uiPanel(e, canvas, "ButtonInstructionPanel", "controls_help", false);
+        SceneObject* help = e.create("ButtonInstructionPanel", canvas);
+        help->addRect({0, 40});
+        help->addImage("controls_help");
+        help->setActive(false);
+        gm->buttonInstuctionPanel = help;
         gc->CutSceneLevel1 = cutscene(e, "CutSceneLevel1", cutscenes, "BoardTruck");
     }
     if (cuts.level2) gc->CutSceneLevel2 = cutscene(e, "CutSceneLevel2", cutscenes, "LoadFuel");
@@ -101,10 +111,16 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     for (const LevelEntry& l : levels) {
         const std::string n = std::to_string(l.index);
         SceneObject* root = e.create("Level " + n, world);
-        SceneObject* instruction =
-            uiPanel(e, canvas, ("Level " + n + " Instruction").c_str(), "instruction", false);
+        // The level's task on a card in the middle, under the card's band.
+        SceneObject* instruction = e.create("Level " + n + " Instruction", canvas);
+        instruction->addRect({0, 40});
+        instruction->addImage("instruction");
+        instruction->setActive(false);
         SceneObject* text = e.create("Objective", instruction);
-        text->addText(levelObjective(l.index));
+        RectTransform& tr = text->addRect({0, -64});
+        tr.stretch();
+        tr.size = {-140, -170};
+        text->addText(levelObjective(l.index)).size = 60;
         SceneObject* controls = e.create("Level " + n + " UI", canvas);
         controls->addRect({0, 0});
         controls->setActive(false);

@@ -29,13 +29,6 @@ SceneObject* doorSound(Engine& e, SceneObject* parent) {
     return sound;
 }
 
-SceneObject* uiText(Engine& e, SceneObject* parent, const char* name) {
-    SceneObject* t = e.create(name, parent);
-    t->addRect();
-    t->addText();
-    return t;
-}
-
 struct Walker {
     SceneObject* body;
     SceneObject* camera;
@@ -69,8 +62,8 @@ struct OnFoot {
 // the vehicle (hidden until then), and the first-person character at the level's origin.
 OnFoot onFoot(Engine& e, LevelBuild& b, SceneObject* root, const char* tapName, Binding enter) {
     SceneObject* ui = e.create("FootUI", b.controls);
-    SceneObject* text = uiText(e, ui, "PointerInstruction");
-    SceneObject* tap = uiButton(e, ui, tapName, "enter", {}, enter);
+    SceneObject* text = footPrompt(e, ui, "PointerInstruction");
+    SceneObject* tap = uiButton(e, ui, tapName, "enter", kFootActionAt, enter);
     tap->setActive(false);
     return {tap, walker(e, root, "FPSController", {0, 0, 0}, 0, text)};
 }
@@ -347,8 +340,8 @@ void buildLevel2(LevelBuild& b) {
 
     SceneObject* dressUI = e.create("DressUpUI", b.controls);
     m->dressUpUI = dressUI;
-    SceneObject* text = uiText(e, dressUI, "PointerInstruction");
-    SceneObject* wear = uiButton(e, dressUI, "WearBtn", "helmet");
+    SceneObject* text = footPrompt(e, dressUI, "PointerInstruction");
+    SceneObject* wear = uiButton(e, dressUI, "WearBtn", "helmet", kFootActionAt);
     wear->button->click = Engine::bindingTo(*m, "WearBtnClick");
     wear->setActive(false);
     m->wearBtn = wear;
@@ -464,10 +457,10 @@ void buildLevel5(LevelBuild& b) {
     m->FPSController = foot.walker.body;
 
     // The rotor's controls and progress bar.
-    SceneObject* rotate = uiButton(e, b.controls, "RotateBtn", "rotate");
+    SceneObject* rotate = workButton(e, b.controls, "RotateBtn", "rotate");
     rotate->setActive(false);
     SceneObject* slider = e.create("MiningProgress", b.controls);
-    slider->addRect();
+    place(slider, {0.5f, 1}, {0, -110}, {900, 46});
     slider->setActive(false);
     SceneObject* fill = e.create("MiningProgressFill", slider);
     fill->addImage("progress").setFill(0);

@@ -581,12 +581,12 @@ void buildLevel9(LevelBuild& b) {
 
     m->vehicleController = drivingControls(e, b.controls, "VehicleUI", ex);
     // One dig button at a time: each hides itself when pressed, the manager shows the next.
-    m->digInBtn = uiButton(e, b.controls, "DigInBtn", "dig_in", {700, -300},
-                           Engine::bindingTo(*m, "OnClick_DigInButton"));
-    m->digOutBtn = uiButton(e, b.controls, "DigOutBtn", "dig_out", {700, -300},
-                            Engine::bindingTo(*m, "OnClick_DigOutButton"));
-    m->reverseBtn = uiButton(e, b.controls, "ReverseBtn", "reverse", {700, -300},
-                             Engine::bindingTo(*m, "OnClick_ReverseButton"));
+    m->digInBtn = workButton(e, b.controls, "DigInBtn", "dig_in",
+                             Engine::bindingTo(*m, "OnClick_DigInButton"));
+    m->digOutBtn = workButton(e, b.controls, "DigOutBtn", "dig_out",
+                              Engine::bindingTo(*m, "OnClick_DigOutButton"));
+    m->reverseBtn = workButton(e, b.controls, "ReverseBtn", "reverse",
+                               Engine::bindingTo(*m, "OnClick_ReverseButton"));
     m->digInBtn->setActive(false);
     m->digOutBtn->setActive(false);
     m->reverseBtn->setActive(false);
@@ -696,7 +696,7 @@ void buildLevel11(LevelBuild& b) {
     auto* count = e.add<TimeCount>(*timer);
     SceneObject* digits = e.create("AdTimerText", timer);
     digits->addRect();
-    digits->addText("30");
+    digits->addText("30").size = 200;
     count->AdTimerText = digits;
     tm->timer = timer;
     tm->report = uiPanel(e, pop, "LabReport", "lab_report", false);

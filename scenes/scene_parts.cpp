@@ -15,6 +15,15 @@ SceneObject* anchor(LevelBuild& b, const char* name) {
     return a;
 }
 
+RectTransform& place(SceneObject* o, Vec2 anchor, Vec2 at, Vec2 size, Vec2 pivot) {
+    RectTransform& r = o->rect ? *o->rect : o->addRect();
+    r.anchor(anchor);
+    r.anchoredPosition = at;
+    r.size = size;
+    r.pivot = pivot;
+    return r;
+}
+
 SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const char* sprite, Vec2 at,
                       Binding click) {
     SceneObject* btn = e.create(name, parent);
@@ -27,10 +36,28 @@ SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const ch
 SceneObject* uiPanel(Engine& e, SceneObject* parent, const char* name, const char* sprite,
                      bool active) {
     SceneObject* p = e.create(name, parent);
-    p->addRect();
+    p->addRect().stretch();
     p->addImage(sprite);
     p->setActive(active);
     return p;
+}
+
+SceneObject* uiLabel(Engine& e, SceneObject* parent, const char* name, std::string_view text,
+                     Vec2 at, Vec2 size, float letters, Colour colour, TextAlign align) {
+    SceneObject* t = e.create(name, parent);
+    t->addRect(at).size = size;
+    Text& x = t->addText(text);
+    x.size = letters;
+    x.colour = colour;
+    x.align = align;
+    return t;
+}
+
+SceneObject* uiBackdrop(Engine& e, SceneObject* parent) {
+    SceneObject* b = e.create("Backdrop", parent);
+    b->addRect().stretch();
+    b->addImage("menu_bg");
+    return b;
 }
 
 SceneObject* fader(Engine& e, SceneObject* parent, const char* name, float alpha) {
@@ -40,12 +67,34 @@ SceneObject* fader(Engine& e, SceneObject* parent, const char* name, float alpha
 }
 
 void popUpButtons(Engine& e, SceneObject* popUp, GameController& gc) {
-    uiButton(e, popUp, "NextBtn", "next", {220, -300},
-             Engine::bindingTo(gc, "OnClick_NextSceneBtn"));
-    uiButton(e, popUp, "RestartBtn", "restart", {0, -300},
-             Engine::bindingTo(gc, "OnClick_Restart"));
-    uiButton(e, popUp, "MainMenuBtn", "home", {-220, -300},
-             Engine::bindingTo(gc, "OnClick_MainMenu"));
+    // Going on is the big green one on the right, where the thumb rests.
+    const Vec2 size{340, 136};
+    uiButton(e, popUp, "NextBtn", "next", {380, -268},
+             Engine::bindingTo(gc, "OnClick_NextSceneBtn"))
+        ->rect->size = size;
+    uiButton(e, popUp, "RestartBtn", "restart", {0, -268}, Engine::bindingTo(gc, "OnClick_Restart"))
+        ->rect->size = size;
+    uiButton(e, popUp, "MainMenuBtn", "home", {-380, -268},
+             Engine::bindingTo(gc, "OnClick_MainMenu"))
+        ->rect->size = size;
+}
+
+SceneObject* footPrompt(Engine& e, SceneObject* parent, const char* name) {
+    SceneObject* reticle = e.create("Reticle", parent);
+    reticle->addRect();
+    reticle->addImage("reticle");
+    SceneObject* t = e.create(name, parent);
+    t->addRect({0, -250});
+    t->addImage("prompt_panel");
+    t->addText().size = 44;
+    return t;
+}
+
+SceneObject* workButton(Engine& e, SceneObject* parent, const char* name, const char* sprite,
+                        Binding click) {
+    SceneObject* btn = uiButton(e, parent, name, sprite, {}, click);
+    place(btn, {1, 0}, {-300, 580});
+    return btn;
 }
 
 const Vec3 kWheels[4] = {
@@ -72,19 +121,20 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
     struct Pedal {
         const char* name;
         const char* sprite;
-        Vec2 at;
+        Vec2 corner, at;
         const char* down;
         const char* up;
     };
-    // Pedals under the right thumb, steering under the left.
+    // Pedals under the right thumb, steering under the left, each from its own corner.
     const Pedal pedals[] = {
-        {"Accelerator", "pedal_gas", {800, -380}, "AcceleratorDown", "AcceleratorUp"},
-        {"Brake", "pedal_brake", {620, -380}, "BrakeDown", "BrakeUp"},
-        {"SteerLeft", "arrow_left", {-820, -380}, "SteerLeftDown", "SteerLeftUp"},
-        {"SteerRight", "arrow_right", {-640, -380}, "SteerRightDown", "SteerRightUp"},
+        {"Accelerator", "pedal_gas", {1, 0}, {-150, 215}, "AcceleratorDown", "AcceleratorUp"},
+        {"Brake", "pedal_brake", {1, 0}, {-390, 170}, "BrakeDown", "BrakeUp"},
+        {"SteerLeft", "arrow_left", {0, 0}, {170, 170}, "SteerLeftDown", "SteerLeftUp"},
+        {"SteerRight", "arrow_right", {0, 0}, {410, 170}, "SteerRightDown", "SteerRightUp"},
     };
     for (const Pedal& p : pedals) {
-        SceneObject* btn = uiButton(e, panel, p.name, p.sprite, p.at, {});
+        SceneObject* btn = uiButton(e, panel, p.name, p.sprite, {}, {});
+        place(btn, p.corner, p.at);
         btn->button->press = Engine::bindingTo(*controls, p.down);
         btn->button->release = Engine::bindingTo(*controls, p.up);
     }

@@ -11,19 +11,49 @@ class GameController;
 // The anchor of a level's objects: its local origin is the level's square of ground.
 SceneObject* anchor(LevelBuild& b, const char* name);
 
-// An on-screen button, at an anchored position, its click bound to an operation when given.
+// ---------------------------------------------------------------------------------------------
+// The interface. Sizes and positions are reference-canvas pixels (1920x1080, +y up).
+
+// The game's name, in the front end's titles.
+inline constexpr Colour kTitleColour{1.00f, 0.80f, 0.30f, 1};
+
+// Places an element: its point `anchor` of the parent (0,0 bottom left, 1,1 top right) plus
+// `at`, at its own point `pivot`, `size` big ({0, 0}: its picture's natural size).
+RectTransform& place(SceneObject* o, Vec2 anchor, Vec2 at, Vec2 size = {},
+                     Vec2 pivot = {0.5f, 0.5f});
+
+// An on-screen button at a position from the parent's centre, at its picture's natural size,
+// its click bound to an operation when given.
 SceneObject* uiButton(Engine& e, SceneObject* parent, const char* name, const char* sprite,
                       Vec2 at = {}, Binding click = {});
 
-// A full-screen image laid over its parent, shown or hidden.
+// An image laid over the whole of its parent, shown or hidden.
 SceneObject* uiPanel(Engine& e, SceneObject* parent, const char* name, const char* sprite,
                      bool active);
+
+// A line (or a few wrapped lines) of text in a box at a position from the parent's centre.
+SceneObject* uiLabel(Engine& e, SceneObject* parent, const char* name, std::string_view text,
+                     Vec2 at, Vec2 size, float letters, Colour colour = {1, 1, 1, 1},
+                     TextAlign align = TextAlign::Center);
+
+// The front end's backdrop over the whole of its parent: drawn first, under everything.
+SceneObject* uiBackdrop(Engine& e, SceneObject* parent);
 
 // A full-screen black image, hidden until a fade shows it.
 SceneObject* fader(Engine& e, SceneObject* parent, const char* name, float alpha = 1);
 
-// The completion pop-up's row: next, restart and main menu.
+// The completion pop-up's row: main menu, restart and next.
 void popUpButtons(Engine& e, SceneObject* popUp, GameController& controller);
+
+// On foot: the text that says what the player looks at, on a backing shown only while it says
+// something, below the small ring that marks the centre of the view.
+SceneObject* footPrompt(Engine& e, SceneObject* parent, const char* name);
+
+// Where a level's own action sits: on foot the button the prompt offers ("get in", "wear"),
+// low in the middle; at work (digging, mining) above the pedals.
+inline constexpr Vec2 kFootActionAt{0, -390};
+SceneObject* workButton(Engine& e, SceneObject* parent, const char* name, const char* sprite,
+                        Binding click = {});
 
 // The driving controls of `vehicle`, the same in every level that drives: an accelerator, a
 // brake that reverses, steer-left and steer-right, whose press and release hold and let go of

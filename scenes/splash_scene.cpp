@@ -4,6 +4,7 @@
 #include "ads/ads_network.h"
 #include "frontend/bg_sound_controller.h"
 #include "frontend/splash_screen.h"
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 namespace coal::game {
@@ -16,13 +17,15 @@ void buildSplashScene(Engine& e) {
     ads->find<AdsNetwork>()->statusOfCustomBanner = BannerStatus::Hide;
 
     SceneObject* canvas = e.create("Splash Canvas");
+    canvas->addRect();
     e.add<SplashScreen>(*canvas);
+    uiBackdrop(e, canvas);
     SceneObject* logo = e.create("Logo", canvas);
     logo->addImage("splash_logo");
-    logo->addRect({0, 0});
-    SceneObject* title = e.create("Title", canvas);
-    title->addText("Coalhaul");
-    title->addRect({0, -300});
+    logo->addRect({0, 120});
+    uiLabel(e, canvas, "Title", "COALHAUL", {0, -150}, {1600, 200}, 170, kTitleColour);
+    uiLabel(e, canvas, "Tagline", "MINE \u00B7 HAUL \u00B7 DELIVER", {0, -270}, {1200, 70}, 46,
+            {0.80f, 0.83f, 0.88f, 1});
 
     // The menu finds the music by this name to set its volume.
     SceneObject* bg = e.create("BG MANAGER");

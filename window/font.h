@@ -1,5 +1,8 @@
-// The interface's letters: DejaVu Sans baked once into a glyph atlas (printable ASCII), with a
-// small white block in a corner so plain quads draw from the same texture in the same call.
+// The interface's letters: DejaVu Sans Bold baked once into a glyph atlas as signed distance
+// fields, so one bake draws crisp letters from a caption to a title, and the same texture gives
+// soft shadows. Printable ASCII plus the few symbols the interface uses as icons (arrows, star,
+// gear, notes, house, circular arrows, check, cross); texts are UTF-8. A small solid block in a
+// corner lets plain quads draw from the same texture in the same call.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +19,11 @@ struct GlyphQuad {
 
 class Font {
   public:
-    static constexpr int kAtlas = 512;
+    static constexpr int kAtlas = 1024;
     static constexpr float kBakeHeight = 48;
+    // How far, in baked pixels, the distance field reaches either side of a letter's edge;
+    // the atlas stores 0.5 on the edge.
+    static constexpr int kSpread = 6;
 
     // False with the reason when the font cannot be read; texts are then left out.
     bool load(const std::string& path, std::string& why);
@@ -33,30 +39,33 @@ class Font {
     // Calls emit(GlyphQuad) for each letter, starting at x on the baseline y.
     template <class F>
     void layout(std::string_view text, float x, float y, float height, F&& emit) const {
-        float k = height / kBakeHeight;
-        for (unsigned char c : text) {
-            const Baked& b = glyph(c);
-            if (b.x1 > b.x0) {
-                float inv = 1.0f / kAtlas;
+        const float k = height / kBakeHeight, inv = 1.0f / kAtlas;
+        for (size_t i = 0; i < text.size();) {
+            const Baked& b = glyph(next(text, i));
+            if (b.x1 > b.x0)
                 emit(GlyphQuad{x + b.xoff * k, y + b.yoff * k,
                                x + (b.xoff + float(b.x1 - b.x0)) * k,
                                y + (b.yoff + float(b.y1 - b.y0)) * k, b.x0 * inv, b.y0 * inv,
                                b.x1 * inv, b.y1 * inv});
-            }
             x += b.advance * k;
         }
     }
+
+    // The next code point of UTF-8 text at byte i, moving i past it; a broken sequence reads
+    // as one '?' per byte.
+    static uint32_t next(std::string_view s, size_t& i);
 
   private:
     struct Baked {
         uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         float xoff = 0, yoff = 0, advance = 0;
     };
-    const Baked& glyph(unsigned char c) const {
-        return glyphs_[(c >= 32 && c < 127) ? c - 32 : '?' - 32];
-    }
+    const Baked& glyph(uint32_t c) const;
+
     std::vector<uint8_t> atlas_;
-    Baked glyphs_[95];
+    Baked glyphs_[95];             // ' ' to '~'
+    std::vector<uint32_t> codes_;  // the symbols beyond ASCII, sorted
+    std::vector<Baked> symbols_;   // their letters, in the same order
     float ascent_ = 0.8f;
     float white_ = 0;
     bool loaded_ = false;

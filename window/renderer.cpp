@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "window/shapes.h"
 
@@ -12,9 +14,13 @@ namespace coal::win {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kInstanceFloats = sizeof(DrawInstance) / sizeof(float);
-constexpr int kUiFloats = 8;  // x, y, u, v, r, g, b, a
+// A vertex of the interface: position, atlas place, colour, the point in its shape's own frame
+// (pixels from its centre), the shape (half width, half height, corner radius, outline), the
+// style (0 letter / 1 shape, edge blur, stripe period, border width), the clip rectangle and
+// the border's colour.
+constexpr int kUiFloats = 26;
 
 // ---------------------------------------------------------------------------------------------
 // Shaders: GLSL 3.30 core and GLSL ES 3.00 differ only in the first lines.
@@ -105,23 +111,74 @@ const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in vec4 aStyle;
+layout(location = 6) in vec4 aClip;
+layout(location = 7) in vec4 aBorder;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColour;
+out vec2 vLocal;
+out vec2 vPixel;
+flat out vec4 vShape;
+flat out vec4 vStyle;
+flat out vec4 vClip;
+flat out vec4 vBorder;
 void main() {
     vUv = aUv;
     vColour = aColour;
+    vLocal = aLocal;
+    vPixel = aPos;
+    vShape = aShape;
+    vStyle = aStyle;
+    vClip = aClip;
+    vBorder = aBorder;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// Shapes are rounded boxes drawn from their distance to the edge, so corners, outlines and
+// blurred shadows cost nothing more than a plain quad; letters come from the font's distance
+// field.
 const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
+in vec2 vLocal;
+in vec2 vPixel;
+flat in vec4 vShape;
+flat in vec4 vStyle;
+flat in vec4 vClip;
+flat in vec4 vBorder;
 uniform sampler2D uAtlas;
 out vec4 fragColour;
+float roundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
 void main() {
-    fragColour = vec4(vColour.rgb, vColour.a * texture(uAtlas, vUv).r);
+    if (vPixel.x < vClip.x || vPixel.y < vClip.y || vPixel.x >= vClip.z || vPixel.y >= vClip.w)
+        discard;
+    float a;
+    vec4 c = vColour;
+    if (vStyle.x < 0.5) {
+        float d = texture(uAtlas, vUv).r;
+        float w = max(fwidth(d) * 0.7, vStyle.y);
+        a = smoothstep(0.5 - w, 0.5 + w, d);
+    } else {
+        float r = min(vShape.z, min(vShape.x, vShape.y));
+        float d = roundBox(vLocal, vShape.xy, r);
+        if (vStyle.w > 0.0) c = mix(vBorder, vColour, clamp(-d - vStyle.w + 0.5, 0.0, 1.0));
+        if (vShape.w > 0.0) d = abs(d + vShape.w * 0.5) - vShape.w * 0.5;
+        a = vStyle.y > 0.0 ? 1.0 - smoothstep(-vStyle.y, vStyle.y, d) : clamp(0.5 - d, 0.0, 1.0);
+        if (vStyle.z > 0.0) {
+            float t = (vLocal.x - vLocal.y) / vStyle.z;
+            float edge = (abs(fract(t) - 0.5) - 0.25) * vStyle.z * 0.7071;
+            a *= clamp(0.5 - edge, 0.0, 1.0);
+        }
+    }
+    if (a <= 0.0) discard;
+    fragColour = vec4(c.rgb, c.a * a);
 }
 )";
 
@@ -178,12 +235,52 @@ void setView(unsigned prog, const DrawView& v) {
     glUniformMatrix4fv(glGetUniformLocation(prog, "uProj"), 1, GL_FALSE, v.projection);
 }
 
-void quadVertices(std::vector<float>& out, float x0, float y0, float x1, float y1, float u0,
-                  float v0, float u1, float v1, const Colour& c) {
-    const float q[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
-                           {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
-    for (const auto& p : q)
-        out.insert(out.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
+struct UiCorner {
+    float x, y, u, v, lx, ly;
+    const Colour* c;
+};
+
+void uiVertex(std::vector<float>& out, const UiCorner& k, const float shape[4],
+              const float style[4], const float clip[4], const Colour& border) {
+    const float v[kUiFloats] = {
+        k.x,     k.y,      k.u,      k.v,      k.c->r,   k.c->g,   k.c->b,   k.c->a,   k.lx,
+        k.ly,    shape[0], shape[1], shape[2], shape[3], style[0], style[1], style[2], style[3],
+        clip[0], clip[1],  clip[2],  clip[3],  border.r, border.g, border.b, border.a};
+    out.insert(out.end(), std::begin(v), std::end(v));
+}
+
+// A letter's quad.
+void glyphVertices(std::vector<float>& out, const GlyphQuad& q, const Colour& c, float soft,
+                   const float clip[4]) {
+    const float shape[4] = {0, 0, 0, 0}, style[4] = {0, soft, 0, 0};
+    const UiCorner k[4] = {{q.x0, q.y0, q.u0, q.v0, 0, 0, &c},
+                           {q.x1, q.y0, q.u1, q.v0, 0, 0, &c},
+                           {q.x1, q.y1, q.u1, q.v1, 0, 0, &c},
+                           {q.x0, q.y1, q.u0, q.v1, 0, 0, &c}};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        uiVertex(out, k[i], shape, style, clip, c);
+}
+
+// A shape's quad, grown past its edge by the blur and a pixel of smoothing, turned about its
+// centre.
+void shapeVertices(std::vector<float>& out, const UiDraw& d, float u, float v) {
+    const float hw = d.w / 2, hh = d.h / 2;
+    if (hw <= 0 || hh <= 0) return;
+    const float grow = d.soft + 1;
+    const float shape[4] = {hw, hh, std::max(d.radius, 0.0f), d.ring};
+    const float style[4] = {1, d.soft, d.stripes, d.borderWidth};
+    const float cx = d.x + hw, cy = d.y + hh;
+    const float cs = std::cos(d.angle), sn = std::sin(d.angle);
+    const Colour& top = d.colour;
+    const Colour& foot = d.gradient ? d.bottom : d.colour;
+    UiCorner k[4];
+    const float lx[4] = {-hw - grow, hw + grow, hw + grow, -hw - grow};
+    const float ly[4] = {-hh - grow, -hh - grow, hh + grow, hh + grow};
+    for (int i = 0; i < 4; ++i)
+        k[i] = {cx + lx[i] * cs - ly[i] * sn, cy + lx[i] * sn + ly[i] * cs, u, v, lx[i], ly[i],
+                i < 2 ? &top : &foot};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        uiVertex(out, k[i], shape, style, d.clip, d.border);
 }
 
 }  // namespace
@@ -219,11 +316,12 @@ bool Renderer::init(bool es, std::string& why, std::string& warning) {
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    for (int a = 0; a < 3; ++a)
+    const int sizes[8] = {2, 2, 4, 2, 4, 4, 4, 4};
+    for (int a = 0, at = 0; a < 8; at += sizes[a], ++a) {
         glEnableVertexAttribArray(static_cast<GLuint>(a));
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kUiFloats * 4, nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kUiFloats * 4, reinterpret_cast<void*>(8));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kUiFloats * 4, reinterpret_cast<void*>(16));
+        glVertexAttribPointer(static_cast<GLuint>(a), sizes[a], GL_FLOAT, GL_FALSE, kUiFloats * 4,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(at) * 4));
+    }
     glBindVertexArray(0);
 
     if (!font_.load(kFontPath, warning)) {
@@ -386,19 +484,39 @@ void Renderer::drawWorld(const DrawList& list, unsigned prog, bool pickPass) {
 
 void Renderer::drawUi(const DrawList& list, int width, int height) {
     uiVertices_.clear();
+    // As many shapes and letters as a busy screen with an ad over it draws, from the start.
+    if (uiVertices_.capacity() == 0) uiVertices_.reserve(static_cast<size_t>(kUiFloats) * 6 * 4096);
     const float wu = font_.whiteU(), wv = font_.whiteV();
     for (const UiDraw& d : list.ui()) {
         if (d.kind == UiDraw::Quad) {
-            quadVertices(uiVertices_, d.x, d.y, d.x + d.w, d.y + d.h, wu, wv, wu, wv, d.colour);
+            shapeVertices(uiVertices_, d, wu, wv);
             continue;
         }
         if (!font_.loaded() || d.textHeight <= 0) continue;
+        // A soft edge in pixels, as a distance in the font's field at this letter height.
+        const float soft =
+            std::min(d.soft * 0.5f / Font::kSpread * Font::kBakeHeight / d.textHeight, 0.45f);
         // Greedy word wrap inside the element's width; the block is centred vertically.
-        const float hgt = d.textHeight, lineGap = hgt * 1.15f, pad = hgt * 0.25f;
-        const float room = std::max(d.w - 2 * pad, hgt);
+        float hgt = d.textHeight;
+        // Letters too big for the box are made smaller, so a long word or a longer line than
+        // the box was drawn for (a narrow window) stays inside it. A box one line high (a
+        // button's caption) keeps its words on one line.
+        const bool oneLine = d.h < hgt * 2.4f;
+        for (std::string_view s = d.text; !s.empty();) {
+            const size_t sp = oneLine ? std::string_view::npos : s.find(' ');
+            const float wide = font_.width(s.substr(0, sp), hgt) + hgt * 0.5f;
+            if (wide > d.w && d.w > 0) hgt *= d.w / wide;
+            s = sp == std::string_view::npos ? std::string_view{} : s.substr(sp + 1);
+        }
+        float lineGap = hgt * 1.2f, pad = hgt * 0.25f;
+        float room = std::max(d.w - 2 * pad, hgt);
         std::string_view rest = d.text;
         int lines = 0;
         auto nextLine = [&](std::string_view s, std::string_view& line) {
+            if (oneLine) {
+                line = s;
+                return std::string_view{};
+            }
             size_t end = 0, best = 0;
             while (end <= s.size()) {
                 size_t sp = s.find(' ', end);
@@ -413,6 +531,15 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
         };
         for (std::string_view s = rest, line; !s.empty(); ++lines)
             s = nextLine(s, line);
+        // More lines than the box holds: smaller letters, wrapped again.
+        for (int tries = 0; tries < 4 && lines > 1 && lineGap * static_cast<float>(lines) > d.h;
+             ++tries) {
+            hgt *= 0.88f, lineGap = hgt * 1.2f, pad = hgt * 0.25f;
+            room = std::max(d.w - 2 * pad, hgt);
+            lines = 0;
+            for (std::string_view s = rest, line; !s.empty(); ++lines)
+                s = nextLine(s, line);
+        }
         float y = d.y + (d.h - lineGap * static_cast<float>(lines)) / 2 + (lineGap - hgt) / 2 +
                   hgt * font_.ascent();
         for (std::string_view s = rest, line; !s.empty(); y += lineGap) {
@@ -422,7 +549,7 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
                       : d.align == TextAlign::Right ? d.x + d.w - pad - w
                                                     : d.x + (d.w - w) / 2;
             font_.layout(line, x, y, hgt, [&](const GlyphQuad& q) {
-                quadVertices(uiVertices_, q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, d.colour);
+                glyphVertices(uiVertices_, q, d.colour, soft, d.clip);
             });
         }
     }

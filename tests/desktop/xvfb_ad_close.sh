@@ -20,7 +20,7 @@ load 2
 until scene 2
 frames 2
 show at 640 20
-show at 640 300
+show at 500 470
 screenshot $dir/custom.png
 until log "show interstitial ads" within 10
 frames 1
@@ -47,7 +47,7 @@ expect() {
     grep -qF -- "$1" "$dir/trace" || say_and_fail "expected: $1" "$dir/trace"
 }
 expect "show at 640 20 = ad custom"
-expect "show at 640 300 = nothing"
+expect "show at 500 470 = \"Backdrop\""
 expect "show at 300 500 = ad interstitial #1"
 expect "show at $close_x $close_y = ad interstitial #1 close"
 expect "ad interstitial closed #1"
@@ -57,7 +57,7 @@ grep -E "show at 300 500 = " "$dir/trace" | tail -n 1 | grep -qv "= ad " ||
 # and its grey close button.
 pixel_near "$dir/custom.png" 500 10 242 242 235
 # Below the card the loading screen shows as it does at the window's edge.
-pixel_near "$dir/custom.png" 640 300 $(pixel_of "$dir/custom.png" 20 300)
+pixel_near "$dir/custom.png" 500 470 $(pixel_of "$dir/custom.png" 20 470)
 pixel_near "$dir/interstitial.png" 300 500 18 20 28
 pixel_near "$dir/interstitial.png" $((close_x - 30)) $((close_y - 30)) 76 76 87
 echo "the ads were drawn where the SDK shows them and the click closed the interstitial"

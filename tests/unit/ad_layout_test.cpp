@@ -223,20 +223,34 @@ TEST_F(AdLayoutTest, AdsAreDrawnAsInterfaceQuadsAfterEverythingElse) {
     std::vector<UiDraw> out(1);  // what the game drew before
     layout.draw(out);
     ASSERT_GE(out.size(), 7u);
+    // First the banner's paper, where the layout put it.
     EXPECT_EQ(out[1].kind, UiDraw::Quad);
+    EXPECT_EQ(out[1].x, 480);
     EXPECT_EQ(out[1].y, 0);
     EXPECT_EQ(out[1].w, 320);
+    EXPECT_EQ(out[1].h, 50);
+    // The words in drawing order: the banner's before the full-screen ad's, the close button's
+    // cross last of all.
     std::vector<std::string> labels;
     for (const UiDraw& d : out)
         if (d.kind == UiDraw::Label) labels.emplace_back(d.text);
-    EXPECT_EQ(labels, (std::vector<std::string>{"Test ad 320x50", "Test rewarded ad",
-                                                "Reward in 15 s", "X"}));
+    auto where = [&](std::string_view text) {
+        return std::find(labels.begin(), labels.end(), text) - labels.begin();
+    };
+    const long n = static_cast<long>(labels.size());
+    ASSERT_LT(where("Test Ad"), n);
+    ASSERT_LT(where("Test rewarded ad"), n);
+    ASSERT_LT(where("Reward in 15 s"), n);
+    EXPECT_LT(where("Test Ad"), where("Test rewarded ad"));
+    EXPECT_LT(where("Test rewarded ad"), where("Reward in 15 s"));
+    EXPECT_EQ(labels.back(), "\u2715");
     // The full-screen quad covers the window after the banner.
-    auto full = std::find_if(out.begin() + 2, out.end(),
-                             [](const UiDraw& d) { return d.kind == UiDraw::Quad; });
+    auto full = std::find_if(out.begin() + 2, out.end(), [](const UiDraw& d) {
+        return d.kind == UiDraw::Quad && d.w == 1280 && d.h == 720;
+    });
     ASSERT_NE(full, out.end());
-    EXPECT_EQ(full->w, 1280);
-    EXPECT_EQ(full->h, 720);
+    EXPECT_EQ(full->x, 0);
+    EXPECT_EQ(full->y, 0);
 }
 
 }  // namespace

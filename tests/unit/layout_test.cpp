@@ -169,6 +169,90 @@ TEST_F(LayoutTest, ThePointerMeetsTheTopBlockingElement) {
     EXPECT_EQ(topAt(1100, 440), "Under");
 }
 
+TEST_F(LayoutTest, APictureWithANaturalSizeTakesItAndOneWithoutCoversWhatItLiesOn) {
+    launch([](Engine& en) {
+        SceneObject* canvas = en.create("Canvas");
+        canvas->addRect();
+        SceneObject* play = en.create("Play", canvas);
+        play->addRect();
+        play->addImage("btn_play");  // a look with a natural size
+        play->addButton();
+        SceneObject* veil = en.create("Veil", play);
+        veil->addImage("lock");  // a look without one, laid on the button
+        SceneObject* other = en.create("Other", canvas);
+        other->addRect({0, 300});
+        other->addImage("no_such_sprite");  // no look at all: the button default
+        other->addButton();
+    });
+    PixelRect play = rectOf("Play", {1920, 1080});
+    EXPECT_EQ(play.w, 560);
+    EXPECT_EQ(play.h, 180);
+    PixelRect veil = rectOf("Veil", {1920, 1080});
+    EXPECT_EQ(veil.x, play.x);
+    EXPECT_EQ(veil.w, play.w);
+    EXPECT_EQ(veil.h, play.h);
+    EXPECT_EQ(rectOf("Other", {1920, 1080}).w, 320);
+}
+
+// A board that clips a sliding page: the page moves by its object's local position, and what
+// lies on it is met by the pointer only inside the board. A picture on a button (a toggle's off
+// mark) is what is drawn on top.
+TEST_F(LayoutTest, PagesSlideByTheirPositionAndTheBoardClipsThem) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* canvas = en.create("Canvas");
+        canvas->addRect();
+        SceneObject* board = en.create("Board", canvas);
+        board->addRect().size = {1000, 600};
+        board->addImage("page_board");
+        SceneObject* page = en.create("Page", board);
+        page->addRect().stretch();
+        page->position = {900, 0, 0};  // off to the right, half outside the board
+        SceneObject* card = en.create("Card", page);
+        card->addRect().size = {400, 400};
+        card->addImage("level_button");
+        card->addButton();
+        SceneObject* toggle = en.create("Toggle", canvas);
+        toggle->addRect({0, -400});
+        toggle->addImage("toggle_on");
+        toggle->addButton();
+        SceneObject* off = en.create("Off", toggle);
+        off->addImage("toggle_off");
+    });
+    layout.update(e, {1920, 1080});
+    // The board spans x 460..1460 and y 240..840 of the window; the card x 1660..2060.
+    EXPECT_EQ(Layout::pixels(*layout.find(*e.findByName("Card"))).x, 1660);
+    EXPECT_EQ(topAt(1450, 540), "Board");
+    EXPECT_EQ(topAt(1700, 540), "nothing") << "the card outside the board is not there";
+    e.findByName("Page")->position = {400, 0, 0};  // the card now spans 1160..1560
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(1400, 540), "Card") << "inside the board";
+    EXPECT_EQ(topAt(1500, 540), "nothing") << "clipped at the board's edge";
+
+    EXPECT_EQ(topAt(960, 940), "Off") << "the off mark is drawn over its toggle";
+}
+
+// On foot the aiming ring lies at the centre of the view and the prompt's backing under it:
+// neither stops a drag from turning the view, unless the prompt says something.
+TEST_F(LayoutTest, TheAimingRingAndASilentPromptLetThePointerThrough) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* canvas = en.create("Canvas");
+        canvas->addRect();
+        SceneObject* ring = en.create("Ring", canvas);
+        ring->addRect();
+        ring->addImage("reticle");
+        SceneObject* prompt = en.create("Prompt", canvas);
+        prompt->addRect({0, -250});
+        prompt->addImage("prompt_panel");
+        prompt->addText();
+    });
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(960, 540), "nothing");
+    EXPECT_EQ(topAt(960, 790), "nothing");
+    e.findByName("Prompt")->text->text = "Press Button To Enter";
+    layout.update(e, {1920, 1080});
+    EXPECT_EQ(topAt(960, 790), "Prompt");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The draw list
 
