@@ -475,7 +475,7 @@ void DrawList::particles(const SceneObject& named, const ParticleEffect& fx, con
     }
 }
 
-void DrawList::light(const Light& l, Vec3 at) {
+void DrawList::gatherLight(const Light& l, Vec3 at) {
     if (l.kind == Light::Kind::Sun) {
         if (sunFound_) return;  // the first sun lights the scene
         sunFound_ = true;
@@ -605,7 +605,7 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
             }
         }
         if (o.particles) particles(named, *o.particles, here, drawn, o.id.index);
-        if (o.light) light(*o.light, drawn.position);
+        if (o.light) gatherLight(*o.light, drawn.position);
     }
     (void)engine;
     for (const SceneObject* c : o.children())

@@ -144,7 +144,7 @@ class DrawList {
               const phys::Pose& world, const phys::Pose& drawn);
     void particles(const SceneObject& named, const ParticleEffect& fx, const Above& above,
                    const phys::Pose& drawn, uint32_t seed);
-    void light(const Light& l, Vec3 at);
+    void gatherLight(const Light& l, Vec3 at);
     Memory& memory(const SceneObject& obj);
     bool inView(Vec3 at, float radius) const;
     void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
