@@ -7,8 +7,8 @@ namespace coal::win {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSlices = 16;
-constexpr int kStacks = 8;
+constexpr int kSlices = 12;
+constexpr int kStacks = 6;
 
 void vertex(std::vector<float>& out, Vec3 p, Vec3 n) {
     out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
