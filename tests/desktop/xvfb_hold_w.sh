@@ -23,13 +23,14 @@ SCN
 child=$!
 wait_for "$dir/trace" "show Level13Manager.truck.position" 30 ||
     say_and_fail "the level did not start" "$dir/trace" "$dir/err"
+# W stays down until the scenario has run its 4 s of game time: however slowly a loaded machine
+# runs the frames, the truck has the throttle for all of them.
 point_at 640 360
 xdotool keydown w
-sleep 2.5
-xdotool keyup w
 status=0
 wait "$child" || status=$?
 child=
+xdotool keyup w || true
 [ "$status" -eq 0 ] || say_and_fail "the scenario ended with status $status" "$dir/trace" "$dir/err"
 
 # How far the truck went along its own heading (the game's forward is +Z turned by the yaw).
