@@ -230,11 +230,6 @@ unsigned program(bool es, const char* vs, const char* fs, std::string& why) {
     return p;
 }
 
-void setView(unsigned prog, const DrawView& v) {
-    glUniformMatrix4fv(glGetUniformLocation(prog, "uView"), 1, GL_FALSE, v.view);
-    glUniformMatrix4fv(glGetUniformLocation(prog, "uProj"), 1, GL_FALSE, v.projection);
-}
-
 struct UiCorner {
     float x, y, u, v, lx, ly;
     const Colour* c;
@@ -285,13 +280,31 @@ void shapeVertices(std::vector<float>& out, const UiDraw& d, float u, float v) {
 
 }  // namespace
 
+void Renderer::WorldProgram::locate() {
+    view = glGetUniformLocation(id, "uView");
+    projection = glGetUniformLocation(id, "uProj");
+    eye = glGetUniformLocation(id, "uEye");
+    sunDirection = glGetUniformLocation(id, "uSunDir");
+    sun = glGetUniformLocation(id, "uSun");
+    ambient = glGetUniformLocation(id, "uAmbient");
+    sky = glGetUniformLocation(id, "uSky");
+    fog = glGetUniformLocation(id, "uFog");
+    lightCount = glGetUniformLocation(id, "uLightCount");
+    lightPosition = glGetUniformLocation(id, "uLightPos");
+    lightColour = glGetUniformLocation(id, "uLightColour");
+}
+
 bool Renderer::init(bool es, std::string& why, std::string& warning) {
-    worldProgram_ = program(es, kWorldVertex, kWorldFragment, why);
-    if (!worldProgram_) return false;
-    pickProgram_ = program(es, kWorldVertex, kPickFragment, why);
-    if (!pickProgram_) return false;
-    uiProgram_ = program(es, kUiVertex, kUiFragment, why);
-    if (!uiProgram_) return false;
+    worldProgram_.id = program(es, kWorldVertex, kWorldFragment, why);
+    if (!worldProgram_.id) return false;
+    worldProgram_.locate();
+    pickProgram_.id = program(es, kWorldVertex, kPickFragment, why);
+    if (!pickProgram_.id) return false;
+    pickProgram_.locate();
+    uiProgram_.id = program(es, kUiVertex, kUiFragment, why);
+    if (!uiProgram_.id) return false;
+    uiProgram_.screen = glGetUniformLocation(uiProgram_.id, "uScreen");
+    uiProgram_.atlas = glGetUniformLocation(uiProgram_.id, "uAtlas");
 
     glGenBuffers(1, &instanceVbo_);
     for (int s = 0; s < kShapeCount; ++s) {
@@ -361,9 +374,9 @@ void Renderer::shutdown() {
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
     glDeleteTextures(1, &atlas_);
-    glDeleteProgram(worldProgram_);
-    glDeleteProgram(pickProgram_);
-    glDeleteProgram(uiProgram_);
+    glDeleteProgram(worldProgram_.id);
+    glDeleteProgram(pickProgram_.id);
+    glDeleteProgram(uiProgram_.id);
     ready_ = false;
 }
 
@@ -431,29 +444,28 @@ void Renderer::uploadInstances(const DrawList& list) {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
 }
 
-void Renderer::drawWorld(const DrawList& list, unsigned prog, bool pickPass) {
-    glUseProgram(prog);
-    setView(prog, list.view());
+void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, bool pickPass) {
+    glUseProgram(prog.id);
+    glUniformMatrix4fv(prog.view, 1, GL_FALSE, list.view().view);
+    glUniformMatrix4fv(prog.projection, 1, GL_FALSE, list.view().projection);
     if (!pickPass) {
         const Vec3 e = list.view().eye;
         const DrawLights& l = list.lights();
-        glUniform3f(glGetUniformLocation(prog, "uEye"), e.x, e.y, e.z);
-        glUniform3f(glGetUniformLocation(prog, "uSunDir"), l.sunDirection.x, l.sunDirection.y,
-                    l.sunDirection.z);
-        glUniform3f(glGetUniformLocation(prog, "uSun"), l.sun.r, l.sun.g, l.sun.b);
-        glUniform3f(glGetUniformLocation(prog, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
-        glUniform3f(glGetUniformLocation(prog, "uSky"), l.sky.r, l.sky.g, l.sky.b);
-        glUniform2f(glGetUniformLocation(prog, "uFog"), l.fogStart, l.fogEnd);
+        glUniform3f(prog.eye, e.x, e.y, e.z);
+        glUniform3f(prog.sunDirection, l.sunDirection.x, l.sunDirection.y, l.sunDirection.z);
+        glUniform3f(prog.sun, l.sun.r, l.sun.g, l.sun.b);
+        glUniform3f(prog.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+        glUniform3f(prog.sky, l.sky.r, l.sky.g, l.sky.b);
+        glUniform2f(prog.fog, l.fogStart, l.fogEnd);
         // The shader reads only the lamps in use; the rest of the arrays go black.
         float pos[DrawLights::kMaxLights][4] = {}, colour[DrawLights::kMaxLights][4] = {};
         for (int i = 0; i < l.count; ++i) {
             std::memcpy(pos[i], l.position[i], sizeof pos[i]);
             std::memcpy(colour[i], l.colour[i], sizeof colour[i]);
         }
-        glUniform1i(glGetUniformLocation(prog, "uLightCount"), l.count);
-        glUniform4fv(glGetUniformLocation(prog, "uLightPos"), DrawLights::kMaxLights, &pos[0][0]);
-        glUniform4fv(glGetUniformLocation(prog, "uLightColour"), DrawLights::kMaxLights,
-                     &colour[0][0]);
+        glUniform1i(prog.lightCount, l.count);
+        glUniform4fv(prog.lightPosition, DrawLights::kMaxLights, &pos[0][0]);
+        glUniform4fv(prog.lightColour, DrawLights::kMaxLights, &colour[0][0]);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -562,12 +574,11 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
                      GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices_.data());
-    glUseProgram(uiProgram_);
-    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width),
-                static_cast<float>(height));
+    glUseProgram(uiProgram_.id);
+    glUniform2f(uiProgram_.screen, static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glUniform1i(glGetUniformLocation(uiProgram_, "uAtlas"), 0);
+    glUniform1i(uiProgram_.atlas, 0);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

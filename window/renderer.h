@@ -44,12 +44,24 @@ class Renderer {
     };
     void resize(Target& t, int w, int h);
     void uploadInstances(const DrawList& list);
-    void drawWorld(const DrawList& list, unsigned program, bool pickPass);
+    // Where each program's uniforms are, looked up once when it is linked (-1: not used by it).
+    struct WorldProgram {
+        unsigned id = 0;
+        int view = -1, projection = -1, eye = -1, sunDirection = -1, sun = -1, ambient = -1,
+            sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1;
+        void locate();
+    };
+    struct UiProgram {
+        unsigned id = 0;
+        int screen = -1, atlas = -1;
+    };
+    void drawWorld(const DrawList& list, const WorldProgram& program, bool pickPass);
     void drawUi(const DrawList& list, int width, int height);
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
 
-    unsigned worldProgram_ = 0, pickProgram_ = 0, uiProgram_ = 0;
+    WorldProgram worldProgram_, pickProgram_;
+    UiProgram uiProgram_;
     MeshBuffer shapes_[kShapeCount];
     std::unordered_map<uint32_t, MeshBuffer> meshes_;
     unsigned instanceVbo_ = 0;
