@@ -274,7 +274,10 @@ class Runner {
             case Cmd::Size:
                 size_ = {static_cast<float>(c.x), static_cast<float>(c.y)};
                 if (options_.display) options_.display->resize(c.x, c.y);
-                if (engine_) send(Event::resized(c.x, c.y));
+                if (engine_)
+                    send(Event::resized(c.x, c.y));
+                else
+                    config_.screen = size_;  // the screen the game starts on, as a window's
                 return true;
             default:
                 send(c.input);
