@@ -92,14 +92,7 @@ class Pen {
     Pen(std::vector<UiDraw>& out, float p) : out_(out), p_(p) {}
     float pt(float points) const { return points * p_; }
     UiDraw& quad(float x, float y, float w, float h, Colour top, Colour bottom, float radius) {
-        UiDraw q;
-        q.kind = UiDraw::Quad;
-        q.x = x, q.y = y, q.w = w, q.h = h;
-        q.colour = top;
-        q.bottom = bottom;
-        q.gradient = !(top == bottom);
-        q.radius = radius;
-        out_.push_back(q);
+        out_.push_back(UiDraw::quadOf(x, y, w, h, top, bottom, radius));
         return out_.back();
     }
     UiDraw& quad(float x, float y, float w, float h, Colour c, float radius = 0) {
@@ -107,14 +100,7 @@ class Pen {
     }
     void label(float x, float y, float w, float h, std::string_view text, float height, Colour c,
                TextAlign align = TextAlign::Center) {
-        UiDraw t;
-        t.kind = UiDraw::Label;
-        t.x = x, t.y = y, t.w = w, t.h = h;
-        t.text = text;
-        t.textHeight = height;
-        t.colour = c;
-        t.align = align;
-        out_.push_back(t);
+        out_.push_back(UiDraw::labelOf(x, y, w, h, text, height, c, align));
     }
 
   private:

@@ -88,6 +88,30 @@ struct UiDraw {
     float stripes = 0;
     // Drawn only inside this rectangle (window pixels: x0, y0, x1, y1).
     float clip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
+
+    // A shape in a gradient from `top` to `bottom` (one colour when they are the same).
+    static UiDraw quadOf(float x, float y, float w, float h, Colour top, Colour bottom,
+                         float radius) {
+        UiDraw d;
+        d.kind = Quad;
+        d.x = x, d.y = y, d.w = w, d.h = h;
+        d.colour = top;
+        d.bottom = bottom;
+        d.gradient = !(top == bottom);
+        d.radius = radius;
+        return d;
+    }
+    static UiDraw labelOf(float x, float y, float w, float h, std::string_view text, float height,
+                          Colour c, TextAlign align) {
+        UiDraw d;
+        d.kind = Label;
+        d.x = x, d.y = y, d.w = w, d.h = h;
+        d.text = text;
+        d.textHeight = height;
+        d.colour = c;
+        d.align = align;
+        return d;
+    }
 };
 
 class DrawList {

@@ -41,13 +41,8 @@ class Painter {
     float radius(float r, float w, float h) const { return r < 0 ? std::min(w, h) / 2 : px(r); }
 
     UiDraw& quad(float x, float y, float w, float h, Colour top, Colour bottom, float radius) {
-        UiDraw d;
-        d.kind = UiDraw::Quad;
-        d.x = x, d.y = y, d.w = w, d.h = h;
-        d.colour = top * tint_;
-        d.bottom = bottom * tint_;
-        d.gradient = !(top == bottom);
-        d.radius = radius;
+        UiDraw d = UiDraw::quadOf(x, y, w, h, top * tint_, bottom * tint_, radius);
+        d.gradient = !(top == bottom);  // as the look asked, whatever the tint makes of it
         std::copy_n(e_.clip, 4, d.clip);
         out_.push_back(d);
         return out_.back();
@@ -74,12 +69,7 @@ class Painter {
     void label(float x, float y, float w, float h, std::string_view text, float height, Colour c,
                TextAlign align = TextAlign::Center, bool shadowed = false) {
         if (text.empty() || height <= 0) return;
-        UiDraw d;
-        d.kind = UiDraw::Label;
-        d.x = x, d.y = y, d.w = w, d.h = h;
-        d.text = text;
-        d.textHeight = height;
-        d.align = align;
+        UiDraw d = UiDraw::labelOf(x, y, w, h, text, height, c, align);
         std::copy_n(e_.clip, 4, d.clip);
         if (shadowed) {
             UiDraw sh = d;
