@@ -218,11 +218,23 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     view_.camera = cam;
     phys::Pose eye;
     float fov = 60, zNear = 0.3f, zFar = 1000;
+    // A chase, the scene's own or the default one behind the vehicle, goes through the rig,
+    // which smooths it, orbits it and keeps it out of what is in the way.
+    const SceneObject* chased = nullptr;
+    Vec3 offset = Camera{}.offset, aim = Camera{}.aim;
+    const float dt = static_cast<float>(time_ - rigTime_);
+    rigTime_ = time_;
     if (cam) {
         eye = cameraPose(engine, *cam);
         fov = cam->camera->fieldOfView;
         zNear = cam->camera->nearPlane;
         zFar = cam->camera->farPlane;
+        if (cam->camera->rig == Camera::Rig::Chase) {
+            const SceneObject* t = engine.get(cam->camera->target);
+            if (t && t->activeInHierarchy()) chased = t;
+            offset = cam->camera->offset;
+            aim = cam->camera->aim;
+        }
     } else {
         // No camera: from behind the vehicle the player would drive (an enabled one first), as
         // a chase camera would; else where the last view was (a level that has put its camera
@@ -232,9 +244,8 @@ void DrawList::build(const Engine& engine, Vec2 window) {
             if (!o.vehicle || !o.activeInHierarchy()) return;
             if (!car || (o.vehicle->enabled && !car->vehicle->enabled)) car = &o;
         });
-        const Camera rig;
         if (car) {
-            eye = chase(drawnPose(*car, step_, blend_), rig.offset, rig.aim);
+            chased = car;
         } else if (lastView_.had) {
             eye = lastView_.eye;
             fov = lastView_.fov;
@@ -243,6 +254,23 @@ void DrawList::build(const Engine& engine, Vec2 window) {
         } else {
             eye = looking({0, 30, -60}, {0, 0, 0});
         }
+    }
+    if (chased) {
+        ChaseRig::Target t;
+        t.id = chased->id;
+        t.pose = drawnPose(*chased, step_, blend_);
+        t.body = chased->body ? chased->body->body : 0;
+        if (const SceneObject* wheel = chased->vehicle ? chased->vehicle->steeringWheel : nullptr) {
+            t.hasSeat = true;
+            t.seat = chased->worldRotation().conjugate().rotate(wheel->worldPosition() -
+                                                                chased->worldPosition());
+        }
+        eye = rig_.follow(&engine.physics(), t, offset, aim, engine.viewInput(), dt);
+        // Pulled in close to a wall, or in the cab, the near plane comes in too, so the wall
+        // or the cab's own front is not cut open.
+        if (rig_.pulledIn() || engine.viewInput().cab) zNear = std::min(zNear, 0.1f);
+    } else {
+        rig_.reset();
     }
     if (cam) lastView_ = {true, eye, fov, zNear, zFar};
     viewOf(eye.position, eye.rotation, view_.view);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/chase_camera.h"
 #include "platform/layout.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -192,6 +193,8 @@ class DrawList {
         float fov = 60, zNear = 0.3f, zFar = 1000;
     } lastView_;
     Quat billboard_;
+    ChaseRig rig_;
+    double rigTime_ = 0;
     std::vector<DrawInstance> instances_;
     std::vector<DrawGroup> groups_;
     std::vector<const SceneObject*> objects_;

@@ -38,6 +38,7 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/chase_camera.h"
 #include "platform/device.h"
 #include "platform/object.h"
 #include "platform/physics.h"
@@ -235,6 +236,10 @@ class Engine {
     bool drawn() const { return config_.drawn; }
     void setScreenSize(Vec2 size) { config_.screen = size; }  // the window, when it changes
     void setTraceActive(bool on) { config_.traceActive = on; }
+    // What the player's hands give the drawn view (a drag while driving orbits the chase
+    // camera, C or the cab button switches to the driver's seat). Only the draw list reads it.
+    ViewInput& viewInput() { return viewInput_; }
+    const ViewInput& viewInput() const { return viewInput_; }
 
     // -- subsystems ---------------------------------------------------------------------
     SettingsStore* store() { return store_.get(); }
@@ -408,6 +413,7 @@ class Engine {
     int frameRateTarget_ = -1;
     uint64_t physicsSteps_ = 0;
     uint64_t activations_ = 0;  // cameras count their activations by it
+    ViewInput viewInput_;
     uint64_t delayedOrder_ = 0;
     std::vector<Delayed> delayed_;
     std::vector<Running> sequences_;

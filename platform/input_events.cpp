@@ -7,7 +7,7 @@ namespace coal::input {
 namespace {
 
 constexpr const char* kKeys[kKeyCount] = {
-    "W", "A", "S", "D", "Up", "Down", "Left", "Right", "Left Shift", "Right Shift", "Escape",
+    "W", "A", "S", "D", "Up", "Down", "Left", "Right", "Left Shift", "Right Shift", "Escape", "C",
 };
 constexpr const char* kAxes[kAxisCount] = {
     "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger",
@@ -37,7 +37,7 @@ std::optional<Key> keyByName(std::string_view name) {
 }
 
 const char* keyNames() {
-    return "W, A, S, D, Up, Down, Left, Right, \"Left Shift\", \"Right Shift\", Escape";
+    return "W, A, S, D, Up, Down, Left, Right, \"Left Shift\", \"Right Shift\", Escape, C";
 }
 
 const char* axisName(Axis axis) {

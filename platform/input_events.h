@@ -15,8 +15,8 @@ namespace coal::input {
 
 // The keys the game reads. Their names are the window library's key names, as scripts write
 // them (`key W 0.5`, `key "Left Shift" 1`).
-enum class Key : uint8_t { W, A, S, D, Up, Down, Left, Right, LeftShift, RightShift, Escape };
-inline constexpr size_t kKeyCount = 11;
+enum class Key : uint8_t { W, A, S, D, Up, Down, Left, Right, LeftShift, RightShift, Escape, C };
+inline constexpr size_t kKeyCount = 12;
 const char* keyName(Key key);
 // Case-insensitive, as the window library compares key names.
 std::optional<Key> keyByName(std::string_view name);

@@ -99,6 +99,11 @@ void PlayerInput::handle(Engine& engine, const Event& e) {
             const bool was = keys_[static_cast<size_t>(e.key)];
             keys_[static_cast<size_t>(e.key)] = down;
             if (down && !was && e.key == Key::Escape) escape(engine);
+            // C switches a driven vehicle's view between the chase and the cab.
+            if (down && !was && e.key == Key::C) {
+                know(engine);
+                if (driving(engine)) engine.viewInput().cab = !engine.viewInput().cab;
+            }
             apply(engine);
             return;
         }
@@ -279,7 +284,14 @@ void PlayerInput::look(Engine& engine, float yaw, float pitch) {
     if (engine.timeScale() == 0) return;  // the game stands still under a pause
     know(engine);
     FirstPersonController* w = walker(engine);
-    if (!w) return;
+    if (!w) {
+        // Nobody on foot: the drag orbits the chase camera round the vehicle instead.
+        if (driving(engine)) {
+            engine.viewInput().orbitYaw += yaw;
+            engine.viewInput().orbitPitch += pitch;
+        }
+        return;
+    }
     w->yaw = wrapDegrees(w->yaw + yaw);
     w->pitch = std::fmax(-kPitchLimit, std::fmin(kPitchLimit, w->pitch + pitch));
 }

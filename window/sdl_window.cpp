@@ -132,6 +132,8 @@ class InputTranslator {
                 return Key::RightShift;
             case SDLK_ESCAPE:
                 return Key::Escape;
+            case SDLK_c:
+                return Key::C;
             default:
                 return std::nullopt;
         }
