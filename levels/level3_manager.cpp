@@ -39,6 +39,8 @@ COAL_DESCRIBE(Level3Manager,
 void Level3Manager::onStart() {
     instance = this;
     checkPointNumber = 0;
+    // The dressing area's ring and prompt come with the player on foot in it, not before.
+    dressUpUI->setActive(false);
     invoke<&Level3Manager::TruckStart>(3);
 }
 
@@ -97,6 +99,8 @@ void Level3Manager::WearBtnClick() {
     }
     if (worn) invoke<&Level3Manager::NextCheck>(0.2);
     wearBtn.needObject().setActive(false);
+    // The prompt goes with its button: what it offered is worn.
+    if (PointerHit* pointer = PointerHit::instance.get()) pointer->Instruction->set("");
 }
 
 void Level3Manager::NextCheck() {

@@ -33,6 +33,8 @@ void Level5Manager::onStart() {
 }
 
 void Level5Manager::OnClick_Tap() {
+    // Aboard already: the button is gone, and nothing replays the boarding.
+    if (!fpsController->activeSelf()) return;
     if (MANAGER::isSound) doorOpenSound->play();
     dumperTruck->needBody().setKinematic(false);
     screenFader->setActive(true);

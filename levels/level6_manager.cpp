@@ -33,6 +33,8 @@ void Level6Manager::onStart() {
 }
 
 void Level6Manager::OnClick_TapButton() {
+    // Aboard already: the button is gone, and nothing replays the boarding.
+    if (!FPSController->activeSelf()) return;
     if (MANAGER::isSound) doorOpenSound->play();
     screenFader->setActive(true);
     FPSController->setActive(false);

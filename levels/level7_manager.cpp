@@ -42,6 +42,8 @@ void Level7Manager::onStart() {
 }
 
 void Level7Manager::OnClick_tapButton() {
+    // Aboard already: the button is gone, and nothing replays the boarding.
+    if (!FPSController->activeSelf()) return;
     if (MANAGER::isSound) doorOpenSound->play();
     doorCollider->setActive(false);
     doorCollider->needCollider().setTrigger(true);

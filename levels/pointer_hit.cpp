@@ -31,6 +31,16 @@ void PointerHit::onStart() {
     instance = this;
 }
 
+void PointerHit::onEnable() {
+    if (Text* text = Instruction.get())
+        if (SceneObject* group = text->owner->parent()) group->setActive(true);
+}
+
+void PointerHit::onDisable() {
+    if (Text* text = Instruction.get())
+        if (SceneObject* group = text->owner->parent()) group->setActive(false);
+}
+
 void PointerHit::onFrame() {
     SceneObject& cam = fpsCam.needObject();
     fpsCam.need();  // a camera object without its camera is a scene fault

@@ -1,5 +1,7 @@
 // The first-person pointer: one short ray from the camera every frame decides which enter or
-// wear button shows and what the instruction line under the pointer says.
+// wear button shows and what the instruction line under the pointer says. The pointer's own
+// interface (the ring, that line and its button, the instruction's group) shows only while the
+// player is on foot: it goes when the character does, at boarding, and comes back with it.
 #pragma once
 
 #include <string>
@@ -21,6 +23,8 @@ class PointerHit : public Behaviour {
 
     void onStart() override;
     void onFrame() override;
+    void onEnable() override;
+    void onDisable() override;
 
   private:
     void outerScene(SceneObject& hit);
