@@ -11,6 +11,9 @@ namespace coal::game {
 
 namespace {
 
+// The objective strip's size on the reference canvas: two lines of the longest objective.
+constexpr Vec2 kObjectiveStrip{660, 116};
+
 SceneObject* cutscene(Engine& e, const char* name, SceneObject* parent, const char* clip) {
     SceneObject* c = e.create(name, parent);
     c->addCamera();
@@ -124,6 +127,13 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
         SceneObject* controls = e.create("Level " + n + " UI", canvas);
         controls->addRect({0, 0});
         controls->setActive(false);
+        // The objective again, on a compact strip in the top left corner (clear of the banner
+        // in the middle and the pause and hint buttons on the right) for as long as the level's
+        // controls show: a player who missed the card, under an ad or not, still reads it.
+        SceneObject* strip = e.create("ObjectiveStrip", controls);
+        place(strip, {0, 1}, {30, -30}, kObjectiveStrip, {0, 1});
+        strip->addImage("prompt_panel");
+        strip->addText(levelObjective(l.index)).size = 34;
         gm->Levels.set(static_cast<size_t>(l.index), root);
         gm->LevelInstruction.set(static_cast<size_t>(l.index), instruction);
         gm->LevelUI.set(static_cast<size_t>(l.index), controls);
