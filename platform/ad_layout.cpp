@@ -193,7 +193,70 @@ void screen(Pen& pen, const AdElement& e) {
 
 }  // namespace
 
-void AdLayout::update(const ads::Network& network, Vec2 window) {
+namespace {
+
+bool overlaps(const AdElement& a, const AdKeepClear& k) {
+    return a.x < k.x + k.w && k.x < a.x + a.w && a.y < k.y + k.h && k.y < a.y + a.h;
+}
+
+}  // namespace
+
+void AdLayout::beside(AdElement& ad, const std::vector<AdKeepClear>& keepClear, Vec2 window) const {
+    // What it covers, grown by whatever a way round it would cover next, a few times over.
+    AdKeepClear around{};
+    bool any = false;
+    auto grow = [&](const AdElement& at) {
+        bool grew = false;
+        for (const AdKeepClear& k : keepClear) {
+            if (!overlaps(at, k)) continue;
+            if (!any) {
+                around = k;
+                any = grew = true;
+                continue;
+            }
+            const float x0 = std::min(around.x, k.x), y0 = std::min(around.y, k.y);
+            const float x1 = std::max(around.x + around.w, k.x + k.w);
+            const float y1 = std::max(around.y + around.h, k.y + k.h);
+            if (x0 < around.x || y0 < around.y || x1 > around.x + around.w ||
+                y1 > around.y + around.h) {
+                around = {x0, y0, x1 - x0, y1 - y0};
+                grew = true;
+            }
+        }
+        return grew;
+    };
+    if (!grow(ad)) return;
+    const float gap = 12 * points_;
+    for (int round = 0; round < 4; ++round) {
+        const float top = std::clamp(around.y, 0.0f, std::max(0.0f, window.y - ad.h));
+        const float middle =
+            std::clamp(around.x + (around.w - ad.w) / 2, 0.0f, std::max(0.0f, window.x - ad.w));
+        const Vec2 ways[] = {
+            {around.x + around.w + gap, top},     // right
+            {around.x - gap - ad.w, top},         // left
+            {middle, around.y + around.h + gap},  // below
+            {middle, around.y - gap - ad.h},      // above
+        };
+        bool grew = false;
+        for (const Vec2& w : ways) {
+            AdElement at = ad;
+            at.x = w.x, at.y = w.y;
+            if (at.x < 0 || at.y < 0 || at.x + at.w > window.x || at.y + at.h > window.y) continue;
+            bool clear = true;
+            for (const AdKeepClear& k : keepClear)
+                clear = clear && !overlaps(at, k);
+            if (clear) {
+                ad = at;
+                return;
+            }
+            grew = grow(at) || grew;
+        }
+        if (!grew) return;
+    }
+}
+
+void AdLayout::update(const ads::Network& network, Vec2 window,
+                      const std::vector<AdKeepClear>* keepClear) {
     elements_.clear();
     sizes_.clear();
     countdownLength_ = 0;
@@ -210,6 +273,7 @@ void AdLayout::update(const ads::Network& network, Vec2 window) {
         const Vec2 at = placed(v.position, size, screen);
         elements_.push_back(
             {AdElement::Banner, v.kind, 0, at.x * p, at.y * p, size.x * p, size.y * p});
+        if (keepClear && !keepClear->empty()) beside(elements_.back(), *keepClear, window);
         sizes_.push_back(v.size);
     }
 
@@ -237,7 +301,7 @@ void AdLayout::update(const ads::Network& network, Vec2 window) {
 PixelRect AdLayout::closeButton(Vec2 window) {
     const int side = static_cast<int>(std::lround(window.y * 0.1f));
     const int margin = side / 4;
-    return {static_cast<int>(window.x) - side - margin, margin, side, side};
+    return {margin, margin, side, side};
 }
 
 bool AdLayout::rewardDue(const ads::Network& network) {

@@ -8,6 +8,10 @@
 // 1280x720, and scales with the window as the interface does (the smaller of the two ratios),
 // so an ad keeps its share of the window at any size.
 //
+// A view that would cover what the game marks as keep-clear (a pop-up's title, a screen's logo)
+// is put beside it instead: to its right, else its left, below or above, wherever it fits on
+// screen clear of every such mark; where none of those fits it stays where the SDK put it.
+//
 // Every ad takes the pointer where it lies: a banner the presses on it, a full-screen ad all of
 // them, so the game under a full-screen ad gets no input until it closes.
 #pragma once
@@ -25,6 +29,11 @@ namespace coal {
 struct UiDraw;
 struct PixelRect;  // platform/layout.h
 
+// A rectangle of the game's interface that no ad view may cover, in window pixels.
+struct AdKeepClear {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
 struct AdElement {
     enum Part : uint8_t { Banner, FullScreen, Close } part = Banner;
     ads::Kind kind = ads::Kind::Banner;
@@ -39,8 +48,9 @@ class AdLayout {
     // the reward (in the window; scripts and the bot grant it themselves).
     static constexpr double kRewardSeconds = 15;
 
-    // The close button of a full-screen ad: a square at the window's top right corner, a tenth
-    // of the window's height on a side, a quarter of a side in from both edges.
+    // The close button of a full-screen ad: a square at the window's top left corner, a tenth
+    // of the window's height on a side, a quarter of a side in from both edges (clear of the
+    // game's pause button in the other corner, which a quick second tap would otherwise hit).
     static PixelRect closeButton(Vec2 window);
     // True when the rewarded ad on screen has played its kRewardSeconds and has not yet granted
     // its reward: the person watched it to its end.
@@ -54,7 +64,8 @@ class AdLayout {
     }
 
     // Lays out what the network shows now. Reuses its storage: a steady frame allocates nothing.
-    void update(const ads::Network& network, Vec2 window);
+    void update(const ads::Network& network, Vec2 window,
+                const std::vector<AdKeepClear>* keepClear = nullptr);
 
     // In drawing order: the banners in the order they were created, then the full-screen ad and
     // its close button.
@@ -73,6 +84,9 @@ class AdLayout {
     void draw(std::vector<UiDraw>& out) const;
 
   private:
+    // Moves a banner that covers a keep-clear rectangle beside it, where it fits.
+    void beside(AdElement& ad, const std::vector<AdKeepClear>& keepClear, Vec2 window) const;
+
     std::vector<AdElement> elements_;
     std::vector<ads::BannerSize> sizes_;  // of each banner element, for its label
     float points_ = 1;

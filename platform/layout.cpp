@@ -51,10 +51,11 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     canvas_ = {0, 0, window.x / scale_, window.y / scale_};
     elements_.clear();
     boxes_.clear();
+    keepClear_.clear();
     engine.forEachObject([&](SceneObject& o) {
         if (!o.parent()) walk(o, -1);
     });
-    ads_.update(engine.ads(), window);
+    ads_.update(engine.ads(), window, &keepClear_);
 }
 
 Layout::Box Layout::place(const SceneObject& o, int parent) const {
@@ -125,6 +126,7 @@ void Layout::walk(const SceneObject& o, int parent) {
             e.clip[0] = std::max(e.clip[0], e.x), e.clip[1] = std::max(e.clip[1], e.y);
             e.clip[2] = std::min(e.clip[2], e.x + e.w), e.clip[3] = std::min(e.clip[3], e.y + e.h);
         }
+        if (e.shown && o.rect && o.rect->keepClearOfAds) keepClear_.push_back({e.x, e.y, e.w, e.h});
         self = static_cast<int>(elements_.size());
         elements_.push_back(e);
         boxes_.push_back(b);

@@ -83,6 +83,7 @@ class Layout {
 
     std::vector<UiElement> elements_;
     std::vector<Box> boxes_;
+    std::vector<AdKeepClear> keepClear_;  // the shown elements no ad may cover
     AdLayout ads_;
     bool shownOnly_ = false;
     Vec2 window_{1280, 720};

@@ -123,6 +123,8 @@ struct RectTransform : Component {
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size;
+    // While shown, no ad view covers it: one that would stands beside it (platform/ad_layout.h).
+    bool keepClearOfAds = false;
     void anchor(Vec2 a) { anchorMin = anchorMax = a; }
     void stretch() {
         anchorMin = {0, 0};

@@ -14,7 +14,10 @@ void buildLoadingScene(Engine& e) {
     SceneObject* emblem = e.create("Emblem", canvas);
     emblem->addImage("splash_logo");
     place(emblem, {0.5f, 0.5f}, {0, 170}, {300, 300});
-    uiLabel(e, canvas, "Title", "COALHAUL", {0, -70}, {1400, 150}, 120, kTitleColour);
+    // The medium rectangle shown over a loading screen stands beside the logo and the name.
+    emblem->rect->keepClearOfAds = true;
+    uiLabel(e, canvas, "Title", "COALHAUL", {0, -70}, {800, 150}, 120, kTitleColour)
+        ->rect->keepClearOfAds = true;
 
     SceneObject* frame = e.create("BarFrame", canvas);
     frame->addImage("bar_frame");

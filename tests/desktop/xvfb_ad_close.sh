@@ -9,8 +9,8 @@ coalhaul=$1
 source "$(dirname "$0")/lib.sh"
 
 # The close button: a tenth of the window's height on a side, a quarter side in from the top
-# right corner (72 pixels at 18 from the corner of a 1280x720 window).
-close_x=1226 close_y=54
+# left corner (72 pixels at 18 from the corner of a 1280x720 window).
+close_x=54 close_y=54
 cat >"$dir/ads.scn" <<SCN
 start
 until scene 1 within 10

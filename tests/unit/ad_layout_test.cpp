@@ -144,18 +144,20 @@ TEST_F(AdLayoutTest, OnlyLoadedShownLiveViewsAreDrawn) {
     EXPECT_EQ(at(640, 20), "ad custom");
 }
 
-TEST_F(AdLayoutTest, AFullScreenAdCoversEverythingWithItsCloseButtonTopRight) {
+TEST_F(AdLayoutTest, AFullScreenAdCoversEverythingWithItsCloseButtonTopLeft) {
     loadedBanner(BannerSize::Standard, Position::Top);
     const ads::AdId ad = shown(ads::Kind::Interstitial);
     layout.update(net, {1280, 720});
     EXPECT_EQ(at(640, 20), "ad interstitial #" + std::to_string(ad)) << "a banner over it";
     EXPECT_EQ(at(5, 715), "ad interstitial #" + std::to_string(ad));
-    // A tenth of the window's height on a side, a quarter side in from the corner.
+    // A tenth of the window's height on a side, a quarter side in from the corner: the top
+    // left, so the game's pause button in the top right is not where a second tap lands.
     const PixelRect close = AdLayout::closeButton({1280, 720});
-    EXPECT_EQ(close, (PixelRect{1190, 18, 72, 72}));
-    EXPECT_EQ(at(1190, 18), "ad interstitial #" + std::to_string(ad) + " close");
-    EXPECT_EQ(at(1261, 89), "ad interstitial #" + std::to_string(ad) + " close");
-    EXPECT_EQ(at(1189, 50), "ad interstitial #" + std::to_string(ad));
+    EXPECT_EQ(close, (PixelRect{18, 18, 72, 72}));
+    EXPECT_EQ(at(18, 18), "ad interstitial #" + std::to_string(ad) + " close");
+    EXPECT_EQ(at(89, 89), "ad interstitial #" + std::to_string(ad) + " close");
+    EXPECT_EQ(at(91, 50), "ad interstitial #" + std::to_string(ad));
+    EXPECT_EQ(at(1213, 67), "ad interstitial #" + std::to_string(ad)) << "the pause button's spot";
     EXPECT_EQ(layout.countdown(), "") << "an interstitial has no countdown";
 
     net.closeFullScreen();
@@ -206,12 +208,12 @@ TEST_F(AdLayoutTest, ThePointerClosesTheAdOnlyByATapOnItsCloseButton) {
 
     shown(ads::Kind::Interstitial);
     layout.update(net, {1280, 720});
-    EXPECT_TRUE(pointer.press(layout, 1220, 50));
+    EXPECT_TRUE(pointer.press(layout, 60, 50));
     EXPECT_EQ(pointer.release(net, layout, 640, 360), R::Taken) << "slid off the button";
     EXPECT_TRUE(pointer.press(layout, 640, 360));
-    EXPECT_EQ(pointer.release(net, layout, 1220, 50), R::Taken) << "slid onto the button";
-    EXPECT_TRUE(pointer.press(layout, 1220, 50));
-    EXPECT_EQ(pointer.release(net, layout, 1230, 60), R::Close);
+    EXPECT_EQ(pointer.release(net, layout, 60, 50), R::Taken) << "slid onto the button";
+    EXPECT_TRUE(pointer.press(layout, 60, 50));
+    EXPECT_EQ(pointer.release(net, layout, 70, 60), R::Close);
 }
 
 // The ads come last in the frame's interface, over everything the game draws, and cost no
@@ -254,4 +256,31 @@ TEST_F(AdLayoutTest, AdsAreDrawnAsInterfaceQuadsAfterEverythingElse) {
 }
 
 }  // namespace
+// A banner view over a keep-clear rectangle of the game stands beside it: on its right, else its
+// left, below or above, clear of every keep-clear rectangle; with no room anywhere it stays.
+TEST_F(AdLayoutTest, AViewThatWouldCoverAKeepClearRectangleStandsBesideIt) {
+    loadedBanner(BannerSize::MediumRectangle, Position::Top);
+    struct Case {
+        const char* what;
+        std::vector<AdKeepClear> keep;
+        PixelRect want;
+    };
+    const Case cases[] = {
+        {"nothing to keep clear", {}, {490, 0, 300, 250}},
+        {"clear of it already", {{100, 400, 200, 200}}, {490, 0, 300, 250}},
+        {"a title under it: to its right", {{420, 100, 440, 180}}, {872, 100, 300, 250}},
+        {"no room on the right: to its left", {{400, 100, 700, 180}}, {88, 100, 300, 250}},
+        {"a wide band: below it", {{0, 100, 1280, 100}}, {490, 212, 300, 250}},
+        {"right of it is kept clear too",
+         {{420, 100, 440, 180}, {870, 0, 400, 720}},
+         {108, 100, 300, 250}},
+        {"no room anywhere: where the SDK put it", {{0, 0, 1280, 720}}, {490, 0, 300, 250}},
+    };
+    for (const Case& c : cases) {
+        layout.update(net, {1280, 720}, &c.keep);
+        ASSERT_EQ(layout.elements().size(), 1u) << c.what;
+        EXPECT_EQ(rect(layout.elements()[0]), c.want) << c.what;
+    }
+}
+
 }  // namespace coal
