@@ -3,9 +3,9 @@
 // truck back). Every position is relative to the level's own square of ground.
 #include <cmath>
 
-#include "levelflow/checkpoint_handler.h"
-#include "levelflow/game_controller.h"
-#include "levelflow/game_manager.h"
+#include "levels/checkpoint_handler.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"

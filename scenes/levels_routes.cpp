@@ -4,10 +4,10 @@
 // apart, so the vehicle only ever drives straight ahead or turns into the next column.
 #include <vector>
 
-#include "levelflow/checkpoint_handler.h"
-#include "levelflow/game_controller.h"
 #include "levels/ambient.h"
+#include "levels/checkpoint_handler.h"
 #include "levels/excavator_stop_point_check.h"
+#include "levels/game_controller.h"
 #include "levels/level10_manager.h"
 #include "levels/level12_manager.h"
 #include "levels/level12_timer_manager.h"

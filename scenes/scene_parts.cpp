@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "levelflow/checkpoint_handler.h"
-#include "levelflow/game_controller.h"
+#include "levels/checkpoint_handler.h"
+#include "levels/game_controller.h"
 #include "platform/driving_controls.h"
 #include "scenes/world_parts.h"
 
