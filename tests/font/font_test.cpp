@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace coal::win {
 namespace {
 
@@ -36,7 +38,10 @@ size_t tableAt(const std::vector<uint8_t>& f, const char* tag) {
 
 // Loads the bytes as the game does, from a file.
 bool loadFile(Font& font, const std::vector<uint8_t>& bytes, std::string& why) {
-    const std::string file = ::testing::TempDir() + "damaged.ttf";
+    // One file per test: the suite runs its tests side by side.
+    const std::string file = ::testing::TempDir() + "coal_font_" + std::to_string(::getpid()) +
+                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".ttf";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     return font.load(file, why);
@@ -48,7 +53,7 @@ void expectRefused(const std::vector<uint8_t>& bytes) {
     std::string why;
     EXPECT_FALSE(loadFile(font, bytes, why));
     EXPECT_FALSE(font.loaded());
-    EXPECT_NE(why.find("damaged.ttf"), std::string::npos) << why;
+    EXPECT_NE(why.find(".ttf is damaged"), std::string::npos) << why;
     EXPECT_NE(why.find("texts are not drawn"), std::string::npos) << why;
     ASSERT_EQ(font.atlas().size(), size_t{Font::kAtlas} * Font::kAtlas);
     EXPECT_EQ(font.atlas()[0], 255);
