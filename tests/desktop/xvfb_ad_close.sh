@@ -19,6 +19,7 @@ set LoadingScreen.count 3
 load 2
 until scene 2
 frames 2
+show at 1069 330
 show at 640 20
 show at 500 470
 screenshot $dir/custom.png
@@ -46,16 +47,18 @@ child=
 expect() {
     grep -qF -- "$1" "$dir/trace" || say_and_fail "expected: $1" "$dir/trace"
 }
-expect "show at 640 20 = ad custom"
+# The medium rectangle stands beside the loading screen's logo and name, not over them.
+expect "show at 1069 330 = ad custom"
+expect "show at 640 20 = \"Backdrop\""
 expect "show at 500 470 = \"Backdrop\""
 expect "show at 300 500 = ad interstitial #1"
 expect "show at $close_x $close_y = ad interstitial #1 close"
 expect "ad interstitial closed #1"
 grep -E "show at 300 500 = " "$dir/trace" | tail -n 1 | grep -qv "= ad " ||
     say_and_fail "the interstitial is still drawn after its close" "$dir/trace"
-# What was drawn: the medium rectangle's light card at the top, the interstitial's dark screen
-# and its grey close button.
-pixel_near "$dir/custom.png" 500 10 242 242 235
+# What was drawn: the medium rectangle's light card beside the logo, the interstitial's dark
+# screen and its grey close button.
+pixel_near "$dir/custom.png" 922 300 242 242 235
 # Below the card the loading screen shows as it does at the window's edge.
 pixel_near "$dir/custom.png" 500 470 $(pixel_of "$dir/custom.png" 20 470)
 pixel_near "$dir/interstitial.png" 300 500 18 20 28
