@@ -15,7 +15,7 @@ void Engine::playSound(AudioSource& s) {
         std::find(unknownClips_.begin(), unknownClips_.end(), s.clip.name) == unknownClips_.end()) {
         unknownClips_.push_back(s.clip.name);
         warning("no sound clip named \"" + s.clip.name +
-                "\": its sources play silence; name one of the clips in platform/clips.cpp");
+                "\": its sources play silence; name one of the game's clips (its clip table)");
     }
     ++s.starts;
     s.played = 0;
