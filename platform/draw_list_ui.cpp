@@ -16,7 +16,10 @@ using look::SpriteLook;
 using look::Style;
 
 constexpr Colour kShadow{0, 0, 0, 0.40f};
-constexpr Colour kDisabled{0.62f, 0.62f, 0.64f, 0.80f};  // a button that cannot be pressed
+constexpr Colour kDisabled{0.62f, 0.62f, 0.64f, 0.80f};     // a button that cannot be pressed
+constexpr Colour kPressed{0.78f, 0.78f, 0.80f, 1};          // a button held down: darker,
+constexpr float kPressedShrink = 0.06f;                     // a little smaller,
+constexpr Colour kPressedRing{1.00f, 0.80f, 0.30f, 0.90f};  // and ringed
 constexpr Colour kStar{1.00f, 0.80f, 0.22f, 1};
 
 Colour withAlpha(Colour c, float a) {
@@ -359,13 +362,28 @@ void DrawList::buildUi() {
             Colour tint = o.image->colour;
             tint.a *= o.image->alpha;
             if (o.button && !o.button->interactable) tint = tint * kDisabled;
-            Painter p(ui_, e, tint, s);
+            // Held down: pushed in, so a thumb on a pedal or a steering button sees it take.
+            const bool pressed = o.button && o.button->held && o.button->interactable;
+            UiElement at = e;
+            if (pressed) {
+                tint = tint * kPressed;
+                at.x += e.w * kPressedShrink / 2, at.y += e.h * kPressedShrink / 2;
+                at.w -= e.w * kPressedShrink, at.h -= e.h * kPressedShrink;
+            }
+            Painter p(ui_, at, tint, s);
+            if (pressed) {
+                const float r = look ? p.radius(look->radius, at.w, at.h) : 0;
+                UiDraw& ring = p.quad(at.x - p.px(6), at.y - p.px(6), at.w + p.px(12),
+                                      at.h + p.px(12), kPressedRing, r + p.px(6));
+                ring.ring = p.px(5);
+                ring.colour = kPressedRing, ring.bottom = kPressedRing;
+            }
             if (look) {
-                paint(p, *look, e, e.fill);
+                paint(p, *look, at, at.fill);
             } else {
                 // A sprite without a look: a plain shape in a colour of its own.
-                p.quad(e.x, e.y, e.w * e.fill, e.h, look::spriteColour(o.image->sprite.name),
-                       std::min(e.w, e.h) * 0.12f);
+                p.quad(at.x, at.y, at.w * at.fill, at.h, look::spriteColour(o.image->sprite.name),
+                       std::min(at.w, at.h) * 0.12f);
             }
         }
         const Text* text = o.text.get();

@@ -25,8 +25,11 @@ Refusal refusal(const Engine& engine, const SceneObject& button) {
 }
 
 Refusal press(Engine& engine, SceneObject& button, Gesture gesture) {
+    // A lift always lets go of the look, even of a button that can no longer take it.
+    if (gesture == Gesture::Up && button.button) button.button->held = false;
     const Refusal why = refusal(engine, button);
     if (why != Refusal::Ready) return why;
+    if (gesture == Gesture::Down) button.button->held = true;
     // Copied: the operation may destroy the button (a scene change), and the binding with it.
     const Binding binding = bindingFor(*button.button, gesture);
     if (binding) engine.callBinding(binding);

@@ -109,6 +109,8 @@ struct Image : Component {
 struct Button : Component {
     bool interactable = true;
     Binding click, press, release;
+    // A finger or a key holds it down now (its press ran, its release not yet): drawn pressed.
+    bool held = false;
     void show(StateLine& l) const { l.flag("interactable", interactable); }
 };
 

@@ -78,7 +78,8 @@ SceneObject* footsteps(Engine& e, SceneObject* parent, const char* name, Vec3 fr
     for (int i = 0; i <= n; ++i) {
         SceneObject* step = e.create("Footstep", trail);
         float t = n ? static_cast<float>(i) / static_cast<float>(n) : 0.0f;
-        step->position = {from.x + d.x * t, 0.01f, from.z + d.z * t};
+        // On top of a road's surface (7 cm), where it is seen.
+        step->position = {from.x + d.x * t, 0.05f, from.z + d.z * t};
         step->rotation = Quat::fromEuler({0, yaw, 0});
         step->scale = {0.3f, 0.02f, 0.4f};
     }
@@ -323,6 +324,7 @@ void buildLevel2(LevelBuild& b) {
     course(e, cps, m->checkpoints, 6, {0, 0, -100}, 40);
     m->truck =
         vehicle(e, root, {"Truck", "Truck", {0, 0, -115}, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
+    SceneObject* way = wayArrow(e, &*m->truck);
 
     SceneObject* drive = drivingControls(e, b.controls, "TruckControls", m->truck.get());
     SceneObject* truckCam = e.create("TruckCamera", m->truck.get());
@@ -373,6 +375,7 @@ void buildLevel2(LevelBuild& b) {
     // The look: the truck with its own camera behind, the road up to the shop, and inside the
     // shop the counter with the gear on it.
     dressVehicle(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::Seated);
+    pointerArrow(e, way, 2.4f);
     Camera& chase = truckCam->needCamera();
     chase.rig = Camera::Rig::Chase;
     chase.target = m->truck->id;
@@ -588,6 +591,7 @@ void buildLevel6(LevelBuild& b) {
         e, root,
         {"DumperTruck", "DumperTruck", park, 0, 8000, {2.6f, 1.8f, 6.4f}, true, Handling::Dumper});
     courseBody(e, truck);
+    SceneObject* way = wayArrow(e, truck);
     const std::vector<SceneObject*> tires = tyres(e, truck, "DumperTire");
     SceneObject* coal = e.create("DumperCoal", truck);
     coal->position = {0, 2.9f, -1.0f};
@@ -624,6 +628,7 @@ void buildLevel6(LevelBuild& b) {
     dressVehicle(e, dummy, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::None);
     doorLook(door, paint::kSafety);
     dressVehicle(e, truck, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::Seated);
+    pointerArrow(e, way, 2.4f);
     headlights(e, truck, 3.2f, 1.8f);
     hide(truck->children()[0]);
     for (SceneObject* t : tires)

@@ -71,13 +71,6 @@ Course course(Engine& e, SceneObject* parent, ObjArray& out, int count, Vec3 fir
     return c;
 }
 
-// The arrow over the vehicle that points at the checkpoint to reach next.
-void wayArrow(Engine& e, SceneObject* vehicleObj) {
-    SceneObject* arrow = e.create("WayPointArrow", vehicleObj);
-    arrow->position = {0, 4.5f, 1};
-    e.add<wayPointArrow>(*arrow);
-}
-
 void wind(Engine& e, SceneObject* parent) {
     SceneObject* w = e.create("Wind", parent);
     w->addSound("wind", true, 0.5f);

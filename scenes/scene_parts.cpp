@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "ads/ads_network.h"
+#include "levels/ambient.h"
 #include "levels/checkpoint_handler.h"
+#include "levels/driving_gauges.h"
 #include "levels/game_controller.h"
 #include "platform/driving_controls.h"
 #include "scenes/world_parts.h"
@@ -61,6 +63,13 @@ SceneObject* uiLabel(Engine& e, SceneObject* parent, const char* name, std::stri
     x.colour = colour;
     x.align = align;
     return t;
+}
+
+SceneObject* wayArrow(Engine& e, SceneObject* vehicleObj) {
+    SceneObject* arrow = e.create("WayPointArrow", vehicleObj);
+    arrow->position = {0, 4.5f, 1};
+    e.add<wayPointArrow>(*arrow);
+    return arrow;
 }
 
 SceneObject* uiBackdrop(Engine& e, SceneObject* parent) {
@@ -183,6 +192,20 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
         btn->button->press = Engine::bindingTo(*controls, p.down);
         btn->button->release = Engine::bindingTo(*controls, p.up);
     }
+    // The gauges at the foot of the view, between the thumbs: the speed, and over it how far
+    // the next checkpoint is (nothing when there is none to reach).
+    auto* gauges = e.add<DrivingGauges>(*panel);
+    gauges->vehicle = vehicle;
+    SceneObject* speed = e.create("Speedometer", panel);
+    place(speed, {0.5f, 0}, {0, 70}, {300, 96});
+    speed->addImage("prompt_panel");
+    speed->addText("0 km/h").size = 54;
+    gauges->speed = speed;
+    SceneObject* togo = e.create("CheckpointDistance", panel);
+    place(togo, {0.5f, 0}, {0, 166}, {440, 62});
+    togo->addImage("prompt_panel");
+    togo->addText().size = 32;
+    gauges->distance = togo;
     return panel;
 }
 

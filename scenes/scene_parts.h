@@ -40,6 +40,10 @@ SceneObject* uiLabel(Engine& e, SceneObject* parent, const char* name, std::stri
                      Vec2 at, Vec2 size, float letters, Colour colour = {1, 1, 1, 1},
                      TextAlign align = TextAlign::Center);
 
+// The arrow over a vehicle that points at the checkpoint to reach next (its look is added
+// with the vehicle's: pointerArrow on the object named "WayPointArrow").
+SceneObject* wayArrow(Engine& e, SceneObject* vehicle);
+
 // The front end's backdrop over the whole of its parent: drawn first, under everything.
 SceneObject* uiBackdrop(Engine& e, SceneObject* parent);
 

@@ -516,6 +516,9 @@ void checkpointGate(Engine& e, SceneObject* cp) {
 
 namespace {
 
+// How far a level arrow's nose is raised, degrees.
+constexpr float kLevelArrowTilt = 50;
+
 // The arrow itself, along +Z: a shaft and a head of two mirrored wedges whose long edges meet
 // along the middle, bobbing.
 void arrowShape(Engine& e, SceneObject* parent, float length, bool level) {
@@ -534,19 +537,24 @@ void arrowShape(Engine& e, SceneObject* parent, float length, bool level) {
     b.motion.axis = {0, 1, 0};
     b.motion.amount = 0.2f;
     b.motion.rate = 3;
-    // A level arrow is seen from behind and just above, nearly edge on: a second one standing
-    // across it keeps its shape readable whichever way it points.
-    for (float turn : {0.0f, 90.0f}) {
-        if (turn != 0 && !level) break;
-        SceneObject* shaft = part(e, bob, Shape::Box, {0, 0, -length * 0.2f},
-                                  {length * 0.2f, length * 0.09f, length * 0.6f}, c, roll(turn));
-        shaft->visual->emissive = lit;
-        for (float side : {-1.0f, 1.0f}) {
-            SceneObject* h =
-                part(e, shaft, Shape::Wedge, {side * length * 0.21f, 0, length * 0.52f},
-                     {length * 0.09f, length * 0.42f, length * 0.45f}, c, roll(side * -90));
-            h->visual->emissive = lit;
-        }
+    // A level arrow is seen by the chase camera from behind and only just above: lying flat it
+    // would show its edge. It is a thick arrow with its nose raised towards the sky, so its
+    // face turns to the camera behind and it still points where it leads: straight on reads
+    // as up the screen, a turn as up and to that side, back the way it came as down.
+    SceneObject* frame = bob;
+    if (level) {
+        frame = e.create("ArrowTilt", bob);
+        frame->rotation = pitch(-kLevelArrowTilt);
+    }
+    const float thick = level ? 0.16f : 0.09f, wide = level ? 0.26f : 0.2f;
+    SceneObject* shaft = part(e, frame, Shape::Box, {0, 0, -length * 0.2f},
+                              {length * wide, length * thick, length * 0.6f}, c);
+    shaft->visual->emissive = lit;
+    for (float side : {-1.0f, 1.0f}) {
+        SceneObject* h =
+            part(e, shaft, Shape::Wedge, {side * length * 0.24f, 0, length * 0.52f},
+                 {length * thick, length * 0.48f, length * 0.45f}, c, roll(side * -90));
+        h->visual->emissive = lit;
     }
 }
 

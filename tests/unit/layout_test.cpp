@@ -9,6 +9,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/layout.h"
 
 namespace coal {
@@ -291,6 +292,55 @@ TEST_F(LayoutTest, TheWorldIsGroupedByShapeWithTriggersLeftOut) {
     for (const DrawInstance& d : list.instances())
         ASSERT_NE(list.picked(static_cast<uint32_t>(d.pick)), nullptr);
     EXPECT_EQ(list.picked(0), nullptr);
+}
+
+// A button held down is drawn pushed in: a darker, smaller face inside a ring, from the press
+// until the lift; a lift that the button can no longer take (hidden meanwhile) still lets go.
+TEST_F(LayoutTest, AHeldButtonIsDrawnPressedUntilItIsLetGo) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* canvas = en.create("Canvas");
+        canvas->addRect();
+        SceneObject* pedal = en.create("Pedal", canvas);
+        pedal->addRect({0, 0}).size = {200, 300};
+        pedal->addImage("pedal_gas");
+        pedal->addButton();
+    });
+    SceneObject* pedal = e.findByName("Pedal");
+    DrawList list;
+    struct Seen {
+        size_t quads = 0;
+        bool ring = false;
+        float w = 0, light = 0;  // the widest face's width and how bright it is
+    };
+    auto look = [&] {
+        list.build(e, {1280, 720});
+        Seen s;
+        for (const UiDraw& d : list.ui()) {
+            if (d.kind != UiDraw::Quad || d.soft > 0) continue;  // shadows and glows aside
+            ++s.quads;
+            if (d.ring > 0) {
+                s.ring = true;
+            } else if (d.w > s.w) {
+                s.w = d.w;
+                s.light = d.colour.r + d.colour.g + d.colour.b;
+            }
+        }
+        return s;
+    };
+    const Seen up = look();
+    ASSERT_GT(up.quads, 0u);
+    EXPECT_FALSE(up.ring);
+    ASSERT_EQ(input::press(e, *pedal, input::Gesture::Down), input::Refusal::Ready);
+    const Seen down = look();
+    EXPECT_TRUE(down.ring) << "held: ringed";
+    EXPECT_LT(down.w, up.w) << "held: pushed in";
+    EXPECT_LT(down.light, up.light) << "held: darker";
+    pedal->setActive(false);
+    input::press(e, *pedal, input::Gesture::Up);
+    pedal->setActive(true);
+    const Seen again = look();
+    EXPECT_FALSE(again.ring);
+    EXPECT_EQ(again.w, up.w);
 }
 
 TEST_F(LayoutTest, TheCameraThatBecameActiveLastDraws) {
