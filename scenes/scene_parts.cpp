@@ -2,8 +2,11 @@
 
 #include <iterator>
 
+#include <string>
 #include "levels/checkpoint_handler.h"
 #include "levels/game_controller.h"
+
+#include "frontend/level_selection.h"
 #include "platform/driving_controls.h"
 #include "scenes/world_parts.h"
 
@@ -13,6 +16,17 @@ SceneObject* anchor(LevelBuild& b, const char* name) {
     SceneObject* a = b.engine.create(name, b.levelRoot);
     a->position = b.origin - b.levelRoot->worldPosition();
     return a;
+}
+
+SceneObject* levelScenery(LevelBuild& b, const char* name, bool cave) {
+    Engine& e = b.engine;
+    if (!b.scenery) {
+        b.scenery = e.create("Level " + std::to_string(b.index) + " Scenery", b.world);
+        b.scenery->setActive(b.index == LevelSelection::levelNumber);
+        SceneObject* edge = group(e, b.scenery, "Bounds", b.origin, 330);
+        banks(e, edge, 205, cave ? shade(paint::kRock, 0.9f) : shade(paint::kGrass, 0.9f));
+    }
+    return group(e, b.scenery, name, b.origin, 330);
 }
 
 RectTransform& place(SceneObject* o, Vec2 anchor, Vec2 at, Vec2 size, Vec2 pivot) {

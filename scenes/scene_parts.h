@@ -11,6 +11,12 @@ class GameController;
 // The anchor of a level's objects: its local origin is the level's square of ground.
 SceneObject* anchor(LevelBuild& b, const char* name);
 
+// A group of the level's scenery, its origin at the level's square of ground: under the level's
+// own scenery root, which is active only when this level is the one being played (a level
+// scene holds several levels, and loads again for each one played), and which ends in banks
+// round the square that hold a vehicle driven off across country.
+SceneObject* levelScenery(LevelBuild& b, const char* name, bool cave = false);
+
 // ---------------------------------------------------------------------------------------------
 // The interface. Sizes and positions are reference-canvas pixels (1920x1080, +y up).
 
