@@ -199,25 +199,4 @@ void Engine::hapticSuccess() {
     if (config_.device) config_.device->hapticSuccess();
 }
 
-namespace eng {
-int32_t storedInt(std::string_view key, int32_t fallback) {
-    SettingsStore* s = e().store();
-    return s ? s->getInt(key, fallback) : fallback;
-}
-float storedFloat(std::string_view key, float fallback) {
-    SettingsStore* s = e().store();
-    return s ? s->getFloat(key, fallback) : fallback;
-}
-bool storedHas(std::string_view key) {
-    SettingsStore* s = e().store();
-    return s && s->has(key);
-}
-void storeInt(std::string_view key, int32_t v) {
-    if (SettingsStore* s = e().store()) s->setInt(key, v);
-}
-void storeFloat(std::string_view key, float v) {
-    if (SettingsStore* s = e().store()) s->setFloat(key, v);
-}
-}  // namespace eng
-
 }  // namespace coal

@@ -34,49 +34,6 @@ SceneObject* shapeObject(Engine& e, SceneObject* parent, const char* name, Shape
     return o;
 }
 
-// The triangles of a cylinder standing along Y (twelve sides, as it is drawn) or of an
-// ellipsoid, `size` across, centred at `c`.
-std::vector<Vec3> cylinderTriangles(Vec3 size, Vec3 c) {
-    constexpr int kSides = 12;
-    std::vector<Vec3> t;
-    t.reserve(kSides * 12);
-    const float rx = size.x / 2, rz = size.z / 2, hy = size.y / 2;
-    for (int k = 0; k < kSides; ++k) {
-        const float a0 = static_cast<float>(k) * 2 * kPi / kSides;
-        const float a1 = static_cast<float>(k + 1) * 2 * kPi / kSides;
-        const Vec3 p0{std::cos(a0) * rx, 0, std::sin(a0) * rz};
-        const Vec3 p1{std::cos(a1) * rx, 0, std::sin(a1) * rz};
-        const Vec3 up{0, hy, 0};
-        const Vec3 tris[4][3] = {{p0 - up, p0 + up, p1 + up},
-                                 {p0 - up, p1 + up, p1 - up},
-                                 {up, p1 + up, p0 + up},
-                                 {up * -1.0f, p0 - up, p1 - up}};
-        for (const auto& tri : tris)
-            for (const Vec3& v : tri)
-                t.push_back(c + v);
-    }
-    return t;
-}
-
-std::vector<Vec3> ellipsoidTriangles(Vec3 size, Vec3 c) {
-    constexpr int kAround = 12, kRings = 6;
-    auto at = [&](int ring, int k) {
-        const float v = static_cast<float>(ring) * kPi / kRings;
-        const float u = static_cast<float>(k) * 2 * kPi / kAround;
-        return c + Vec3{std::sin(v) * std::cos(u) * size.x / 2, std::cos(v) * size.y / 2,
-                        std::sin(v) * std::sin(u) * size.z / 2};
-    };
-    std::vector<Vec3> t;
-    t.reserve(kAround * kRings * 6);
-    for (int r = 0; r < kRings; ++r)
-        for (int k = 0; k < kAround; ++k) {
-            const Vec3 a = at(r, k), b = at(r, k + 1), d = at(r + 1, k), e = at(r + 1, k + 1);
-            if (r > 0) t.insert(t.end(), {a, b, e});
-            if (r < kRings - 1) t.insert(t.end(), {a, e, d});
-        }
-    return t;
-}
-
 Motion wheelMotion(int index) {
     Motion m;
     m.kind = Motion::Kind::Wheel;
@@ -432,13 +389,18 @@ SceneObject* piece(Engine& e, SceneObject* parent, const char* name, Shape shape
 }
 
 void collideAs(SceneObject* o, Shape shape, Vec3 size, Vec3 center) {
+    // Boxes only: a scene loads every level it holds, so thousands of these are made on each
+    // load, and a box costs nothing to make where a triangle mesh builds a tree. A round post
+    // is a square one of about its cross-section; a round heap, rock or hill a wide low block
+    // under a narrower high one, inside its outline, so that a vehicle stops where it touches.
     switch (shape) {
         case Shape::Cylinder:
-            o->addMesh(cylinderTriangles(size, center));
+            o->addBox({size.x * 0.85f, size.y, size.z * 0.85f}, center);
             break;
         case Shape::Sphere:
         case Shape::Capsule:
-            o->addMesh(ellipsoidTriangles(size, center));
+            o->addBox({size.x * 0.9f, size.y * 0.5f, size.z * 0.9f}, center);
+            o->addBox({size.x * 0.6f, size.y * 0.84f, size.z * 0.6f}, center);
             break;
         default:
             o->addBox(size, center);

@@ -52,8 +52,8 @@ SceneObject* glow(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 siz
 // A piece of scenery with a name of its own.
 SceneObject* piece(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
                    Vec3 size, Colour colour, Quat turn = {});
-// A piece of scenery that a vehicle meets: a static collider of its shape (a box, or a
-// cylinder or an ellipsoid of triangles), and where drawn its look.
+// A piece of scenery that a vehicle meets: a static collider of its shape (boxes that fill a
+// cylinder or an ellipsoid), and where drawn its look.
 SceneObject* solid(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
                    Vec3 size, Colour colour, Quat turn = {});
 // The same, drawn as a piece of `parent`'s look (picking it names the parent).
