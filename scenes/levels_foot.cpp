@@ -326,6 +326,7 @@ void buildLevel2(LevelBuild& b) {
     course(e, cps, m->checkpoints, 6, {0, 0, -100}, 40);
     m->truck =
         vehicle(e, root, {"Truck", "Truck", {0, 0, -115}, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
+    recoverAlong(&*m->truck, m->checkpoints);
 
     SceneObject* drive = drivingControls(e, b.controls, "TruckControls", m->truck.get());
     SceneObject* truckCam = e.create("TruckCamera", m->truck.get());
@@ -430,6 +431,7 @@ void buildLevel4(LevelBuild& b) {
 
     SceneObject* cps = e.create("Checkpoints", root);
     course(e, cps, m->checkpoints, 4, {4, 0, 35}, 40);
+    recoverAlong(dumper, m->checkpoints);
 
     SceneObject* arrow = e.create("TruckArrow", root);
     arrow->position = {4, 5, 28};
@@ -608,6 +610,7 @@ void buildLevel6(LevelBuild& b) {
     holder->setActive(false);
     m->checkPointHolder = holder;
     course(e, holder, m->checkpoints, 5, {park.x, 0, park.z + 15}, 40);
+    recoverAlong(truck, m->checkpoints);
 
     SceneObject* driving = e.create("DumperVehicleControls", b.controls);
     driving->setActive(false);

@@ -374,6 +374,7 @@ void buildLevel1(LevelBuild& b) {
     SceneObject* truck =
         vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true});
     m->truck = truck;
+    recoverAlong(truck, m->checkpoints);
     SceneObject* barrels = prop(e, truck, "TruckBarrels", {0, 2.4f, -1.8f}, {1.8f, 1, 1.8f});
     barrels->setActive(false);
     m->truckBarrels = barrels;
@@ -412,6 +413,7 @@ void buildLevel3(LevelBuild& b) {
     auto* m = e.add<Level4Manager>(*e.create("Level4Manager", site));
     Course c = course(e, site, m->checkpoints, 7, {-20, 0, -100});
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, false});
+    recoverAlong(&*m->truck, m->checkpoints);
     wayArrow(e, &*m->truck);
     wind(e, site);
     drivingControls(e, b.controls, "VehicleUI", &*m->truck);
@@ -443,6 +445,7 @@ void buildLevel7(LevelBuild& b) {
         e, site,
         {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
     m->dumperTruck = dumper;
+    recoverAlong(dumper, m->checkpoints);
     m->dumperCoal = prop(e, dumper, "DumperCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
     // The conveyor belt past the last checkpoint, off to the side of the turn-in.
@@ -507,6 +510,7 @@ void buildLevel8(LevelBuild& b) {
     m->dumperTruck = vehicle(
         e, site,
         {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
+    recoverAlong(&*m->dumperTruck, m->checkpoints);
     wayArrow(e, &*m->dumperTruck);
     SceneObject* area =
         prop(e, site, "DumperArea", c.points.back() + Vec3{14, 0, 0}, {12, 0.1f, 12});
@@ -650,6 +654,7 @@ void buildLevel10(LevelBuild& b) {
         e, site,
         {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
     m->dumperTruck = dumper;
+    recoverAlong(dumper, m->checkpoints);
     m->truckCoal = prop(e, dumper, "TruckCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
     SceneObject* works = prop(e, site, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
@@ -680,6 +685,7 @@ void buildLevel11(LevelBuild& b) {
     auto* m = e.add<Level12Manager>(*e.create("Level12Manager", site));
     Course c = course(e, site, m->checkpoints, 8, {-20, 0, -100});
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true});
+    recoverAlong(&*m->truck, m->checkpoints);
     wayArrow(e, &*m->truck);
     // The blockade closes the city road beyond the first column; the level opens it at start.
     SceneObject* block = e.create("CityBlockade", site);
@@ -740,6 +746,7 @@ void buildLevel12(LevelBuild& b) {
     auto* m = e.add<Level13Manager>(*e.create("Level13Manager", site));
     Course c = course(e, site, m->checkpoints, 17, {-40, 0, -100});
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true});
+    recoverAlong(&*m->truck, m->checkpoints);
     wayArrow(e, &*m->truck);
     // The road block stands across the road into the city, between the last two columns; the
     // level opens it at its start.

@@ -8,6 +8,7 @@
 #include "levels/checkpoint_handler.h"
 #include "levels/game_controller.h"
 #include "platform/driving_controls.h"
+#include "scenes/vehicle_recovery.h"
 #include "scenes/world_parts.h"
 
 namespace coal::game {
@@ -167,6 +168,7 @@ SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s) {
     d.wheels.assign(std::begin(kWheels), std::end(kWheels));
     applyHandling(d, s.handling);
     v->addVehicle(d).setEnabled(false);
+    e.add<VehicleRecovery>(*v);
     return v;
 }
 
@@ -197,6 +199,11 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
         btn->button->release = Engine::bindingTo(*controls, p.up);
     }
     return panel;
+}
+
+void recoverAlong(SceneObject* vehicle, const ObjArray& course) {
+    for (Behaviour* b : vehicle->behaviours())
+        if (auto* r = dynamic_cast<VehicleRecovery*>(b)) r->course = course;
 }
 
 SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {

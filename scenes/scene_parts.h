@@ -104,6 +104,10 @@ struct VehicleSpec {
 // added to it afterwards (and their colliders) belong to its body.
 SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s);
 
+// The course that a vehicle is put back on when it has gone over or off the level (its
+// checkpoints in driving order); without one it is put back where it started.
+void recoverAlong(SceneObject* vehicle, const ObjArray& course);
+
 // One checkpoint of a course: a trigger volume 8 x 4 x 8 standing on the ground, tagged so
 // that the way-point arrow finds it; only a course's first checkpoint starts active.
 SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first);
