@@ -362,6 +362,8 @@ class Engine {
     void loadRequestedScene();
     void runPhysicsSteps();
     void physicsStep();
+    void syncMovedBodies();
+    void addPhysicsObject(SceneObject& obj);
     void keepWheels(const SceneObject& o, VehicleController& v);
     void applyLook();
     void runFrameHooks();
@@ -426,6 +428,13 @@ class Engine {
     std::unique_ptr<phys::World> physics_;
     std::vector<ShapeOwner> shapeOwners_;  // by ShapeId
     std::vector<SceneObject*> physicsObjects_;
+    // Of the physics objects, those the step itself moves or drives (rigid bodies, vehicles,
+    // walkers), and the walkers alone: static colliders are never walked per step.
+    std::vector<SceneObject*> movers_, walkers_;
+    // Static and kinematic bodies whose objects moved since the step last set them; kept in
+    // the physics objects' order (bodyOrder_) when they are set.
+    std::vector<SceneObject*> movedBodies_;
+    uint32_t nextBodyOrder_ = 0;
     std::vector<phys::TriggerEvent> triggerBatch_;  // this step's contacts, as delivered
     std::vector<phys::CollisionEvent> collisionBatch_;
     std::mutex traceMutex_;
