@@ -9,6 +9,7 @@
 #include "platform/ad_layout.h"
 #include "platform/engine.h"
 #include "platform/player_input.h"
+#include "platform/sound_list.h"
 
 namespace coal::app {
 
@@ -74,10 +75,17 @@ std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest&
         return nullptr;
     }
     std::string line = "log video driver: " + std::string(d->driver());
-    // With neither a display nor a chosen driver SDL quietly draws off screen: say so.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("SDL_VIDEODRIVER"))
-        line += " (no DISPLAY is set: the window is not shown on any screen)";
+    // Without a chosen driver, SDL quietly draws off screen when it has no display, or none
+    // it can reach: say so.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        if (!display && !wayland)
+            line += " (no DISPLAY is set: the window is not shown on any screen)";
+        else if (d->driver() == "offscreen" || d->driver() == "dummy")
+            line += std::string(" (the display ") + (display ? display : wayland) +
+                    " cannot be reached: the window is not shown on any screen; check DISPLAY)";
+    }
     err << line << '\n';
     if (!d->warning().empty()) err << "warning " << d->warning() << '\n';
     err.flush();
@@ -145,7 +153,10 @@ bool Host::poll(Engine& engine, input::PlayerInput* input) {
 }
 
 void Host::present(const Engine& engine) {
-    if (sound_) sound_->publish(engine);
+    if (sound_) {
+        buildSoundList(engine, sounds_);
+        sound_->publish(sounds_);
+    }
     display_->draw(engine);
     drawnLatest_ = true;
 }
