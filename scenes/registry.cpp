@@ -45,6 +45,7 @@ const std::vector<const char*>& hookOrder() {
         "PointerHit",
         "RotatorCollision",
         "TimeCount",
+        "VehicleRecovery",
     };
     return order;
 }
