@@ -186,12 +186,14 @@ const std::array kLooks = {
           kInkDark),
     candy("home", {500, 136}, kSteelTop, kSteelBottom, kSteelLip, "\u2302 MENU"),
     candy("next", {500, 136}, kGreenTop, kGreenBottom, kGreenLip, "NEXT \u25B6"),
+    // A tick, not a rating: the levels keep no time to beat and count no knocks, so stars would
+    // say three whatever happened.
     withGlyphs(card("level_complete", Style::Modal, {1160, 780}, "LEVEL COMPLETE",
                     "Well done, the job is done!"),
-               "\u2605\u2605\u2605"),
+               "\u2713"),
     withGlyphs(card("all_levels_complete", Style::Modal, {1160, 780}, "ALL LEVELS COMPLETE",
                     "Every load delivered. The city has its coal!"),
-               "\u2605\u2605\u2605"),
+               "\u2713"),
 
     // Driving: pedals under the right thumb, steering under the left.
     captioned(make("pedal_gas", Style::Pedal, {190, 310}, {0.34f, 0.37f, 0.41f, 0.92f},
