@@ -109,6 +109,12 @@ SpriteLook banded(SpriteLook l) {
     return l;
 }
 
+// A glass pill wider than it is tall, for a word rather than a symbol.
+SpriteLook widened(SpriteLook l, float width) {
+    l.size.x = width;
+    return l;
+}
+
 SpriteLook undimmed(SpriteLook l, float dim = 0) {
     l.dim = dim;
     return l;
@@ -204,6 +210,7 @@ const std::array kLooks = {
               "BRAKE", 34, kWhite),
     glass("arrow_left", 200, Icon::Glyphs, "\u25C0"),
     glass("arrow_right", 200, Icon::Glyphs, "\u25B6"),
+    widened(glass("cab_view", 100, Icon::Glyphs, "CAB"), 190),
 
     // On foot, and the work buttons of the levels.
     make("reticle", Style::Reticle, {34, 34}, {1, 1, 1, 0.85f}, {1, 1, 1, 0.85f}, kPill),
