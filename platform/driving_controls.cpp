@@ -23,6 +23,7 @@ COAL_DESCRIBE(DrivingControls,
                   COAL_OP(DrivingControls, SteerLeftUp),
                   COAL_OP(DrivingControls, SteerRightDown),
                   COAL_OP(DrivingControls, SteerRightUp),
+                  COAL_OP(DrivingControls, ToggleView),
               }));
 
 void DrivingControls::onPhysicsStep() {
@@ -42,6 +43,11 @@ void DrivingControls::onPhysicsStep() {
     const float want = (steerRight ? 1.0f : 0.0f) - (steerLeft ? 1.0f : 0.0f);
     const float follow = std::min(1.0f, Engine::current().fixedStep() / kSteerLag);
     v.steer += (want - v.steer) * follow;
+}
+
+void DrivingControls::ToggleView() {
+    ViewInput& view = Engine::current().viewInput();
+    view.cab = !view.cab;
 }
 
 void DrivingControls::onDisable() {

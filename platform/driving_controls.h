@@ -37,6 +37,8 @@ class DrivingControls : public Behaviour {
     void SteerLeftUp() { steerLeft = false; }
     void SteerRightDown() { steerRight = true; }
     void SteerRightUp() { steerRight = false; }
+    // The cab button (and the C key): the drawn view from the driver's seat, and back.
+    void ToggleView();
 };
 
 }  // namespace coal

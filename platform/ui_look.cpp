@@ -109,6 +109,12 @@ SpriteLook banded(SpriteLook l) {
     return l;
 }
 
+// A glass pill wider than it is tall, for a word rather than a symbol.
+SpriteLook widened(SpriteLook l, float width) {
+    l.size.x = width;
+    return l;
+}
+
 SpriteLook undimmed(SpriteLook l, float dim = 0) {
     l.dim = dim;
     return l;
@@ -186,12 +192,14 @@ const std::array kLooks = {
           kInkDark),
     candy("home", {500, 136}, kSteelTop, kSteelBottom, kSteelLip, "\u2302 MENU"),
     candy("next", {500, 136}, kGreenTop, kGreenBottom, kGreenLip, "NEXT \u25B6"),
+    // A tick, not a rating: the levels keep no time to beat and count no knocks, so stars would
+    // say three whatever happened.
     withGlyphs(card("level_complete", Style::Modal, {1160, 780}, "LEVEL COMPLETE",
                     "Well done, the job is done!"),
-               "\u2605\u2605\u2605"),
+               "\u2713"),
     withGlyphs(card("all_levels_complete", Style::Modal, {1160, 780}, "ALL LEVELS COMPLETE",
                     "Every load delivered. The city has its coal!"),
-               "\u2605\u2605\u2605"),
+               "\u2713"),
 
     // Driving: pedals under the right thumb, steering under the left.
     captioned(make("pedal_gas", Style::Pedal, {190, 310}, {0.34f, 0.37f, 0.41f, 0.92f},
@@ -202,6 +210,7 @@ const std::array kLooks = {
               "BRAKE", 34, kWhite),
     glass("arrow_left", 200, Icon::Glyphs, "\u25C0"),
     glass("arrow_right", 200, Icon::Glyphs, "\u25B6"),
+    widened(glass("cab_view", 100, Icon::Glyphs, "CAB"), 190),
 
     // On foot, and the work buttons of the levels.
     make("reticle", Style::Reticle, {34, 34}, {1, 1, 1, 0.85f}, {1, 1, 1, 0.85f}, kPill),

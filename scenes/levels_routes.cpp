@@ -768,6 +768,10 @@ void buildLevel12(LevelBuild& b) {
     }
     if (!e.drawn()) return;
     dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
+    // The coal for the merchant heaped in the bed, a look only (the truck handles as before).
+    SceneObject* load = e.create("TruckLoad", &*m->truck);
+    load->position = {0, 1.55f, -1.3f};
+    coalLoad(e, load, {2.0f, 1.1f, 3.2f});
     blockadeLook(e, block, {1, 2, 10});
 }
 

@@ -207,6 +207,10 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
         btn->button->press = Engine::bindingTo(*controls, p.down);
         btn->button->release = Engine::bindingTo(*controls, p.up);
     }
+    // The view from the cab, under the pause button.
+    SceneObject* cab = uiButton(e, panel, "CabViewBtn", "cab_view", {},
+                                Engine::bindingTo(*controls, "ToggleView"));
+    place(cab, {1, 1}, {-130, -240});
     // The gauges at the foot of the view, between the thumbs: the speed, and over it how far
     // the next checkpoint is (nothing when there is none to reach).
     auto* gauges = e.add<DrivingGauges>(*panel);
