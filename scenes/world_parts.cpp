@@ -807,14 +807,15 @@ void banks(Engine& e, SceneObject* parent, float half, Colour colour) {
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear) {
     Dice dice{seed};
-    // Hills on the horizon, round the square.
+    // Hills on the horizon, round the square, beyond the banks that hold a vehicle: a look only.
     for (int k = 0; k < 16; ++k) {
         const float a = static_cast<float>(k) / 16 * 2 * kPi + dice.range(-0.1f, 0.1f);
         const float r = dice.range(215, 240);
         const Vec3 at{std::sin(a) * r, -6, std::cos(a) * r};
-        solid(e, parent, "Hill", Shape::Sphere, at,
-              {dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)},
-              shade(paint::kGrass, dice.range(0.75f, 0.95f)), yaw(a / kDeg));
+        // The dice roll alike drawn or not, so that the trees after them stand in the same places.
+        const Vec3 size{dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)};
+        const Colour c = shade(paint::kGrass, dice.range(0.75f, 0.95f));
+        if (e.drawn()) piece(e, parent, "Hill", Shape::Sphere, at, size, c, yaw(a / kDeg));
     }
     for (int k = 0; k < 70; ++k) {
         const Vec3 at{dice.range(-185, 185), 0, dice.range(-185, 185)};
