@@ -98,6 +98,7 @@ std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest&
     if (!d->warning().empty()) err << "warning " << d->warning() << '\n';
     err.flush();
     std::unique_ptr<Sound> sound = backends.sound ? backends.sound(options.mute) : nullptr;
+    if (sound && options.soundFromTheFirstFrame) sound->waitUntilReady();
     return std::make_unique<Host>(std::move(d), std::move(sound), options);
 }
 
