@@ -14,6 +14,7 @@
 #include "levels/rotator_collision.h"
 #include "platform/driving_controls.h"
 #include "platform/input.h"
+#include "scenes/world_parts.h"
 
 namespace coal::app::bot {
 
@@ -223,6 +224,13 @@ float headingError(Vec3 position, Vec3 forward, Vec3 target) {
 
 DriveInput Driver::update(Vec3 position, Vec3 forward, float speed, Vec3 target, double now) {
     lastNow_ = now;
+    // A new target (the next checkpoint, or the next leg of the road to it) is progress made:
+    // the headway counts again from there.
+    if (flatDistance(target, lastTarget_) > 2) {
+        lastTarget_ = target;
+        best_ = 1e30f;
+        bestSince_ = -1;
+    }
     if (reverseUntil_ > now) return {-1, 0, reverseSteer_};
     if (detourUntil_ > now) {
         // Round whatever blocked the way: head off to one side for a while.
@@ -320,6 +328,8 @@ void Player::sceneChanged() {
     driving_ = {};
     courseOwner_ = {};
     checkpoint_ = -1;
+    legsFor_ = -1;
+    legs_ = leg_ = 0;
     checkpoints_ = 0;
     adTries_ = 0;
     networkErrorSeen_ = false;
@@ -336,6 +346,7 @@ void Player::sceneChanged() {
 
 void Buttons::index() {
     bound_.clear();
+    queries_.clear();
     ready_.clear();
     for (SceneObject* o : sceneObjects(e_)) {
         if (!o->button) continue;
@@ -345,20 +356,41 @@ void Buttons::index() {
     }
 }
 
+const Buttons::Query& Buttons::query(const char* op, int which) const {
+    for (const Query& q : queries_)
+        if (q.op == op && q.which == which) return q;
+    // A name not asked for in this scene yet, or the same name spelled elsewhere.
+    for (const Query& q : queries_)
+        if (q.which == which && std::strcmp(q.name, op) == 0) {
+            Query alias{op, q.name, which, q.bound};
+            queries_.push_back(std::move(alias));
+            return queries_.back();
+        }
+    Query q{op, op, which, {}};
+    for (uint32_t i = 0; i < bound_.size(); ++i)
+        if (bound_[i].which == which && std::strcmp(bound_[i].op->name, op) == 0)
+            q.bound.push_back(i);
+    queries_.push_back(std::move(q));
+    return queries_.back();
+}
+
 void Buttons::refresh() {
     for (Readiness& r : ready_)
-        if (r.since != kNever && !ready(r.op, r.which, r.arg)) {
+        if (r.since != kNever && !ready(query(r.op, r.which), r.arg)) {
             r.since = kNever;
             r.pressed = false;
         }
 }
 
 SceneObject* Buttons::ready(const char* op, int which, int arg) const {
-    for (const Bound& b : bound_) {
-        if (b.which != which || std::strcmp(b.op->name, op) != 0) continue;
-        SceneObject* o = e_.get(b.object);
+    return ready(query(op, which), arg);
+}
+
+SceneObject* Buttons::ready(const Query& q, int arg) const {
+    for (uint32_t i : q.bound) {
+        SceneObject* o = e_.get(bound_[i].object);
         if (!o || !input::pressable(e_, *o)) continue;
-        const Binding& bind = input::bindingFor(*o->button, gesture(which));
+        const Binding& bind = input::bindingFor(*o->button, gesture(q.which));
         if (arg >= 0 && !(bind.hasArg && bind.arg == arg)) continue;
         return o;
     }
@@ -366,10 +398,11 @@ SceneObject* Buttons::ready(const char* op, int which, int arg) const {
 }
 
 bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
+    const Query& q = query(op, which);
     Readiness* r = nullptr;
     for (Readiness& x : ready_)
-        if (x.which == which && x.arg == arg && std::strcmp(x.op, op) == 0) r = &x;
-    SceneObject* b = ready(op, which, arg);
+        if (x.op == q.name && x.which == which && x.arg == arg) r = &x;
+    SceneObject* b = ready(q, arg);
     if (!b) {
         if (r) {
             r->since = kNever;
@@ -378,7 +411,7 @@ bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
         return false;
     }
     if (!r) {
-        ready_.push_back({op, which, arg, kNever, false});
+        ready_.push_back({q.name, which, arg, kNever, false});
         r = &ready_.back();
     }
     if (r->since == kNever) r->since = e_.frame();
@@ -576,6 +609,38 @@ SceneObject* Player::activeCheckpoint(int& number, int& count) {
         }
     }
     return nullptr;
+}
+
+SceneObject* Player::checkpointAt(int i) const {
+    Behaviour* owner = e_.get(courseOwner_);
+    if (!owner || i < 0) return nullptr;
+    const FieldInfo* f = owner->classInfo().field("checkpoints");
+    const auto* cps = static_cast<const ObjArray*>(f->address(owner));
+    return static_cast<size_t>(i) < cps->size() ? cps->get(static_cast<size_t>(i)) : nullptr;
+}
+
+Vec3 Player::roadTowards(int number, Vec3 target, Vec3 from) {
+    if (number != legsFor_) {
+        legsFor_ = number;
+        legs_ = leg_ = 0;
+        SceneObject* prev = checkpointAt(number - 1);
+        if (prev) {
+            const Vec3 a = colliderCentre(*prev);
+            if (std::fabs(target.x - a.x) > 1) {
+                // Out past the end of the column the way it ran, across, and back in.
+                SceneObject* before = checkpointAt(number - 2);
+                const float along = before && colliderCentre(*before).z > a.z ? -1.0f : 1.0f;
+                const float z = a.z + along * game::kTurnOut;
+                legPoints_[0] = {a.x, target.y, z};
+                legPoints_[1] = {target.x, target.y, z};
+                legs_ = 2;
+            }
+        }
+    }
+    // A leg counts as driven once the vehicle is near it.
+    while (leg_ < legs_ && flatDistance(from, legPoints_[leg_]) < 7)
+        ++leg_;
+    return leg_ < legs_ ? legPoints_[leg_] : target;
 }
 
 void Player::inLevel() {
@@ -807,7 +872,7 @@ void Player::drive(SceneObject& vehicleObj) {
             }
         });
     } else if (SceneObject* cp = activeCheckpoint(checkpoint_, checkpoints_)) {
-        target = colliderCentre(*cp);
+        target = roadTowards(checkpoint_, colliderCentre(*cp), vehicleObj.worldPosition());
         haveTarget = true;
     }
     if (!haveTarget) {

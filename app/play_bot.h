@@ -40,6 +40,7 @@ class Driver {
     double stillSince_ = -1;
     double bestSince_ = -1;
     float best_ = 1e30f;
+    Vec3 lastTarget_{1e30f, 0, 1e30f};
     double reverseUntil_ = -1;
     float reverseSteer_ = 0;
     double detourUntil_ = -1, lastStuck_ = -1e9;
@@ -155,7 +156,8 @@ class Buttons {
     void refresh();
 
     // The button on screen whose binding (0 click, 1 press, 2 release) runs `op` (with `arg`
-    // when it is 0 or more), or null.
+    // when it is 0 or more), or null. `op` is a name that stays put (a literal): the buttons
+    // bound to it are looked up by name once a scene, then by where the name is.
     SceneObject* ready(const char* op, int which = 0, int arg = -1) const;
     // Presses that binding once the button has been on screen for `delay` real seconds, and
     // once per appearance: it must leave the screen before it is pressed again.
@@ -169,15 +171,25 @@ class Buttons {
         const OpInfo* op;
         int which;
     };
+    // The bindings of one operation, resolved from its name at the first ask in a scene.
+    struct Query {
+        const char* op;    // as the caller spelled it
+        const char* name;  // the name's first spelling: presses are kept by it
+        int which;
+        std::vector<uint32_t> bound;  // into bound_
+    };
     struct Readiness {
-        const char* op;
+        const char* op;  // a Query's name
         int which, arg;
         uint64_t since;
         bool pressed;
     };
+    const Query& query(const char* op, int which) const;
+    SceneObject* ready(const Query& q, int arg) const;
     Engine& e_;
     Hands& hands_;
     std::vector<Bound> bound_;
+    mutable std::vector<Query> queries_;
     std::vector<Readiness> ready_;
 };
 
@@ -258,6 +270,11 @@ class Player {
     void laboratory();
     SceneObject* levelRoot() const;
     SceneObject* activeCheckpoint(int& number, int& count);
+    // The course's checkpoint `i` (null when there is none).
+    SceneObject* checkpointAt(int i) const;
+    // Where to aim for the checkpoint `number` at `target`: round the road's turn into the next
+    // column first, the way the road goes, rather than across what lies between the columns.
+    Vec3 roadTowards(int number, Vec3 target, Vec3 from);
     SceneObject* findInLevel(const char* name) const;
     SceneObject* nearestTagged(const char* tag, Vec3 from);
     // Turns the walker towards `target` and walks there; true when within `reach` metres.
@@ -296,6 +313,9 @@ class Player {
     BehaviourId courseOwner_;
     std::vector<SceneObject*> found_;
     int checkpoint_ = -1, checkpoints_ = 0;
+    int legsFor_ = -1;  // the checkpoint the legs below lead to
+    int legs_ = 0, leg_ = 0;
+    Vec3 legPoints_[2];
     float targetDistance_ = 0, speed_ = 0;
     // The laboratory: how often the rewarded ad was asked for without one to show.
     int adTries_ = 0;

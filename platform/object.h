@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -595,6 +596,8 @@ COAL_COMPONENTS(COAL_X)
 
 template <class T>
 Local<T>& Local<T>::operator=(const T& v) {
+    // The same value again (a body at rest given its pose each step) moves nothing.
+    if (std::memcmp(static_cast<const T*>(this), &v, sizeof(T)) == 0) return *this;
     T::operator=(v);
     owner_->localMoved();
     return *this;

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -805,7 +806,9 @@ World::World() : impl_(std::make_unique<Impl>()) {}
 World::~World() = default;
 
 void World::step(float dt) {
+    const auto t0 = std::chrono::steady_clock::now();
     impl_->step(dt);
+    stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 BodyId World::addBody(Motion motion, const Pose& pose, float mass) {
@@ -997,6 +1000,31 @@ float World::vehicleSpeed(VehicleId id) const {
     const btRigidBody& rb = *impl_->bodies[v->body - 1]->rb;
     btVector3 forward = rb.getWorldTransform().getBasis().getColumn(2);
     return rb.getLinearVelocity().dot(forward);
+}
+
+void World::putBack(VehicleId id, const Pose& pose) {
+    Impl::Vehicle* v = impl_->vehicle(id);
+    if (!v) return;
+    Impl::Body& b = *impl_->bodies[v->body - 1];
+    btRigidBody& rb = *b.rb;
+    rb.setWorldTransform(toBt(pose));
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    rb.clearForces();
+    v->bt->resetSuspension();
+    for (int i = 0; i < v->bt->getNumWheels(); ++i) {
+        btWheelInfo& w = v->bt->getWheelInfo(i);
+        w.m_deltaRotation = 0;
+        w.m_rotation = 0;
+        v->bt->updateWheelTransform(i, true);
+    }
+    if (b.inWorld) {
+        rb.activate(true);
+        impl_->world.updateSingleAabb(&rb);
+    }
 }
 
 size_t World::wheelCount(VehicleId id) const {

@@ -110,6 +110,8 @@ class World {
 
     // Fixed step; stepping the same inputs in the same insertion order gives the same results.
     void step(float dt);
+    // Wall time spent in step() so far, for measuring the rest of a frame against it.
+    double stepSeconds() const { return stepSeconds_; }
 
     // Bodies. mass is used only for Dynamic.
     BodyId addBody(Motion motion, const Pose& pose, float mass = 1.0f);
@@ -155,6 +157,9 @@ class World {
     // throttle; positive steer turns towards +X (right), less lock the faster the vehicle goes.
     void setVehicleInput(VehicleId vehicle, float throttle, float brake, float steer);
     float vehicleSpeed(VehicleId vehicle) const;  // m/s along the chassis forward axis
+    // Puts the vehicle down at `pose` standing still: the body teleported with no speed or
+    // spin left, the suspension at rest, the wheels not turning.
+    void putBack(VehicleId vehicle, const Pose& pose);
 
     // Each wheel's pose in the world as of the last step: on the ground under suspension,
     // turned by steering and spinning with the road. The wheel's axle is its local X axis.
@@ -175,6 +180,7 @@ class World {
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    double stepSeconds_ = 0;
 };
 
 }  // namespace coal::phys
