@@ -108,8 +108,14 @@ struct Image : Component {
     }
 };
 
+// What a button is to the player's own controls, set by the scene that makes it: the pedals and
+// steering buttons that keys and sticks hold down, the close and pause buttons Escape presses.
+// Most buttons have none; input never goes by what a button's binding is called.
+enum class ButtonRole : uint8_t { None, Accelerator, Brake, SteerLeft, SteerRight, Close, Pause };
+
 struct Button : Component {
     bool interactable = true;
+    ButtonRole role = ButtonRole::None;
     Binding click, press, release;
     void show(StateLine& l) const { l.flag("interactable", interactable); }
 };
