@@ -268,11 +268,14 @@ void keepLibrariesLoaded() {}
 
 // Writes the bytes to the file, whole, or says why not (and leaves no file cut short).
 bool writeFile(const std::string& file, const std::vector<unsigned char>& bytes, std::string& why) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Opened without waiting, so a FIFO nobody reads is refused rather than waited on.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = "the picture cannot be written to " + file + ": " + std::strerror(errno);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     size_t done = 0;
     int err = 0;
     while (done < bytes.size()) {
