@@ -31,6 +31,7 @@ SceneObject* shapeObject(Engine& e, SceneObject* parent, const char* name, Shape
     o->rotation = turn;
     Visual& v = o->addVisual(shape, size, colour);
     v.part = isPart;
+    v.surface = surfaceOf(colour);
     return o;
 }
 
@@ -368,6 +369,41 @@ Colour shade(Colour c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
+Surface surfaceOf(Colour c) {
+    if (c.a < 0.999f) return Surface::Plain;  // glass and glowing curtains show no grain
+    struct Kind {
+        Colour colour;
+        Surface surface;
+    };
+    static const Kind kinds[] = {
+        {paint::kGrass, Surface::Grass},     {paint::kLeaves, Surface::Grass},
+        {paint::kDirt, Surface::Dirt},       {paint::kTrack, Surface::Dirt},
+        {paint::kGravel, Surface::Gravel},   {paint::kAsphalt, Surface::Asphalt},
+        {paint::kLine, Surface::Asphalt},    {paint::kRock, Surface::Rock},
+        {paint::kCaveFloor, Surface::Rock},  {paint::kCoal, Surface::Coal},
+        {paint::kTimber, Surface::Wood},     {paint::kBark, Surface::Wood},
+        {paint::kTyre, Surface::Rubber},     {paint::kSteel, Surface::Paint},
+        {paint::kDarkSteel, Surface::Paint},
+    };
+    // A colour of the palette, or one of them made lighter or darker with shade().
+    const Kind* best = nullptr;
+    float bestMiss = 0.0004f, bestStray = 1e9f;
+    for (const Kind& k : kinds) {
+        const Colour p = k.colour;
+        const float pp = p.r * p.r + p.g * p.g + p.b * p.b;
+        const float f = (c.r * p.r + c.g * p.g + c.b * p.b) / pp;
+        if (f < 0.5f || f > 1.7f) continue;
+        const float dr = c.r - p.r * f, dg = c.g - p.g * f, db = c.b - p.b * f;
+        const float miss = dr * dr + dg * dg + db * db, stray = std::fabs(f - 1);
+        if (miss < bestMiss || (miss <= bestMiss * 1.5f && stray < bestStray)) {
+            best = &k;
+            bestMiss = std::max(miss, 1e-7f);
+            bestStray = stray;
+        }
+    }
+    return best ? best->surface : Surface::Paint;
+}
+
 Quat yaw(float degrees) {
     return Quat::axisAngle({0, 1, 0}, degrees * kDeg);
 }
@@ -476,6 +512,7 @@ void coalLoad(Engine& e, SceneObject* obj, Vec3 size) {
     // A rounded heap: the object's own scale, where it has one, gives its size.
     Visual& v = obj->addVisual(Shape::Sphere, size, paint::kCoal);
     v.center = {0, 0.05f, 0};
+    v.surface = Surface::Coal;
 }
 
 void fuelDrums(Engine& e, SceneObject* obj, float floor) {
@@ -635,7 +672,11 @@ SceneObject* building(Engine& e, SceneObject* parent, const char* name, Vec3 at,
     b->rotation = yaw(yawDeg);
     Visual& v = b->addVisual(Shape::Box, size, walls);
     v.center = {0, size.y / 2, 0};
-    part(e, b, Shape::Box, {0, size.y + 0.12f, 0}, {size.x + 0.4f, 0.25f, size.z + 0.4f}, roof);
+    // Low ones are sheds of ribbed sheet; taller ones are built of concrete.
+    const bool shed = size.y < 7;
+    v.surface = shed ? Surface::Corrugated : Surface::Concrete;
+    part(e, b, Shape::Box, {0, size.y + 0.12f, 0}, {size.x + 0.4f, 0.25f, size.z + 0.4f}, roof)
+        ->visual->surface = shed ? Surface::Corrugated : Surface::Concrete;
     const Colour glass{0.22f, 0.30f, 0.38f, 1};
     const int floors = std::max(1, static_cast<int>(size.y / 3.2f));
     for (int f = 0; f < floors; ++f) {
@@ -667,7 +708,8 @@ void tree(Engine& e, SceneObject* parent, Vec3 at, float h, bool windy) {
 
 void rock(Engine& e, SceneObject* parent, Vec3 at, float size, Colour colour) {
     piece(e, parent, "Rock", Shape::Sphere, at, {size * 1.3f, size * 0.8f, size}, colour,
-          yaw(at.x * 37 + at.z * 11));
+          yaw(at.x * 37 + at.z * 11))
+        ->visual->surface = Surface::Rock;
 }
 
 void lampPost(Engine& e, SceneObject* parent, Vec3 at, bool lit) {
@@ -815,7 +857,22 @@ void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, flo
 // ---------------------------------------------------------------------------------------------
 // The sky
 
+namespace {
+
+// Looks made by the level builders themselves get the surface their colour says, as pieces
+// made here do; glowing and see-through ones stay plain.
+void surfaceEverything(Engine& e) {
+    e.forEachObject([](SceneObject& o) {
+        Visual* v = o.visual.get();
+        if (!v || v->surface != Surface::Plain || v->emissive.a > 0) return;
+        v->surface = surfaceOf(v->colour);
+    });
+}
+
+}  // namespace
+
 void daylight(Engine& e, SceneObject* world) {
+    surfaceEverything(e);
     SceneObject* sun = e.create("Sun", world);
     Light& l = sun->addLight(Light::Kind::Sun);
     l.colour = {1.0f, 0.95f, 0.84f, 1};
@@ -828,6 +885,7 @@ void daylight(Engine& e, SceneObject* world) {
 }
 
 void underground(Engine& e, SceneObject* world) {
+    surfaceEverything(e);
     SceneObject* sun = e.create("CaveAir", world);
     Light& l = sun->addLight(Light::Kind::Sun);
     l.intensity = 0;  // no sun down here: lamps only
@@ -841,6 +899,7 @@ void dressGround(SceneObject* ground, Colour colour) {
     const Collider& c = *ground->collider();
     Visual& v = ground->addVisual(Shape::Box, c.size, colour);
     v.center = c.center;
+    v.surface = surfaceOf(colour);
 }
 
 }  // namespace coal::game

@@ -57,6 +57,10 @@ SceneObject* group(Engine& e, SceneObject* parent, const char* name, Vec3 at, fl
 Quat yaw(float degrees);
 // A colour darker (k < 1) or lighter.
 Colour shade(Colour c, float k);
+// What a face of this colour is made of: the palette's grass, dirt, gravel, asphalt, rock, coal,
+// timber and tyres (also made lighter or darker with shade()) are those; any other solid
+// colour is painted steel, and a see-through one plain.
+Surface surfaceOf(Colour colour);
 
 // Steady pseudo-random numbers, so a level looks the same every time it loads.
 struct Dice {
