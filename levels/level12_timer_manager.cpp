@@ -1,9 +1,9 @@
 #include "levels/level12_timer_manager.h"
 
 #include "ads/ads_network.h"
-#include "frontend/game_prefs.h"
-#include "levelflow/game_controller.h"
-#include "levelflow/game_manager.h"
+#include "game/game_prefs.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
 #include "levels/level_unlock.h"
 #include "levels/time_count.h"
 
@@ -30,12 +30,12 @@ AdsNetwork::Action onMainThread(Level12TimerManager& m, const char* opName) {
     Ref<Level12TimerManager> target(&m);
     return [target, op] {
         auto run = [target, op] {
-            if (Level12TimerManager* live = target.get()) Engine::current().call(*live, *op);
+            if (Level12TimerManager* live = target.get()) eng::call(*live, *op);
         };
-        if (Engine::current().onMainThread())
+        if (eng::onMainThread())
             run();
         else
-            Engine::current().post(run);
+            eng::post(run);
     };
 }
 

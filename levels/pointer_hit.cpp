@@ -1,7 +1,7 @@
 #include "levels/pointer_hit.h"
 
-#include "frontend/scene_table.h"
-#include "levelflow/game_manager.h"
+#include "game/scene_table.h"
+#include "levels/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"
@@ -35,8 +35,7 @@ void PointerHit::onFrame() {
     SceneObject& cam = fpsCam.needObject();
     fpsCam.need();  // a camera object without its camera is a scene fault
     SceneObject* hit = nullptr;
-    if (!Engine::current().rayCast(cam.worldPosition(), cam.forward(), kReach, &hit) || !hit)
-        return;
+    if (!eng::rayCast(cam.worldPosition(), cam.forward(), kReach, &hit) || !hit) return;
     eng::log(hit->name);
     const int scene = eng::activeSceneIndex();
     if (scene == kOuterScene)

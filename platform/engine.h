@@ -38,7 +38,9 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/call_queue.h"
 #include "platform/device.h"
+#include "platform/eng.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/quad_heap.h"
@@ -162,13 +164,13 @@ class Engine {
 
     void invoke(Behaviour& b, std::string_view op, double seconds);
     void invoke(Behaviour& b, const OpInfo& op, double seconds) {
-        detail::quadHeapPush(delayed_, Delayed{gameTime_ + seconds, delayedOrder_++, b.id(), &op});
+        calls_.invoke(b.id(), op, gameTime_ + seconds);
     }
     void startSequence(Behaviour& b, std::string_view name);
-    void startSequence(Behaviour& b, const OpInfo& sequence);
+    void startSequence(Behaviour& b, const OpInfo& sequence) { calls_.startSequence(b, sequence); }
     void post(std::function<void()> action);  // any thread; runs on the main thread this frame
     // The delayed-call phase on its own (benchmarks measure it apart from the frame).
-    void runDueCalls() { runDelayed(); }
+    void runDueCalls() { calls_.runDue(gameTime_); }
 
     // -- tweens (game time, OutQuad easing); `done` is an operation of `owner`, or null ----
     void tweenMoveLocal(SceneObject& obj, Vec3 to, double seconds, Behaviour* owner = nullptr,
@@ -256,6 +258,7 @@ class Engine {
     void colliderChanged(Collider& c);
 
   private:
+    friend class CallQueue;  // runs its calls in the engine's dispatch context
     // Due times are sums of float deltas; a call due "at 3 s" must fire on the frame that
     // reaches 3 s even when the sum lands a hair below it.
     static constexpr double kTimeEpsilon = 1e-7;
@@ -263,17 +266,6 @@ class Engine {
     struct Context {
         const ClassInfo* cls = nullptr;
         const char* op = nullptr;
-    };
-    struct Delayed {
-        double due;
-        uint64_t order;
-        BehaviourId owner;
-        const OpInfo* op;
-    };
-    struct Running {
-        Sequence::Handle handle;
-        BehaviourId owner;
-        const OpInfo* op;
     };
     struct Tween {
         enum Kind : uint8_t { Move, Rotate, ScaleY, Fade } kind;
@@ -362,6 +354,8 @@ class Engine {
     void loadRequestedScene();
     void runPhysicsSteps();
     void physicsStep();
+    void syncMovedBodies();
+    void addPhysicsObject(SceneObject& obj);
     void keepWheels(const SceneObject& o, VehicleController& v);
     void applyLook();
     void runFrameHooks();
@@ -371,8 +365,6 @@ class Engine {
     void deliverContacts();
     void runTweens();
     void runStarts();
-    void runDelayed();
-    void runSequences();
     void addTween(Tween t, Behaviour* owner, const char* done);
     void faultNaming(const ConfigFault& f, char* out, size_t n) const;
 
@@ -408,9 +400,7 @@ class Engine {
     int frameRateTarget_ = -1;
     uint64_t physicsSteps_ = 0;
     uint64_t activations_ = 0;  // cameras count their activations by it
-    uint64_t delayedOrder_ = 0;
-    std::vector<Delayed> delayed_;
-    std::vector<Running> sequences_;
+    CallQueue calls_{*this};
     std::vector<Tween> tweens_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_, postedRun_;
@@ -426,93 +416,23 @@ class Engine {
     std::unique_ptr<phys::World> physics_;
     std::vector<ShapeOwner> shapeOwners_;  // by ShapeId
     std::vector<SceneObject*> physicsObjects_;
+    // Of the physics objects, those the step itself moves or drives (rigid bodies, vehicles,
+    // walkers), and the walkers alone: static colliders are never walked per step.
+    std::vector<SceneObject*> movers_, walkers_;
+    // Static and kinematic bodies whose objects moved since the step last set them; kept in
+    // the physics objects' order (bodyOrder_) when they are set.
+    std::vector<SceneObject*> movedBodies_;
+    uint32_t nextBodyOrder_ = 0;
     std::vector<phys::TriggerEvent> triggerBatch_;  // this step's contacts, as delivered
     std::vector<phys::CollisionEvent> collisionBatch_;
     std::mutex traceMutex_;
 };
 
-// ---------------------------------------------------------------------------------------------
-// What game code calls: the running engine's services in plain words.
+// The running engine, for scenes/ and app/; game code goes through platform/eng.h.
 namespace eng {
 inline Engine& e() {
     return Engine::current();
 }
-inline void log(std::string_view t) {
-    e().log(t);
-}
-inline void warning(std::string_view t) {
-    e().warning(t);
-}
-inline void error(std::string_view t) {
-    e().error(t);
-}
-inline float timeScale() {
-    return e().timeScale();
-}
-inline void setTimeScale(float s) {
-    e().setTimeScale(s);
-}
-inline float deltaTime() {
-    return e().deltaTime();
-}
-inline void setFrameRateTarget(int f) {
-    e().setFrameRateTarget(f);
-}
-inline void loadScene(int index) {
-    e().requestScene(index);
-}
-inline const std::string& activeSceneName() {
-    return e().activeSceneName();
-}
-inline int activeSceneIndex() {
-    return e().activeSceneIndex();
-}
-inline void setAudioPause(bool p) {
-    e().setAudioPause(p);
-}
-inline bool audioPaused() {
-    return e().audioPaused();
-}
-inline void setMultiTouch(bool on) {
-    e().setMultiTouch(on);
-}
-inline bool internetReachable() {
-    return e().internetReachable();
-}
-inline void openUrl(std::string_view url) {
-    e().openUrl(url);
-}
-inline const std::string& packageId() {
-    return e().packageId();
-}
-inline void hapticSuccess() {
-    e().hapticSuccess();
-}
-inline Vec2 screenSize() {
-    return e().screenSize();
-}
-inline SceneObject* findObject(std::string_view name) {
-    return e().findByName(name);
-}
-inline void findWithTag(Tag t, std::vector<SceneObject*>& out) {
-    e().findWithTag(t, out);
-}
-inline void keepAlive(SceneObject& o) {
-    e().keepAlive(o);
-}
-inline void destroy(SceneObject& o) {
-    e().destroy(o);
-}
-inline ads::Network& ads() {
-    return e().ads();
-}
-// The stored settings; when no store could be opened, reads give defaults and writes are lost
-// (the warning at start-up said so).
-int32_t storedInt(std::string_view key, int32_t fallback = 0);
-float storedFloat(std::string_view key, float fallback = 0.0f);
-bool storedHas(std::string_view key);
-void storeInt(std::string_view key, int32_t v);
-void storeFloat(std::string_view key, float v);
 }  // namespace eng
 
 }  // namespace coal
