@@ -770,18 +770,51 @@ float distanceToWay(Vec3 p, const std::vector<Vec3>& way) {
 }
 }  // namespace
 
+float terrainHeight(float x, float z, uint32_t seed, float flat) {
+    // A rounded square, as the level's own ground is square.
+    const float ax = std::fabs(x), az = std::fabs(z);
+    const float d = std::pow(std::pow(ax, 6.0f) + std::pow(az, 6.0f), 1.0f / 6.0f);
+    const float rise = std::clamp((d - flat) / 90, 0.0f, 1.0f);
+    const float s = static_cast<float>(seed % 97) * 0.61f;
+    // Rolling crests from a few waves of their own lengths, never quite repeating.
+    const float roll = 0.5f + 0.22f * std::sin(x * 0.021f + s) * std::cos(z * 0.017f - s) +
+                       0.16f * std::sin((x + z) * 0.043f + 2 * s) +
+                       0.12f * std::sin(x * 0.09f - z * 0.07f + s) * std::sin(z * 0.11f);
+    const float h =
+        rise * rise * (3 - 2 * rise) * (14 + 46 * roll) + std::max(0.0f, d - flat - 90) * 0.12f;
+    return h - 0.8f;  // the foot of the slope lies under the level's ground
+}
+
+void terrain(Engine& e, SceneObject* parent, uint32_t seed, float flat, float outer) {
+    SceneObject* t = e.create("Terrain", parent);
+    Visual& v = t->addVisual(Shape::Mesh, {1, 1, 1}, shade(paint::kGrass, 0.9f));
+    v.surface = Surface::Grass;
+    const int n = 56;
+    const float cell = 2 * outer / static_cast<float>(n);
+    auto at = [&](int i, int j) {
+        const float x = -outer + static_cast<float>(i) * cell,
+                    z = -outer + static_cast<float>(j) * cell;
+        return Vec3{x, terrainHeight(x, z, seed, flat), z};
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const Vec3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            // Cells wholly under the flat ground are never seen.
+            if (std::max({a.y, b.y, c.y, d.y}) < -0.5f) continue;
+            v.triangles.insert(v.triangles.end(), {a, b, c, a, c, d});
+        }
+    v.meshKey = nextMeshKey();
+}
+
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear) {
     Dice dice{seed};
-    // Hills on the horizon, round the square.
-    for (int k = 0; k < 16; ++k) {
-        const float a = static_cast<float>(k) / 16 * 2 * kPi + dice.range(-0.1f, 0.1f);
-        const float r = dice.range(215, 240);
-        const Vec3 at{std::sin(a) * r, -6, std::cos(a) * r};
-        piece(e, parent, "Hill", Shape::Sphere, at,
-              {dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)},
-              shade(paint::kGrass, dice.range(0.75f, 0.95f)), yaw(a / kDeg));
-    }
+    // Hills on the horizon, rising from the ground round the square. The old ring of hills
+    // drew on the same dice: they are thrown as before, so the trees stay where they stood.
+    for (int k = 0; k < 16; ++k)
+        for (int d = 0; d < 5; ++d)
+            dice.next();
+    terrain(e, parent, seed, 200, 560);
     for (int k = 0; k < 70; ++k) {
         const Vec3 at{dice.range(-185, 185), 0, dice.range(-185, 185)};
         const float h = dice.range(5, 10);
@@ -880,8 +913,8 @@ void daylight(Engine& e, SceneObject* world) {
     l.direction = {-0.45f, -0.85f, 0.55f};  // from behind a vehicle setting out along +Z
     l.sky = {0.58f, 0.73f, 0.90f, 1};
     l.ambient = {0.40f, 0.42f, 0.48f, 1};
-    l.fogStart = 160;
-    l.fogEnd = 480;
+    l.fogStart = 200;
+    l.fogEnd = 640;
 }
 
 void underground(Engine& e, SceneObject* world) {

@@ -148,7 +148,13 @@ void rock(Engine& e, SceneObject* parent, Vec3 at, float size, Colour colour);
 void lampPost(Engine& e, SceneObject* parent, Vec3 at, bool lit);
 void flag(Engine& e, SceneObject* parent, Vec3 at, Colour colour, bool windy);
 void fence(Engine& e, SceneObject* parent, Vec3 from, Vec3 to);
-// A ring of hills round a level's square, and trees and rocks scattered clear of its roads.
+// Ground that rises into hills round a square of flat ground `flat` metres from its middle
+// out to `outer`: one mesh, its foot under the level's own ground. Only a look: nothing stands
+// or drives on it.
+void terrain(Engine& e, SceneObject* parent, uint32_t seed, float flat, float outer);
+// The terrain's height at (x, z) from the square's middle.
+float terrainHeight(float x, float z, uint32_t seed, float flat);
+// Hills rising round a level's square, and trees and rocks scattered clear of its roads.
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear);
 // A heap of coal or dirt on the ground.
