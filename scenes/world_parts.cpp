@@ -837,18 +837,62 @@ void banks(Engine& e, SceneObject* parent, float half, Colour colour) {
     }
 }
 
+float terrainHeight(float x, float z, uint32_t seed, float flat) {
+    // A rounded square, as the level's own ground is square.
+    const float ax = std::fabs(x), az = std::fabs(z);
+    const float d = std::pow(std::pow(ax, 6.0f) + std::pow(az, 6.0f), 1.0f / 6.0f);
+    auto smooth = [](float t) {
+        t = std::clamp(t, 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    };
+    const float s = static_cast<float>(seed % 97) * 0.61f;
+    // Rolling crests from a few waves of their own lengths, never quite repeating.
+    const float roll = 0.5f + 0.22f * std::sin(x * 0.021f + s) * std::cos(z * 0.017f - s) +
+                       0.16f * std::sin((x + z) * 0.043f + 2 * s) +
+                       0.12f * std::sin(x * 0.09f - z * 0.07f + s) * std::sin(z * 0.11f);
+    // A berm over the banks first, then the hills.
+    const float berm = smooth((d - flat) / 12) * 6;
+    const float hills =
+        smooth((d - flat - 10) / 90) * (10 + 44 * roll) + std::max(0.0f, d - flat - 100) * 0.12f;
+    return berm + hills - 0.8f;  // the foot of the slope lies under the level's ground
+}
+
+void terrain(Engine& e, SceneObject* parent, uint32_t seed, float flat, float outer) {
+    SceneObject* t = e.create("Terrain", parent);
+    Visual& v = t->addVisual(Shape::Mesh, {1, 1, 1}, shade(paint::kGrass, 0.9f));
+    v.surface = Surface::Grass;
+    const int n = 56;
+    const float cell = 2 * outer / static_cast<float>(n);
+    auto at = [&](int i, int j) {
+        const float x = -outer + static_cast<float>(i) * cell,
+                    z = -outer + static_cast<float>(j) * cell;
+        return Vec3{x, terrainHeight(x, z, seed, flat), z};
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const Vec3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            // Cells wholly under the flat ground are never seen.
+            if (std::max({a.y, b.y, c.y, d.y}) < -0.5f) continue;
+            v.triangles.insert(v.triangles.end(), {a, b, c, a, c, d});
+        }
+    v.meshKey = nextMeshKey();
+}
+
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear) {
     Dice dice{seed};
-    // Hills on the horizon, round the square.
+    // Hills on the horizon, round the square: their colliders stand, their looks give way to
+    // the terrain rising round the square.
     for (int k = 0; k < 16; ++k) {
         const float a = static_cast<float>(k) / 16 * 2 * kPi + dice.range(-0.1f, 0.1f);
         const float r = dice.range(215, 240);
         const Vec3 at{std::sin(a) * r, -6, std::cos(a) * r};
-        solid(e, parent, "Hill", Shape::Sphere, at,
-              {dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)},
-              shade(paint::kGrass, dice.range(0.75f, 0.95f)), yaw(a / kDeg));
+        SceneObject* hill = solid(e, parent, "Hill", Shape::Sphere, at,
+                                  {dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)},
+                                  shade(paint::kGrass, dice.range(0.75f, 0.95f)), yaw(a / kDeg));
+        if (hill->visual) hill->visual->visible = false;
     }
+    if (e.drawn()) terrain(e, parent, seed, 188, 560);
     for (int k = 0; k < 70; ++k) {
         const Vec3 at{dice.range(-185, 185), 0, dice.range(-185, 185)};
         const float h = dice.range(5, 10);
@@ -948,8 +992,8 @@ void daylight(Engine& e, SceneObject* world) {
     l.direction = {-0.45f, -0.85f, 0.55f};  // from behind a vehicle setting out along +Z
     l.sky = {0.58f, 0.73f, 0.90f, 1};
     l.ambient = {0.40f, 0.42f, 0.48f, 1};
-    l.fogStart = 160;
-    l.fogEnd = 480;
+    l.fogStart = 200;
+    l.fogEnd = 640;
 }
 
 void underground(Engine& e, SceneObject* world) {

@@ -49,6 +49,8 @@ out vec3 vTexNormal;
 out vec3 vShadow;
 flat out float vPick;
 flat out float vSurface;
+flat out vec4 vRot;
+flat out vec3 vHalf;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
@@ -66,6 +68,8 @@ void main() {
     // Textures follow the shape in metres of its own frame, so a moving truck keeps its paint.
     vTex = local;
     vTexNormal = aNormal;
+    vRot = iRot;
+    vHalf = abs(iSize.xyz) * 0.5;
     // Where the sun's map sees it, pushed a little off the face towards the sun so a face
     // does not shadow itself (whichever way the shape's triangles turn its normal).
     vec3 n = normalize(vNormal);
@@ -86,7 +90,10 @@ in vec3 vTexNormal;
 in vec3 vShadow;
 flat in float vPick;
 flat in float vSurface;
+flat in vec4 vRot;
+flat in vec3 vHalf;
 uniform vec3 uEye;
+uniform float uBevel;
 uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
@@ -125,10 +132,26 @@ float sunLit() {
     vec2 e = min(p.xy, 1.0 - p.xy);
     return mix(1.0, s, clamp(min(e.x, e.y) * 12.0, 0.0, 1.0));
 }
+vec3 turn(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uEye - vWorld;
     float dist = length(toEye);
+    int painted = int(vSurface + 0.5);
+    if (uBevel > 0.5 && painted == 9) {
+        // A painted box's edges are rounded off: within a few centimetres of an edge its
+        // normal leans out over it, so cabs, bonnets and frames catch a line of light there.
+        vec3 a = abs(vTexNormal);
+        vec3 face = a.x > a.y && a.x > a.z ? vec3(sign(vTex.x), 0.0, 0.0)
+                  : (a.y > a.z ? vec3(0.0, sign(vTex.y), 0.0) : vec3(0.0, 0.0, sign(vTex.z)));
+        float r = min(0.07, 0.35 * min(vHalf.x, min(vHalf.y, vHalf.z)));
+        vec3 lean = clamp(1.0 - (vHalf - abs(vTex)) / max(r, 1e-4), 0.0, 1.0) * sign(vTex);
+        lean *= 1.0 - abs(face);
+        n = normalize(turn(vRot, face + lean * 0.9));
+    }
     vec3 v = toEye / max(dist, 1e-4);
     // Both sides are lit as the side that faces the eye, so a mesh's winding never matters.
     if (dot(n, v) < 0.0) n = -n;
@@ -517,6 +540,7 @@ void Renderer::WorldProgram::locate() {
     shadowOn = glGetUniformLocation(id, "uShadowOn");
     shadowTexel = glGetUniformLocation(id, "uShadowTexel");
     shadowPush = glGetUniformLocation(id, "uShadowPush");
+    bevel = glGetUniformLocation(id, "uBevel");
     surfaces = glGetUniformLocation(id, "uSurfaces");
     shadowMap = glGetUniformLocation(id, "uShadowMap");
     tiles = glGetUniformLocation(id, "uTiles");
@@ -937,8 +961,10 @@ void Renderer::drawShadows(const DrawList& list) {
     glUseProgram(shadowProgram_.id);
     glUniformMatrix4fv(shadowProgram_.shadowMatrix, 1, GL_FALSE, shadowMatrix_);
     for (const DrawGroup& g : list.groups()) {
-        // Flat planes lie on the ground and shadow nothing; see-through things let light by.
-        if (g.transparent || g.sprites || g.shape == Shape::Plane) continue;
+        // Flat planes lie on the ground and shadow nothing; see-through things let light by;
+        // meshes are ground and walls (terrain, the mine's rock), which only take shadows.
+        if (g.transparent || g.sprites || g.shape == Shape::Plane || g.shape == Shape::Mesh)
+            continue;
         MeshBuffer* mb = shapeBuffer(g);
         glBindVertexArray(mb->vao);
         pointInstances(g.first);
@@ -1051,6 +1077,7 @@ void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, Pass pa
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
+        if (colour) glUniform1f(prog.bevel, g.shape == Shape::Box ? 1.0f : 0.0f);
         MeshBuffer* m = shapeBuffer(g);
         glBindVertexArray(m->vao);
         pointInstances(g.first);

@@ -64,8 +64,8 @@ class Renderer {
         int view = -1, projection = -1, eye = -1, sunDirection = -1, sun = -1, ambient = -1,
             sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1, ground = -1,
             haze = -1, shadowMatrix = -1, shadowOn = -1, shadowTexel = -1, shadowPush = -1,
-            surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1, right = -1,
-            up = -1, ahead = -1;
+            bevel = -1, surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1,
+            right = -1, up = -1, ahead = -1;
         void locate();
     };
     struct UiProgram {

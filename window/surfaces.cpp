@@ -144,10 +144,10 @@ Texel sample(Surface s, float u, float v) {
             // Ridged layers and cracks.
             const float n = fbm(u, v, 4, 5, 51);
             const float ridge = 1 - std::fabs(2 * fbm(u, v, 6, 4, 52) - 1);
-            const Cell c = cells(u, v, 6, 53);
+            const Cell c = cells(u, v, 9, 53);
             const float crack = 1 - smooth(0.0f, 0.06f, c.f2 - c.f1);
             const float strata = 0.5f + 0.5f * std::sin((v * 9 + n * 2.5f) * 2 * kPi);
-            const float k = 0.6f + 0.55f * n + 0.15f * ridge + 0.1f * strata - 0.45f * crack;
+            const float k = 0.6f + 0.55f * n + 0.15f * ridge + 0.1f * strata - 0.25f * crack;
             return {k * 1.03f, k, k * 0.95f, clamp01(0.7f * n + 0.3f * ridge - 0.5f * crack)};
         }
         case Surface::Concrete: {
@@ -227,6 +227,7 @@ float contrast(Surface s) {
         case Surface::Paint:
             return 0.5f;
         case Surface::Gravel:
+            return 0.6f;
         case Surface::Rock:
         case Surface::Coal:
             return 0.85f;
@@ -248,7 +249,7 @@ float surfaceTile(Surface s) {
         case Surface::Dirt:
             return 6;
         case Surface::Gravel:
-            return 4;
+            return 2.5f;
         case Surface::Asphalt:
             return 5;
         case Surface::Rock:
