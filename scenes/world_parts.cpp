@@ -147,6 +147,23 @@ void cabControls(Engine& e, SceneObject* v, SceneObject* cabParent, Vec3 hips, b
     if (withDriver) look.driver = driverAt(e, cabParent, hips, wheel);
 }
 
+// Thin fumes rising from an exhaust stack's mouth, drifting off as they thin out.
+void exhaust(Engine& e, SceneObject* v, Vec3 at) {
+    SceneObject* fumes = e.create("Exhaust", v);
+    fumes->position = at;
+    fumes->rotation = pitch(-90);  // thrown along its +Z: upwards
+    ParticleEffect& fx = fumes->addParticles();
+    fx.colour = {0.24f, 0.24f, 0.26f, 0.5f};
+    fx.count = 10;
+    fx.size = 0.3f;
+    fx.grow = 3.5f;
+    fx.lifetime = 1.6f;
+    fx.speed = 1.4f;
+    fx.spread = 0.35f;
+    fx.gravity = -0.5f;  // warm: it rises
+    fx.playing = true;
+}
+
 void truckLook(Engine& e, SceneObject* v, Vec3 c, Colour body, bool driver, VehicleLook& look) {
     const float w = c.x, half = c.z / 2;
     Visual& frame = v->addVisual(Shape::Box, {w * 0.75f, 0.3f, c.z + 0.1f}, paint::kDarkSteel);
@@ -184,6 +201,7 @@ void truckLook(Engine& e, SceneObject* v, Vec3 c, Colour body, bool driver, Vehi
          kAlongZ);
     part(e, v, Shape::Cylinder, {w / 2 - 0.15f, 2.6f, zBack - 0.05f}, {0.16f, 1.5f, 0.16f},
          paint::kDarkSteel);
+    exhaust(e, v, {w / 2 - 0.15f, 3.4f, zBack - 0.05f});
     wheels(e, v, 0.5f, 0.38f, paint::kSteel);
     cabControls(e, v, v, {-0.5f, 1.5f, zc - 0.3f}, driver, look);
     // The glass last: it is drawn over what lies inside.
