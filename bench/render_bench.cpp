@@ -7,7 +7,10 @@
 //   draws, instances, triangles   the last drawn frame's counts
 //   allocations_per_drawn_frame   heap allocations inside drawing, averaged over the frames
 //   prepare_ratio                 DrawList::build time / Engine::runFrame time
-//   fps                           frames drawn and shown per second (game frames not included)
+//   prepare_us, prepare_worst_us  DrawList::build per frame: the mean and the slowest
+//   fps                           frames drawn and shown per second, preparation and game
+//                                 frames not included (each frame is prepared once, in the
+//                                 window's draw)
 //   cpu_ms                        processor time of all the process's threads (the software
 //                                 GL's too) per drawn frame: the work a frame takes, which a
 //                                 busy machine changes far less than it changes fps
@@ -15,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -64,7 +68,7 @@ double processorSeconds() {
 }
 
 // Runs the game to `scene` (a level scene plays LevelSelection.levelNumber = level) and past
-// its opening, then measures `frames` drawn frames at this quality.
+// its opening, then measures `frames` drawn frames.
 void measure(benchmark::State& state, int scene, int level, Quality quality) {
     Display* d = window();
     if (!d) {
@@ -95,29 +99,28 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
         for (int i = 0; i < 30; ++i)
             d->draw(e);  // buffers reach their steady size
 
-        DrawList list;
-        list.build(e, d->size());
+        // The window prepares each frame once, inside its draw, and says how long that took.
         const int frames = 240;
-        double drawTime = 0, buildTime = 0, gameTime = 0, drawCpu = 0;
+        double drawTime = 0, buildTime = 0, gameTime = 0, worstBuild = 0, drawCpu = 0;
         long allocations = 0;
         for (auto _ : state) {
             for (int i = 0; i < frames; ++i) {
                 auto t0 = Clock::now();
                 e.runFrame();
                 auto t1 = Clock::now();
-                list.build(e, d->size());
-                auto t2 = Clock::now();
                 gAllocations = 0;
                 const double c0 = processorSeconds();
                 gCounting = true;
                 d->draw(e);
                 gCounting = false;
                 drawCpu += processorSeconds() - c0;
-                auto t3 = Clock::now();
+                auto t2 = Clock::now();
                 allocations += gAllocations.load();
+                const double prepare = d->counts().prepareSeconds;
                 gameTime += seconds(t1 - t0);
-                buildTime += seconds(t2 - t1);
-                drawTime += seconds(t3 - t2);
+                buildTime += prepare;
+                worstBuild = std::max(worstBuild, prepare);
+                drawTime += seconds(t2 - t1) - prepare;
             }
         }
         const double n = static_cast<double>(state.iterations()) * frames;
@@ -128,6 +131,8 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
         state.counters["allocations_per_drawn_frame"] = static_cast<double>(allocations) / n;
         state.counters["prepare_ratio"] = gameTime > 0 ? buildTime / gameTime : 0;
         state.counters["prepare_us"] = buildTime / n * 1e6;
+        state.counters["prepare_worst_us"] = worstBuild * 1e6;
+        // Drawing and showing alone: the frame's preparation is counted in prepare_us.
         state.counters["fps"] = drawTime > 0 ? n / drawTime : 0;
         state.counters["cpu_ms"] = drawCpu / n * 1e3;
     }
@@ -150,7 +155,7 @@ BENCHMARK(BM_DrawFrontEnd)
     ->Unit(benchmark::kMillisecond);
 
 // Levels: 0 on foot to the truck, 5 mining in the cave, 7 and 12 driving courses, 9 the
-// excavator, 10 the city.
+// excavator in the quarry, 10 the city.
 void BM_DrawLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     measure(state, level >= 4 && level <= 7 ? 5 : 4, level, qualityOf(state));

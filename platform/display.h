@@ -25,6 +25,7 @@ enum class Quality : uint8_t { Auto, Low, High };
 
 struct RenderCounts {
     uint64_t draws = 0, instances = 0, triangles = 0;
+    double prepareSeconds = 0;  // the last frame's preparation (its DrawList built)
 };
 
 struct DisplayEvent {
