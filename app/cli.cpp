@@ -26,7 +26,23 @@ struct Shared {
     std::string adsThread = "main";
     bool window = false, realtime = false, mute = false;
     std::string size = "1280x720";
+    std::string quality = "auto";
 };
+
+// `--quality auto|low|high`: how much the window's renderer draws (auto: chosen from how long
+// the first frames take).
+Quality qualityOf(const std::string& word) {
+    return word == "low" ? Quality::Low : word == "high" ? Quality::High : Quality::Auto;
+}
+
+CLI::Option* addQuality(CLI::App& cmd, std::string& word) {
+    return cmd
+        .add_option("--quality", word,
+                    "the picture: low (for a slow device), high, or auto (chosen from how long "
+                    "the first frames take to draw)")
+        ->check(CLI::IsMember({"auto", "low", "high"}))
+        ->capture_default_str();
+}
 
 // `--size WxH`: whole pixels, each from 64 to 16384, in digits only: a blank or a sign on
 // either side is refused alike.
@@ -97,6 +113,7 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
                  "input (mouse, touch, keys, game controller) plays while frames, wait and until "
                  "run");
     cmd.add_flag("--mute", s.mute, "with --window: play without sound");
+    addQuality(cmd, s.quality);
 }
 
 RunOptions optionsOf(const Shared& s, std::ostream& err) {
@@ -128,6 +145,8 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         ->check(sizeCheck())
         ->capture_default_str();
     app.add_flag("--fullscreen", game.window.fullscreen, "fill the screen");
+    std::string gameQuality = "auto";
+    addQuality(app, gameQuality);
     app.add_option("--store", gameStore,
                    "the stored-settings file (default: the player's own, in "
                    "$XDG_DATA_HOME/coalhaul/)");
@@ -173,6 +192,8 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         ->capture_default_str();
     bool playMute = false;
     playCmd->add_flag("--mute", playMute, "with --window: play without sound");
+    std::string playQuality = "auto";
+    addQuality(*playCmd, playQuality);
     CLI::Option* inputFlag = playCmd->add_flag(
         "--input", play.input,
         "play only through input events: taps at the buttons, keys, drags for looking");
@@ -219,6 +240,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     if (!playCmd->parsed() && !scenarioCmd->parsed() && !checkCmd->parsed() &&
         !monkeyCmd->parsed()) {
         parseSize(gameSize, game.window.width, game.window.height);
+        game.window.quality = qualityOf(gameQuality);
         game.storePath = gameStore;
         game.record = gameRecord;
         return runGame(game, scenes, backends, out, err);
@@ -252,6 +274,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
             h.grantDueReward = false;
             DisplayRequest r;
             parseSize(playSize, r.width, r.height);
+            r.quality = qualityOf(playQuality);
             host = Host::open(backends, r, h, err);
             if (!host) return 2;
             if (play.input) play.window = host->size();
@@ -280,6 +303,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         DisplayRequest r;
         r.width = static_cast<int>(options.size.x);
         r.height = static_cast<int>(options.size.y);
+        r.quality = qualityOf(s.quality);
         host = Host::open(backends, r, h, err);
         if (!host) return 2;
         options.host = host.get();

@@ -11,7 +11,11 @@
 //   fps                           frames drawn and shown per second, preparation and game
 //                                 frames not included (each frame is prepared once, in the
 //                                 window's draw)
+//   cpu_ms                        processor time of all the process's threads (the software
+//                                 GL's too) per drawn frame: the work a frame takes, which a
+//                                 busy machine changes far less than it changes fps
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,15 +55,24 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// Processor seconds the whole process has used so far.
+double processorSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 // Runs the game to `scene` (a level scene plays LevelSelection.levelNumber = level) and past
 // its opening, then measures `frames` drawn frames.
-void measure(benchmark::State& state, int scene, int level) {
+void measure(benchmark::State& state, int scene, int level, Quality quality) {
     Display* d = window();
     if (!d) {
         state.SkipWithError(
             "no window can be opened (run under xvfb-run or SDL_VIDEODRIVER=offscreen)");
         return;
     }
+    d->setQuality(quality);
     std::filesystem::path store = std::filesystem::temp_directory_path() /
                                   ("coal-render-bench-" + std::to_string(::getpid()) + ".db");
     NullSink sink;
@@ -84,7 +97,7 @@ void measure(benchmark::State& state, int scene, int level) {
 
         // The window prepares each frame once, inside its draw, and says how long that took.
         const int frames = 240;
-        double drawTime = 0, buildTime = 0, gameTime = 0, worstBuild = 0;
+        double drawTime = 0, buildTime = 0, gameTime = 0, worstBuild = 0, drawCpu = 0;
         long allocations = 0;
         for (auto _ : state) {
             for (int i = 0; i < frames; ++i) {
@@ -92,9 +105,11 @@ void measure(benchmark::State& state, int scene, int level) {
                 e.runFrame();
                 auto t1 = Clock::now();
                 gAllocations = 0;
+                const double c0 = processorSeconds();
                 gCounting = true;
                 d->draw(e);
                 gCounting = false;
+                drawCpu += processorSeconds() - c0;
                 auto t2 = Clock::now();
                 allocations += gAllocations.load();
                 const double prepare = d->counts().prepareSeconds;
@@ -115,29 +130,34 @@ void measure(benchmark::State& state, int scene, int level) {
         state.counters["prepare_worst_us"] = worstBuild * 1e6;
         // Drawing and showing alone: the frame's preparation is counted in prepare_us.
         state.counters["fps"] = drawTime > 0 ? n / drawTime : 0;
+        state.counters["cpu_ms"] = drawCpu / n * 1e3;
     }
     for (auto s : {"", "-wal", "-shm"})
         std::filesystem::remove(store.string() + s);
 }
 
+// The second argument: 1 low quality, 2 high.
+Quality qualityOf(const benchmark::State& state) {
+    return state.range(1) == 2 ? Quality::High : Quality::Low;
+}
+
 // The front end: 1 main menu, 2 loading screen, 3 level selection.
 void BM_DrawFrontEnd(benchmark::State& state) {
-    measure(state, static_cast<int>(state.range(0)), -1);
+    measure(state, static_cast<int>(state.range(0)), -1, qualityOf(state));
 }
-BENCHMARK(BM_DrawFrontEnd)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrontEnd)
+    ->ArgsProduct({{1, 2, 3}, {1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Levels: 0 on foot to the truck, 5 mining in the cave, 7 and 12 driving courses, 9 the
-// excavator.
+// excavator in the quarry, 10 the city.
 void BM_DrawLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    measure(state, level >= 4 && level <= 7 ? 5 : 4, level);
+    measure(state, level >= 4 && level <= 7 ? 5 : 4, level, qualityOf(state));
 }
 BENCHMARK(BM_DrawLevel)
-    ->Arg(0)
-    ->Arg(5)
-    ->Arg(7)
-    ->Arg(9)
-    ->Arg(12)
+    ->ArgsProduct({{0, 5, 7, 9, 10, 12}, {1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,10 @@ class Engine;
 class SceneObject;
 
 // The last drawn frame's work.
+// How much a window's renderer does for a frame: Low for a slow device, High for the rest;
+// Auto chooses from how long its first frames take to draw.
+enum class Quality : uint8_t { Auto, Low, High };
+
 struct RenderCounts {
     uint64_t draws = 0, instances = 0, triangles = 0;
     double prepareSeconds = 0;  // the last frame's preparation (its DrawList built)
@@ -54,6 +58,9 @@ class Display {
     // The world object drawn at window pixel (x, y) as the scene stands now, or null.
     virtual const SceneObject* worldAt(const Engine& engine, int x, int y) = 0;
     virtual RenderCounts counts() const = 0;
+    // What it draws at now (Low or High), and a change of it (Auto chooses again).
+    virtual Quality quality() const { return Quality::Low; }
+    virtual void setQuality(Quality) {}
     // The next input or window event since the last call; false when there is none.
     virtual bool poll(DisplayEvent& event) = 0;
     // The desktop's services that come with the window (browser, rumble), or null.
@@ -66,6 +73,7 @@ class Display {
 struct DisplayRequest {
     int width = 1280, height = 720;
     bool fullscreen = false;
+    Quality quality = Quality::Auto;
     std::string title = "Coalhaul";
 };
 

@@ -303,6 +303,7 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     // The light: the default sky until the walk meets a sun.
     lights_ = DrawLights{};
     lights_.sunDirection = lights_.sunDirection.normalized();
+    lights_.seconds = static_cast<float>(std::fmod(time_, 86400.0));
     sunFound_ = false;
 
     // The world.
@@ -316,9 +317,11 @@ void DrawList::build(const Engine& engine, Vec2 window) {
         if (r.world) walk(engine, *r.obj, root);
     instances_.clear();
     groups_.clear();
-    for (int pass = 0; pass < 2; ++pass)
+    // Opaque groups, then see-through ones, then the particles' sprites.
+    for (int pass = 0; pass < 3; ++pass)
         for (Bucket& b : buckets_) {
-            if (b.group.transparent != (pass == 1) || b.items.empty()) continue;
+            const int wanted = b.group.sprites ? 2 : (b.group.transparent ? 1 : 0);
+            if (wanted != pass || b.items.empty()) continue;
             b.group.first = static_cast<uint32_t>(instances_.size());
             b.group.count = static_cast<uint32_t>(b.items.size());
             instances_.insert(instances_.end(), b.items.begin(), b.items.end());
@@ -330,8 +333,11 @@ void DrawList::build(const Engine& engine, Vec2 window) {
                   [](const Bucket& b) { return b.group.shape == Shape::Mesh && b.items.empty(); });
     if (buckets_.size() != before) {
         std::memset(shapeBucket_, 0, sizeof shapeBucket_);
+        spriteBucket_ = 0;
         for (size_t i = 0; i < buckets_.size(); ++i)
-            if (buckets_[i].group.shape != Shape::Mesh)
+            if (buckets_[i].group.sprites)
+                spriteBucket_ = static_cast<int>(i) + 1;
+            else if (buckets_[i].group.shape != Shape::Mesh)
                 shapeBucket_[static_cast<int>(buckets_[i].group.shape)]
                             [buckets_[i].group.transparent ? 1 : 0] = static_cast<int>(i) + 1;
     }
@@ -468,12 +474,12 @@ void DrawList::limb(const SceneObject& named, const Visual& v, const Above& abov
         if (l < 1e-4f) return;
         // The capsule is 2 high at size 1, its ends rounded by its width.
         add(named, Shape::Capsule, 0, nullptr, {(from + to) * 0.5f, fromUp(span * (1 / l))},
-            {thick, (l + thick) * 0.5f, thick}, v.colour, v.emissive, l);
+            {thick, (l + thick) * 0.5f, thick}, v.colour, v.emissive, l, v.surface);
     };
     segment(s, elbow);
     segment(elbow, hand);
     add(named, Shape::Sphere, 0, nullptr, {hand, drawn.rotation}, Vec3{1, 1, 1} * (thick * 1.35f),
-        v.colour, v.emissive, thick);
+        v.colour, v.emissive, thick, v.surface);
 }
 
 // Flakes thrown from the object, worked out from the time alone: flake k of the effect is born
@@ -503,9 +509,7 @@ void DrawList::particles(const SceneObject& named, const ParticleEffect& fx, con
         const float size = fx.size * (1 + (fx.grow - 1) * life);
         Colour c = fx.colour;
         if (faded) c.a *= 1 - life;
-        // A round flake turned to face the eye: a square one shows its corners.
-        add(named, Shape::Cylinder, 0, nullptr, {at, billboard_}, {size, 0.01f, size}, c, kDark,
-            size);
+        addSprite(named, at, size, c);
     }
 }
 
@@ -594,30 +598,34 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
             bool mesh = v->shape == Shape::Mesh;
             Vec3 size = mesh ? s : mul(v->size, s);
             add(named, v->shape, mesh ? v->meshKey : 0, mesh ? &v->triangles : nullptr, at, size,
-                v->colour, v->emissive, mesh ? 1e30f : size.length() * 0.5f);
+                v->colour, v->emissive, mesh ? 1e30f : size.length() * 0.5f, v->surface);
         } else if (!v && o.colliders.empty() && !o.vehicle && !o.camera && !o.walker && !o.light &&
                    !o.particles && !(o.scale == Vec3{1, 1, 1})) {
             // A bare object given a size through its scale stands for a block of that size.
-            add(named, Shape::Box, 0, nullptr, drawn, s, look::kCollider, kDark, s.length() / 2);
+            add(named, Shape::Box, 0, nullptr, drawn, s, look::kCollider, kDark, s.length() / 2,
+                Surface::Concrete);
         } else if (!v && !o.colliders.empty()) {
             // No look of its own yet: its solid colliders, as physics sees them.
-            Colour c = o.body && !o.body->kinematic ? kMoving : look::kCollider;
+            const bool moving = o.body && !o.body->kinematic;
+            const Colour c = moving ? kMoving : look::kCollider;
+            const Surface f = moving ? Surface::Paint : Surface::Concrete;
             for (const auto& col : o.colliders) {
                 if (!col->enabled || col->trigger) continue;
                 phys::Pose at{drawn.position + drawn.rotation.rotate(col->center), drawn.rotation};
                 switch (col->kind) {
                     case phys::ShapeKind::Box:
                         add(named, Shape::Box, 0, nullptr, at, col->size, c, kDark,
-                            col->size.length() / 2);
+                            col->size.length() / 2, f);
                         break;
                     case phys::ShapeKind::Box2D: {
                         Vec3 size{col->size.x, col->size.y, 0.1f};
-                        add(named, Shape::Box, 0, nullptr, at, size, c, kDark, size.length() / 2);
+                        add(named, Shape::Box, 0, nullptr, at, size, c, kDark, size.length() / 2,
+                            f);
                         break;
                     }
                     case phys::ShapeKind::Mesh:
                         add(named, Shape::Mesh, col->meshKey, &col->triangles, drawn, {1, 1, 1}, c,
-                            kDark, 1e30f);
+                            kDark, 1e30f, f);
                         break;
                 }
             }
@@ -635,7 +643,7 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
                     compose(drawn, {lerp(w.from.position, w.to.position, b),
                                     Quat::slerp(w.from.rotation, w.to.rotation, b)});
                 add(named, Shape::Cylinder, 0, nullptr, {wheel.position, wheel.rotation * axle},
-                    {2 * r, kWheelWidth, 2 * r}, look::kWheel, kDark, r * 1.5f);
+                    {2 * r, kWheelWidth, 2 * r}, look::kWheel, kDark, r * 1.5f, Surface::Rubber);
             }
         }
         if (o.particles) particles(named, *o.particles, here, drawn, o.id.index);
@@ -648,7 +656,7 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
 
 void DrawList::add(const SceneObject& obj, Shape shape, uint32_t meshKey,
                    const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size,
-                   Colour colour, Colour emissive, float radius) {
+                   Colour colour, Colour emissive, float radius, Surface surface) {
     if (shape == Shape::Mesh && (!triangles || triangles->size() < 3)) return;
     if (!inView(pose.position, radius)) {
         ++culled_;
@@ -685,9 +693,33 @@ void DrawList::add(const SceneObject& obj, Shape shape, uint32_t meshKey,
     d.rotation[0] = pose.rotation.x, d.rotation[1] = pose.rotation.y;
     d.rotation[2] = pose.rotation.z, d.rotation[3] = pose.rotation.w;
     put(d.size, size);
+    d.surface = static_cast<float>(surface);
     put(d.colour, colour);
     put(d.emissive, emissive);
     bucket->items.push_back(d);
+}
+
+void DrawList::addSprite(const SceneObject& obj, Vec3 at, float size, Colour colour) {
+    if (!inView(at, size)) {
+        ++culled_;
+        return;
+    }
+    if (!spriteBucket_) {
+        buckets_.push_back({});
+        Bucket& b = buckets_.back();
+        b.group.shape = Shape::Plane;
+        b.group.transparent = true;
+        b.group.sprites = true;
+        spriteBucket_ = static_cast<int>(buckets_.size());
+    }
+    objects_.push_back(&obj);
+    DrawInstance d{};
+    put(d.position, at);
+    d.pick = static_cast<float>(objects_.size());
+    d.rotation[3] = 1;
+    d.size[0] = d.size[1] = d.size[2] = size;
+    put(d.colour, colour);
+    buckets_[static_cast<size_t>(spriteBucket_ - 1)].items.push_back(d);
 }
 
 }  // namespace coal

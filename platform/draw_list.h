@@ -26,7 +26,7 @@ struct DrawInstance {
     float pick;  // the object's number in DrawList::objects, from 1 (0: none)
     float rotation[4];
     float size[3];
-    float unused;
+    float surface;  // the Surface of its faces
     float colour[4];
     float emissive[4];
 };
@@ -37,7 +37,10 @@ struct DrawGroup {
     uint32_t meshKey = 0;                          // Shape::Mesh
     const std::vector<Vec3>* triangles = nullptr;  // Shape::Mesh, valid for this frame
     bool transparent = false;                      // drawn after the opaque groups, blended
-    uint32_t first = 0, count = 0;                 // into DrawList::instances
+    // Flakes of the particle effects (dust, smoke, coal), all of them in one group drawn last:
+    // soft round sprites facing the eye, each instance's size.x across.
+    bool sprites = false;
+    uint32_t first = 0, count = 0;  // into DrawList::instances
 };
 
 struct DrawView {
@@ -57,6 +60,7 @@ struct DrawLights {
     Colour ambient{0.36f, 0.38f, 0.44f, 1};
     Colour sky = look::kSky;
     float fogStart = 200, fogEnd = 700;
+    float seconds = 0;  // the game's time, for what drifts by itself (clouds)
     int count = 0;
     float position[kMaxLights][4] = {};  // x, y, z, range
     float colour[kMaxLights][4] = {};    // r, g, b (times the intensity), unused
@@ -175,12 +179,14 @@ class DrawList {
     bool inView(Vec3 at, float radius) const;
     void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
-             Colour emissive, float radius);
+             Colour emissive, float radius, Surface surface);
+    void addSprite(const SceneObject& obj, Vec3 at, float size, Colour colour);
     void buildUi();
 
     std::vector<Bucket> buckets_;
     int shapeBucket_[kShapeCount][2] = {};  // the bucket of a plain shape, opaque and see-through,
                                             // from 1 (0: none yet)
+    int spriteBucket_ = 0;                  // the particles' bucket, from 1 (0: none yet)
     std::vector<Memory> memory_;
     DrawLights lights_;
     float lightDistance_[DrawLights::kMaxLights] = {};

@@ -353,6 +353,7 @@ struct Visual : Component {
     Quat rotation;
     Colour colour{0.7f, 0.7f, 0.7f, 1};
     Colour emissive{0, 0, 0, 0};
+    Surface surface = Surface::Plain;
     bool visible = true;
     std::vector<Vec3> triangles;  // Shape::Mesh: three vertices a triangle, in the object's frame
     uint32_t meshKey = 0;         // given with the triangles

@@ -26,6 +26,25 @@ enum class Shape : uint8_t { Box, Cylinder, Sphere, Capsule, Plane, Wedge, Mesh 
 inline constexpr int kShapeCount = 7;
 const char* shapeName(Shape s);
 
+// What a shape's face is made of: the renderer gives each its own texture made by code (grain,
+// stones, ribs, planks) over the shape's colour, which stays the face's average colour, and its
+// own shine. Plain is the colour alone.
+enum class Surface : uint8_t {
+    Plain,
+    Grass,
+    Dirt,
+    Gravel,
+    Asphalt,
+    Rock,
+    Concrete,
+    Corrugated,  // ribbed sheet metal: sheds, roofs
+    Coal,
+    Paint,  // painted steel: bodies, frames, machines
+    Wood,
+    Rubber,
+};
+inline constexpr int kSurfaceCount = 12;
+
 enum class TextAlign : uint8_t { Left, Center, Right };
 
 // Every triangle mesh (a mesh visual's or a mesh collider's) gets its own key once, so a

@@ -5,6 +5,7 @@
 #include "game/game_prefs.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
+#include "scenes/world_parts.h"
 
 namespace coal::game {
 
@@ -34,6 +35,68 @@ SceneObject* toggle(Engine& e, const char* name, const char* offName, SceneObjec
     return off;
 }
 
+// What the menu stands over, drawn only: a dumper and a truck at the mine in the morning sun,
+// by the headframe, the sheds and the coal heaps, hills behind.
+void menuYard(Engine& e) {
+    SceneObject* world = e.create("MenuWorld");
+    daylight(e, world);
+    SceneObject* ground =
+        piece(e, world, "MenuGround", Shape::Box, {0, -0.1f, 0}, {420, 0.2f, 420}, paint::kGrass);
+    ground->visual->surface = Surface::Grass;
+    terrain(e, world, 5, 110, 420);
+    patch(e, world, {0, 0, 14}, {46, 40}, paint::kGravel);
+    road(e, world, {-4, 0, -30}, {-4, 0, 60}, 9, paint::kTrack, false);
+    heap(e, world, {13, 0, 26}, {14, 4.5f, 11}, paint::kCoal);
+    heap(e, world, {24, 0, 36}, {10, 3.2f, 9}, paint::kCoal);
+    building(e, world, "Shed", {-20, 0, 30}, {14, 6, 10}, {0.58f, 0.60f, 0.62f, 1},
+             {0.34f, 0.36f, 0.40f, 1}, 8);
+    building(e, world, "Office", {-24, 0, 12}, {8, 4, 6}, {0.82f, 0.80f, 0.74f, 1},
+             {0.55f, 0.20f, 0.16f, 1}, -6);
+    // The headframe: two legs leaning together under the winding wheel.
+    SceneObject* frame = e.create("Headframe", world);
+    frame->position = {6, 0, 48};
+    for (float x : {-3.0f, 3.0f}) {
+        piece(e, frame, "Leg", Shape::Box, {x * 0.8f, 9, 0}, {0.6f, 18.5f, 0.6f}, paint::kDarkSteel,
+              Quat::axisAngle({0, 0, 1}, x * 0.035f));
+        piece(e, frame, "Strut", Shape::Box, {x * 0.9f, 7, -4}, {0.45f, 16, 0.45f},
+              paint::kDarkSteel, Quat::axisAngle({1, 0, 0}, -0.28f));
+    }
+    for (float y : {5.0f, 10.0f, 15.0f})
+        piece(e, frame, "Brace", Shape::Box, {0, y, 0}, {5.4f, 0.35f, 0.35f}, paint::kDarkSteel);
+    SceneObject* wheel =
+        piece(e, frame, "WindingWheel", Shape::Cylinder, {0, 18.6f, 0}, {5.2f, 0.4f, 5.2f},
+              paint::kRed, Quat::axisAngle({0, 0, 1}, 1.5707963f));
+    wheel->visual->motion.kind = Motion::Kind::Sway;
+    wheel->visual->motion.axis = {0, 1, 0};
+    wheel->visual->motion.amount = 0.4f;
+    wheel->visual->motion.rate = 0.25f;
+    building(e, world, "WindingHouse", {6, 0, 60}, {9, 7, 7}, {0.62f, 0.42f, 0.30f, 1},
+             {0.30f, 0.30f, 0.33f, 1}, 0);
+    // The vehicles, parked as a player would find them.
+    SceneObject* dumper = e.create("MenuDumper", world);
+    dumper->position = {13, 0, 15};
+    dumper->rotation = yaw(-35);
+    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::None);
+    SceneObject* truck = e.create("MenuTruck", world);
+    truck->position = {-6, 0, 10};
+    truck->rotation = yaw(12);
+    dressVehicle(e, truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::None);
+    fuelDrums(
+        e, piece(e, world, "Drums", Shape::Box, {-13, 0, 20}, {0.1f, 0.1f, 0.1f}, paint::kGravel),
+        0);
+    for (int k = 0; k < 6; ++k) {
+        const float x = -60.0f + static_cast<float>(k) * 24, z = 80 + static_cast<float>(k % 3) * 9;
+        tree(e, world, {x, 0, z}, 8 + static_cast<float>(k % 3) * 1.5f, false);
+    }
+    // The eye: low over the yard, the vehicles in the lower half beneath the title and the
+    // buttons, the hills and the sky above.
+    SceneObject* cam = e.create("MenuCamera", world);
+    Camera& c = cam->addCamera();
+    c.fieldOfView = 52;
+    cam->position = {-2, 4.2f, -9};
+    cam->rotation = Quat::lookRotation(Vec3{4, 2.6f, 22} - cam->position);
+}
+
 }  // namespace
 
 void buildMainMenuScene(Engine& e) {
@@ -45,7 +108,13 @@ void buildMainMenuScene(Engine& e) {
     e.add<MANAGER>(*manager);
 
     // The menu stands as one group around the centre, so it keeps together on a taller screen.
-    uiBackdrop(e, canvas);
+    SceneObject* backdrop = uiBackdrop(e, canvas);
+    if (e.drawn()) {
+        // Drawn, the menu stands over the mine itself; the backdrop keeps its place (it is
+        // still what a tap on no button reaches) but shows nothing.
+        menuYard(e);
+        backdrop->image->alpha = 0;
+    }
     uiLabel(e, canvas, "Title", "COALHAUL", {0, 300}, {1600, 220}, 180, kTitleColour);
     uiLabel(e, canvas, "Tagline", "MINE \u00B7 HAUL \u00B7 DELIVER", {0, 175}, {1200, 70}, 46,
             {0.80f, 0.83f, 0.88f, 1});

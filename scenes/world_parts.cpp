@@ -31,6 +31,7 @@ SceneObject* shapeObject(Engine& e, SceneObject* parent, const char* name, Shape
     o->rotation = turn;
     Visual& v = o->addVisual(shape, size, colour);
     v.part = isPart;
+    v.surface = surfaceOf(colour);
     return o;
 }
 
@@ -155,6 +156,23 @@ void cabControls(Engine& e, SceneObject* v, SceneObject* cabParent, Vec3 hips, b
     if (withDriver) look.driver = driverAt(e, cabParent, hips, wheel);
 }
 
+// Thin fumes rising from an exhaust stack's mouth, drifting off as they thin out.
+void exhaust(Engine& e, SceneObject* v, Vec3 at) {
+    SceneObject* fumes = e.create("Exhaust", v);
+    fumes->position = at;
+    fumes->rotation = pitch(-90);  // thrown along its +Z: upwards
+    ParticleEffect& fx = fumes->addParticles();
+    fx.colour = {0.24f, 0.24f, 0.26f, 0.5f};
+    fx.count = 10;
+    fx.size = 0.3f;
+    fx.grow = 3.5f;
+    fx.lifetime = 1.6f;
+    fx.speed = 1.4f;
+    fx.spread = 0.35f;
+    fx.gravity = -0.5f;  // warm: it rises
+    fx.playing = true;
+}
+
 void truckLook(Engine& e, SceneObject* v, Vec3 c, Colour body, bool driver, VehicleLook& look) {
     const float w = c.x, half = c.z / 2;
     Visual& frame = v->addVisual(Shape::Box, {w * 0.75f, 0.3f, c.z + 0.1f}, paint::kDarkSteel);
@@ -192,6 +210,7 @@ void truckLook(Engine& e, SceneObject* v, Vec3 c, Colour body, bool driver, Vehi
          kAlongZ);
     part(e, v, Shape::Cylinder, {w / 2 - 0.15f, 2.6f, zBack - 0.05f}, {0.16f, 1.5f, 0.16f},
          paint::kDarkSteel);
+    exhaust(e, v, {w / 2 - 0.15f, 3.4f, zBack - 0.05f});
     wheels(e, v, 0.5f, 0.38f, paint::kSteel);
     cabControls(e, v, v, {-0.5f, 1.5f, zc - 0.3f}, driver, look);
     // The glass last: it is drawn over what lies inside.
@@ -377,6 +396,41 @@ Colour shade(Colour c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
+Surface surfaceOf(Colour c) {
+    if (c.a < 0.999f) return Surface::Plain;  // glass and glowing curtains show no grain
+    struct Kind {
+        Colour colour;
+        Surface surface;
+    };
+    static const Kind kinds[] = {
+        {paint::kGrass, Surface::Grass},     {paint::kLeaves, Surface::Grass},
+        {paint::kDirt, Surface::Dirt},       {paint::kTrack, Surface::Dirt},
+        {paint::kGravel, Surface::Gravel},   {paint::kAsphalt, Surface::Asphalt},
+        {paint::kLine, Surface::Asphalt},    {paint::kRock, Surface::Rock},
+        {paint::kCaveFloor, Surface::Rock},  {paint::kCoal, Surface::Coal},
+        {paint::kTimber, Surface::Wood},     {paint::kBark, Surface::Wood},
+        {paint::kTyre, Surface::Rubber},     {paint::kSteel, Surface::Paint},
+        {paint::kDarkSteel, Surface::Paint},
+    };
+    // A colour of the palette, or one of them made lighter or darker with shade().
+    const Kind* best = nullptr;
+    float bestMiss = 0.0004f, bestStray = 1e9f;
+    for (const Kind& k : kinds) {
+        const Colour p = k.colour;
+        const float pp = p.r * p.r + p.g * p.g + p.b * p.b;
+        const float f = (c.r * p.r + c.g * p.g + c.b * p.b) / pp;
+        if (f < 0.5f || f > 1.7f) continue;
+        const float dr = c.r - p.r * f, dg = c.g - p.g * f, db = c.b - p.b * f;
+        const float miss = dr * dr + dg * dg + db * db, stray = std::fabs(f - 1);
+        if (miss < bestMiss || (miss <= bestMiss * 1.5f && stray < bestStray)) {
+            best = &k;
+            bestMiss = std::max(miss, 1e-7f);
+            bestStray = stray;
+        }
+    }
+    return best ? best->surface : Surface::Paint;
+}
+
 Quat yaw(float degrees) {
     return Quat::axisAngle({0, 1, 0}, degrees * kDeg);
 }
@@ -423,7 +477,7 @@ SceneObject* solid(Engine& e, SceneObject* parent, const char* name, Shape shape
     o->position = at;
     o->rotation = turn;
     collideAs(o, shape, size);
-    if (e.drawn()) o->addVisual(shape, size, colour);
+    if (e.drawn()) o->addVisual(shape, size, colour).surface = surfaceOf(colour);
     return o;
 }
 
@@ -523,6 +577,7 @@ void coalLoad(Engine& e, SceneObject* obj, Vec3 size) {
     // A rounded heap: the object's own scale, where it has one, gives its size.
     Visual& v = obj->addVisual(Shape::Sphere, size, paint::kCoal);
     v.center = {0, 0.05f, 0};
+    v.surface = Surface::Coal;
 }
 
 void fuelDrums(Engine& e, SceneObject* obj, float floor) {
@@ -699,7 +754,11 @@ SceneObject* building(Engine& e, SceneObject* parent, const char* name, Vec3 at,
     if (!e.drawn()) return b;
     Visual& v = b->addVisual(Shape::Box, size, walls);
     v.center = {0, size.y / 2, 0};
-    part(e, b, Shape::Box, {0, size.y + 0.12f, 0}, {size.x + 0.4f, 0.25f, size.z + 0.4f}, roof);
+    // Low ones are sheds of ribbed sheet; taller ones are built of concrete.
+    const bool shed = size.y < 7;
+    v.surface = shed ? Surface::Corrugated : Surface::Concrete;
+    part(e, b, Shape::Box, {0, size.y + 0.12f, 0}, {size.x + 0.4f, 0.25f, size.z + 0.4f}, roof)
+        ->visual->surface = shed ? Surface::Corrugated : Surface::Concrete;
     const Colour glass{0.22f, 0.30f, 0.38f, 1};
     const int floors = std::max(1, static_cast<int>(size.y / 3.2f));
     for (int f = 0; f < floors; ++f) {
@@ -732,8 +791,9 @@ void tree(Engine& e, SceneObject* parent, Vec3 at, float h, bool windy) {
 }
 
 void rock(Engine& e, SceneObject* parent, Vec3 at, float size, Colour colour) {
-    solid(e, parent, "Rock", Shape::Sphere, at, {size * 1.3f, size * 0.8f, size}, colour,
-          yaw(at.x * 37 + at.z * 11));
+    SceneObject* r = solid(e, parent, "Rock", Shape::Sphere, at, {size * 1.3f, size * 0.8f, size},
+                           colour, yaw(at.x * 37 + at.z * 11));
+    if (r->visual) r->visual->surface = Surface::Rock;
 }
 
 void lampPost(Engine& e, SceneObject* parent, Vec3 at, bool lit) {
@@ -812,10 +872,52 @@ void banks(Engine& e, SceneObject* parent, float half, Colour colour) {
     }
 }
 
+float terrainHeight(float x, float z, uint32_t seed, float flat) {
+    // A rounded square, as the level's own ground is square.
+    const float ax = std::fabs(x), az = std::fabs(z);
+    const float d = std::pow(std::pow(ax, 6.0f) + std::pow(az, 6.0f), 1.0f / 6.0f);
+    auto smooth = [](float t) {
+        t = std::clamp(t, 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    };
+    const float s = static_cast<float>(seed % 97) * 0.61f;
+    // Rolling crests from a few waves of their own lengths, never quite repeating.
+    const float roll = 0.5f + 0.22f * std::sin(x * 0.021f + s) * std::cos(z * 0.017f - s) +
+                       0.16f * std::sin((x + z) * 0.043f + 2 * s) +
+                       0.12f * std::sin(x * 0.09f - z * 0.07f + s) * std::sin(z * 0.11f);
+    // A berm over the banks first, then the hills.
+    const float berm = smooth((d - flat) / 12) * 6;
+    const float hills =
+        smooth((d - flat - 10) / 90) * (10 + 44 * roll) + std::max(0.0f, d - flat - 100) * 0.12f;
+    return berm + hills - 0.8f;  // the foot of the slope lies under the level's ground
+}
+
+void terrain(Engine& e, SceneObject* parent, uint32_t seed, float flat, float outer) {
+    SceneObject* t = e.create("Terrain", parent);
+    Visual& v = t->addVisual(Shape::Mesh, {1, 1, 1}, shade(paint::kGrass, 0.9f));
+    v.surface = Surface::Grass;
+    const int n = 56;
+    const float cell = 2 * outer / static_cast<float>(n);
+    auto at = [&](int i, int j) {
+        const float x = -outer + static_cast<float>(i) * cell,
+                    z = -outer + static_cast<float>(j) * cell;
+        return Vec3{x, terrainHeight(x, z, seed, flat), z};
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const Vec3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            // Cells wholly under the flat ground are never seen.
+            if (std::max({a.y, b.y, c.y, d.y}) < -0.5f) continue;
+            v.triangles.insert(v.triangles.end(), {a, b, c, a, c, d});
+        }
+    v.meshKey = nextMeshKey();
+}
+
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear) {
     Dice dice{seed};
-    // Hills on the horizon, round the square, beyond the banks that hold a vehicle: a look only.
+    // Hills on the horizon, round the square, beyond the banks that hold a vehicle: their
+    // looks give way to the terrain rising round the square.
     for (int k = 0; k < 16; ++k) {
         const float a = static_cast<float>(k) / 16 * 2 * kPi + dice.range(-0.1f, 0.1f);
         const float r = dice.range(215, 240);
@@ -823,8 +925,9 @@ void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
         // The dice roll alike drawn or not, so that the trees after them stand in the same places.
         const Vec3 size{dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)};
         const Colour c = shade(paint::kGrass, dice.range(0.75f, 0.95f));
-        if (e.drawn()) piece(e, parent, "Hill", Shape::Sphere, at, size, c, yaw(a / kDeg));
+        (void)at, (void)size, (void)c;
     }
+    if (e.drawn()) terrain(e, parent, seed, 188, 560);
     for (int k = 0; k < 70; ++k) {
         const Vec3 at{dice.range(-185, 185), 0, dice.range(-185, 185)};
         const float h = dice.range(5, 10);
@@ -901,7 +1004,22 @@ void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, flo
 // ---------------------------------------------------------------------------------------------
 // The sky
 
+namespace {
+
+// Looks made by the level builders themselves get the surface their colour says, as pieces
+// made here do; glowing and see-through ones stay plain.
+void surfaceEverything(Engine& e) {
+    e.forEachObject([](SceneObject& o) {
+        Visual* v = o.visual.get();
+        if (!v || v->surface != Surface::Plain || v->emissive.a > 0) return;
+        v->surface = surfaceOf(v->colour);
+    });
+}
+
+}  // namespace
+
 void daylight(Engine& e, SceneObject* world) {
+    surfaceEverything(e);
     SceneObject* sun = e.create("Sun", world);
     Light& l = sun->addLight(Light::Kind::Sun);
     l.colour = {1.0f, 0.95f, 0.84f, 1};
@@ -909,11 +1027,12 @@ void daylight(Engine& e, SceneObject* world) {
     l.direction = {-0.45f, -0.85f, 0.55f};  // from behind a vehicle setting out along +Z
     l.sky = {0.58f, 0.73f, 0.90f, 1};
     l.ambient = {0.40f, 0.42f, 0.48f, 1};
-    l.fogStart = 160;
-    l.fogEnd = 480;
+    l.fogStart = 200;
+    l.fogEnd = 640;
 }
 
 void underground(Engine& e, SceneObject* world) {
+    surfaceEverything(e);
     SceneObject* sun = e.create("CaveAir", world);
     Light& l = sun->addLight(Light::Kind::Sun);
     l.intensity = 0;  // no sun down here: lamps only
@@ -927,6 +1046,7 @@ void dressGround(SceneObject* ground, Colour colour) {
     const Collider& c = *ground->collider();
     Visual& v = ground->addVisual(Shape::Box, c.size, colour);
     v.center = c.center;
+    v.surface = surfaceOf(colour);
 }
 
 }  // namespace coal::game

@@ -69,6 +69,10 @@ SceneObject* group(Engine& e, SceneObject* parent, const char* name, Vec3 at, fl
 Quat yaw(float degrees);
 // A colour darker (k < 1) or lighter.
 Colour shade(Colour c, float k);
+// What a face of this colour is made of: the palette's grass, dirt, gravel, asphalt, rock, coal,
+// timber and tyres (also made lighter or darker with shade()) are those; any other solid
+// colour is painted steel, and a see-through one plain.
+Surface surfaceOf(Colour colour);
 
 // Steady pseudo-random numbers, so a level looks the same every time it loads.
 struct Dice {
@@ -165,7 +169,14 @@ std::vector<Vec3> courseWay(const std::vector<Vec3>& points, Vec3 start);
 // The banks of earth round a level's square, `half` metres out from its middle each way, that
 // hold a vehicle driven off across country.
 void banks(Engine& e, SceneObject* parent, float half, Colour colour);
-// A ring of hills round a level's square, and trees and rocks scattered clear of its roads.
+// Ground that rises into hills round a square of flat ground `flat` metres from its middle
+// out to `outer`: one mesh, its foot under the level's own ground, first a berm over the banks
+// (which stand 12 m further out) and then rolling hills. Only a look: the banks and the hills'
+// own colliders are what stops a vehicle.
+void terrain(Engine& e, SceneObject* parent, uint32_t seed, float flat, float outer);
+// The terrain's height at (x, z) from the square's middle.
+float terrainHeight(float x, float z, uint32_t seed, float flat);
+// Hills rising round a level's square, and trees and rocks scattered clear of its roads.
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear);
 // A heap of coal or dirt on the ground.

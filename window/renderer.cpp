@@ -3,12 +3,14 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
 #include "window/shapes.h"
+#include "window/surfaces.h"
 
 namespace coal::win {
 
@@ -35,23 +37,45 @@ layout(location = 5) in vec4 iColour;
 layout(location = 6) in vec4 iEmissive;
 uniform mat4 uView;
 uniform mat4 uProj;
+uniform mat4 uShadowMatrix;
+uniform float uShadowPush;
+uniform vec3 uSunDir;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
 out vec3 vEmissive;
+out vec3 vTex;
+out vec3 vTexNormal;
+out vec3 vShadow;
 flat out float vPick;
+flat out float vSurface;
+flat out vec4 vRot;
+flat out vec3 vHalf;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
 }
 void main() {
-    vec3 world = turn(iRot, aPos * iSize.xyz) + iPosPick.xyz;
+    vec3 local = aPos * iSize.xyz;
+    vec3 world = turn(iRot, local) + iPosPick.xyz;
     // Normals scale by the inverse of the size, so squashed shapes keep their shading.
     vNormal = turn(iRot, aNormal / max(abs(iSize.xyz), vec3(1e-4)));
     vWorld = world;
     vColour = iColour;
     vEmissive = iEmissive.rgb * iEmissive.a;
     vPick = iPosPick.w;
+    vSurface = iSize.w;
+    // Textures follow the shape in metres of its own frame, so a moving truck keeps its paint.
+    vTex = local;
+    vTexNormal = aNormal;
+    vRot = iRot;
+    vHalf = abs(iSize.xyz) * 0.5;
+    // Where the sun's map sees it, pushed a little off the face towards the sun so a face
+    // does not shadow itself (whichever way the shape's triangles turn its normal).
+    vec3 n = normalize(vNormal);
+    if (dot(n, uSunDir) > 0.0) n = -n;
+    vShadow = (uShadowMatrix * vec4(world + n * uShadowPush, 1.0)).xyz * 0.5 + 0.5;
+    vShadow.z -= 0.0002;
     gl_Position = uProj * uView * vec4(world, 1.0);
 }
 )";
@@ -61,25 +85,109 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
 in vec3 vEmissive;
+in vec3 vTex;
+in vec3 vTexNormal;
+in vec3 vShadow;
 flat in float vPick;
+flat in float vSurface;
+flat in vec4 vRot;
+flat in vec3 vHalf;
 uniform vec3 uEye;
+uniform float uBevel;
 uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
+uniform vec3 uGround;
 uniform vec3 uSky;
+uniform vec3 uHaze;
 uniform vec2 uFog;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColour[8];
 uniform int uLightCount;
+uniform float uShadowOn;
+uniform float uShadowTexel;
+uniform float uTiles[12];
+uniform sampler2DArray uSurfaces;
+uniform sampler2DShadow uShadowMap;
 out vec4 fragColour;
+// How much each surface shines (Plain first).
+const float kShine[12] = float[12](0.25, 0.02, 0.02, 0.06, 0.05, 0.10, 0.05, 0.45, 0.55, 0.50,
+                                   0.05, 0.10);
+// The relief's depth in metres.
+const float kRelief[12] = float[12](0.0, 0.006, 0.01, 0.016, 0.003, 0.03, 0.004, 0.02, 0.014,
+                                    0.0008, 0.004, 0.008);
+float sunLit() {
+    if (uShadowOn < 0.5) return 1.0;
+    vec3 p = vShadow;
+    if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#ifdef HIGH
+    float t = uShadowTexel;
+    float s = texture(uShadowMap, p + vec3(-t, -t, 0.0)) + texture(uShadowMap, p + vec3(t, -t, 0.0))
+            + texture(uShadowMap, p + vec3(-t, t, 0.0)) + texture(uShadowMap, p + vec3(t, t, 0.0));
+    s *= 0.25;
+#else
+    float s = texture(uShadowMap, p);
+#endif
+    // The shadow fades out towards the map's edge rather than stopping at a line.
+    vec2 e = min(p.xy, 1.0 - p.xy);
+    return mix(1.0, s, clamp(min(e.x, e.y) * 12.0, 0.0, 1.0));
+}
+vec3 turn(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uEye - vWorld;
+    float dist = length(toEye);
+    int painted = int(vSurface + 0.5);
+    if (uBevel > 0.5 && painted == 9) {
+        // A painted box's edges are rounded off: within a few centimetres of an edge its
+        // normal leans out over it, so cabs, bonnets and frames catch a line of light there.
+        vec3 a = abs(vTexNormal);
+        vec3 face = a.x > a.y && a.x > a.z ? vec3(sign(vTex.x), 0.0, 0.0)
+                  : (a.y > a.z ? vec3(0.0, sign(vTex.y), 0.0) : vec3(0.0, 0.0, sign(vTex.z)));
+        float r = min(0.07, 0.35 * min(vHalf.x, min(vHalf.y, vHalf.z)));
+        vec3 lean = clamp(1.0 - (vHalf - abs(vTex)) / max(r, 1e-4), 0.0, 1.0) * sign(vTex);
+        lean *= 1.0 - abs(face);
+        n = normalize(turn(vRot, face + lean * 0.9));
+    }
+    vec3 v = toEye / max(dist, 1e-4);
     // Both sides are lit as the side that faces the eye, so a mesh's winding never matters.
-    if (dot(n, toEye) < 0.0) n = -n;
-    float sun = max(dot(n, -uSunDir), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 light = uAmbient * sky + uSun * sun;
+    if (dot(n, v) < 0.0) n = -n;
+    vec3 albedo = vColour.rgb;
+    int surface = int(vSurface + 0.5);
+    float shine = kShine[surface];
+    if (surface > 0) {
+        // Projected along the face's own axis, in the shape's frame, so boxes show their
+        // surface square on every face.
+        vec3 a = abs(vTexNormal);
+        vec2 uv = a.x > a.y && a.x > a.z ? vTex.zy : (a.y > a.z ? vTex.xz : vTex.xy);
+        uv /= uTiles[surface];
+        float layer = float(surface - 1);
+        vec4 t = texture(uSurfaces, vec3(uv, layer));
+        // The same layer far larger: patches that break up the tiling from afar.
+#ifdef HIGH
+        float broad = texture(uSurfaces, vec3(uv * 0.137 + 0.31, layer)).g;
+#else
+        float broad = 0.5;
+#endif
+        albedo *= t.rgb * 2.0 * (0.75 + 0.5 * broad);
+        shine *= 0.4 + 1.2 * t.a;
+#ifdef HIGH
+        // The relief tilts the normal, so grain catches the sun.
+        vec3 dpx = dFdx(vWorld), dpy = dFdy(vWorld);
+        float hx = dFdx(t.a), hy = dFdy(t.a);
+        vec3 r1 = cross(dpy, n), r2 = cross(n, dpx);
+        float det = dot(dpx, r1);
+        vec3 g = sign(det) * (hx * r1 + hy * r2);
+        n = normalize(abs(det) * n - g * kRelief[surface]);
+#endif
+    }
+    float lit = sunLit();
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    // The sky's light from above and the ground's from below.
+    vec3 light = mix(uGround, uAmbient, 0.5 + 0.5 * n.y) + uSun * (ndl * lit);
     // Lamps, a soft fall-off to nothing at their range; only those in use, as every pixel pays
     // for each one (a day outside has none).
     for (int i = 0; i < uLightCount; ++i) {
@@ -88,22 +196,153 @@ void main() {
         float k = clamp(1.0 - length(d) / r, 0.0, 1.0);
         light += uLightColour[i].rgb * (k * k) * (0.35 + 0.65 * max(dot(n, normalize(d)), 0.0));
     }
-    vec3 c = vColour.rgb * light + vEmissive;
-    float fog = smoothstep(uFog.x, uFog.y, length(toEye));
-    fragColour = vec4(mix(c, uSky, fog), vColour.a);
+    vec3 h = normalize(v - uSunDir);
+    vec3 spec = uSun * (shine * lit * pow(max(dot(n, h), 0.0), 48.0) * ndl);
+    vec3 c = albedo * light + spec + vEmissive;
+    // Haze: thicker with distance, lit by the sun when looking towards it.
+    float fog = smoothstep(uFog.x, uFog.y, dist);
+    fog = max(fog, (1.0 - exp(-dist * 0.004)) * 0.45 * step(0.01, uSun.r + uSun.g));
+    float towards = pow(max(dot(-v, -uSunDir), 0.0), 6.0);
+    vec3 haze = uHaze + uSun * (0.25 * towards);
+    fragColour = vec4(mix(c, haze, fog), vColour.a);
 }
 )";
 
 const char* kPickFragment = R"(
 flat in float vPick;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColour;
-in vec3 vEmissive;
 out vec4 fragColour;
 void main() {
     int id = int(vPick + 0.5);
     fragColour = vec4(float(id % 256), float((id / 256) % 256), float((id / 65536) % 256), 255.0) / 255.0;
+}
+)";
+
+// The sun's view: depth only.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iPosPick;
+layout(location = 3) in vec4 iRot;
+layout(location = 4) in vec4 iSize;
+uniform mat4 uShadowMatrix;
+vec3 turn(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    vec3 world = turn(iRot, aPos * iSize.xyz) + iPosPick.xyz;
+    gl_Position = uShadowMatrix * vec4(world, 1.0);
+    // The ground's slabs (roads, yards, the ground itself) only take shadows: left out, the
+    // map is not filled end to end with them.
+    if (iSize.y < 0.4 && max(iSize.x, iSize.z) > 6.0) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(
+out vec4 fragColour;
+void main() {
+    fragColour = vec4(1.0);
+}
+)";
+
+// The sky: one triangle over the screen, at the far end of the depth range so only what the
+// world left empty shows it.
+const char* kSkyVertex = R"(
+out vec2 vScreen;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vScreen = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vScreen;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uAhead;
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uHaze;
+uniform float uSeconds;
+uniform sampler2D uClouds;
+out vec4 fragColour;
+void main() {
+    vec3 d = normalize(uAhead + vScreen.x * uRight + vScreen.y * uUp);
+    float up = d.y;
+    vec3 zenith = uSky * vec3(0.72, 0.84, 1.0);
+    vec3 c = mix(uHaze, zenith, pow(clamp(up, 0.0, 1.0), 0.5));
+    vec3 s = -uSunDir;
+    float mu = max(dot(d, s), 0.0);
+    if (up > 0.0) {
+        // Clouds on a layer overhead, drifting with the wind; thinner towards the horizon.
+        vec2 p = d.xz / (up + 0.15) * 0.11 + vec2(uSeconds * 0.0021, uSeconds * 0.0008);
+        float cover = texture(uClouds, p).r;
+#ifdef HIGH
+        cover = clamp(cover * 0.8 + (texture(uClouds, p * 3.1 + 0.4).r - 0.5) * 0.45 * cover, 0.0, 1.0);
+#endif
+        float fade = smoothstep(0.0, 0.3, up);
+        vec3 cloud = mix(vec3(0.97, 0.97, 0.98), uHaze * 0.82, cover * cover) + uSun * 0.12 * pow(mu, 4.0);
+        c = mix(c, cloud, cover * fade * 0.9);
+    }
+    c += uSun * (pow(mu, 900.0) * 5.0 + pow(mu, 16.0) * 0.22);
+    fragColour = vec4(c, 1.0);
+}
+)";
+
+// The particles' flakes: soft round sprites facing the eye, puffy where see-through (dust,
+// smoke), hard lumps where not (coal).
+const char* kSpriteVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iPosPick;
+layout(location = 4) in vec4 iSize;
+layout(location = 5) in vec4 iColour;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec2 vCorner;
+out vec4 vColour;
+out vec3 vWorld;
+flat out float vSeed;
+void main() {
+    vec3 right = vec3(uView[0][0], uView[1][0], uView[2][0]);
+    vec3 up = vec3(uView[0][1], uView[1][1], uView[2][1]);
+    vec3 world = iPosPick.xyz + (right * aPos.x + up * aPos.y) * iSize.x;
+    vCorner = aPos.xy * 2.0;
+    vColour = iColour;
+    vWorld = world;
+    vSeed = iPosPick.w;
+    gl_Position = uProj * uView * vec4(world, 1.0);
+}
+)";
+
+const char* kSpriteFragment = R"(
+in vec2 vCorner;
+in vec4 vColour;
+in vec3 vWorld;
+flat in float vSeed;
+uniform vec3 uEye;
+uniform vec3 uSun;
+uniform vec3 uAmbient;
+uniform vec3 uHaze;
+uniform vec2 uFog;
+uniform sampler2D uClouds;
+out vec4 fragColour;
+void main() {
+    float r = length(vCorner);
+    if (r >= 1.0) discard;
+    float a;
+    vec3 c = vColour.rgb;
+    if (vColour.a > 0.999) {
+        // A lump: lit from above on its upper side.
+        a = 1.0;
+        c *= 0.75 + 0.5 * clamp(vCorner.y + 0.5, 0.0, 1.0);
+    } else {
+        float puff = texture(uClouds, vCorner * 0.18 + vec2(vSeed * 0.173, vSeed * 0.071)).r;
+        a = vColour.a * (1.0 - smoothstep(0.15, 1.0, r)) * (0.55 + 0.9 * puff);
+    }
+    vec3 light = uAmbient + uSun * 0.7;
+    float fog = smoothstep(uFog.x, uFog.y, length(uEye - vWorld));
+    fragColour = vec4(mix(c * light, uHaze, fog), clamp(a, 0.0, 1.0));
 }
 )";
 
@@ -182,9 +421,12 @@ void main() {
 }
 )";
 
-std::string header(bool es) {
-    return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-              : "#version 330 core\n";
+std::string header(bool es, bool high) {
+    std::string h = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                         "precision highp sampler2DArray;\nprecision highp sampler2DShadow;\n"
+                       : "#version 330 core\n";
+    if (high) h += "#define HIGH 1\n";
+    return h;
 }
 
 unsigned compile(GLenum kind, const std::string& source, std::string& why) {
@@ -204,10 +446,10 @@ unsigned compile(GLenum kind, const std::string& source, std::string& why) {
     return s;
 }
 
-unsigned program(bool es, const char* vs, const char* fs, std::string& why) {
-    unsigned v = compile(GL_VERTEX_SHADER, header(es) + vs, why);
+unsigned program(bool es, bool high, const char* vs, const char* fs, std::string& why) {
+    unsigned v = compile(GL_VERTEX_SHADER, header(es, high) + vs, why);
     if (!v) return 0;
-    unsigned f = compile(GL_FRAGMENT_SHADER, header(es) + fs, why);
+    unsigned f = compile(GL_FRAGMENT_SHADER, header(es, high) + fs, why);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -292,16 +534,166 @@ void Renderer::WorldProgram::locate() {
     lightCount = glGetUniformLocation(id, "uLightCount");
     lightPosition = glGetUniformLocation(id, "uLightPos");
     lightColour = glGetUniformLocation(id, "uLightColour");
+    ground = glGetUniformLocation(id, "uGround");
+    haze = glGetUniformLocation(id, "uHaze");
+    shadowMatrix = glGetUniformLocation(id, "uShadowMatrix");
+    shadowOn = glGetUniformLocation(id, "uShadowOn");
+    shadowTexel = glGetUniformLocation(id, "uShadowTexel");
+    shadowPush = glGetUniformLocation(id, "uShadowPush");
+    bevel = glGetUniformLocation(id, "uBevel");
+    surfaces = glGetUniformLocation(id, "uSurfaces");
+    shadowMap = glGetUniformLocation(id, "uShadowMap");
+    tiles = glGetUniformLocation(id, "uTiles");
+    clouds = glGetUniformLocation(id, "uClouds");
+    seconds = glGetUniformLocation(id, "uSeconds");
+    right = glGetUniformLocation(id, "uRight");
+    up = glGetUniformLocation(id, "uUp");
+    ahead = glGetUniformLocation(id, "uAhead");
 }
 
-bool Renderer::init(bool es, std::string& why, std::string& warning) {
-    worldProgram_.id = program(es, kWorldVertex, kWorldFragment, why);
-    if (!worldProgram_.id) return false;
-    worldProgram_.locate();
-    pickProgram_.id = program(es, kWorldVertex, kPickFragment, why);
-    if (!pickProgram_.id) return false;
-    pickProgram_.locate();
-    uiProgram_.id = program(es, kUiVertex, kUiFragment, why);
+bool parseQuality(std::string_view w, Quality& q) {
+    if (w == "auto")
+        q = Quality::Auto;
+    else if (w == "low")
+        q = Quality::Low;
+    else if (w == "high")
+        q = Quality::High;
+    else
+        return false;
+    return true;
+}
+
+const char* qualityName(Quality q) {
+    return q == Quality::Low ? "low" : q == Quality::High ? "high" : "auto";
+}
+
+bool Renderer::buildPrograms(std::string& why) {
+    struct Build {
+        WorldProgram* p;
+        const char *vs, *fs;
+    };
+    const Build all[] = {{&worldProgram_, kWorldVertex, kWorldFragment},
+                         {&pickProgram_, kWorldVertex, kPickFragment},
+                         {&shadowProgram_, kShadowVertex, kShadowFragment},
+                         {&skyProgram_, kSkyVertex, kSkyFragment},
+                         {&spriteProgram_, kSpriteVertex, kSpriteFragment}};
+    for (const Build& b : all) {
+        b.p->id = program(es_, high_, b.vs, b.fs, why);
+        if (!b.p->id) return false;
+        b.p->locate();
+    }
+    // Texture units: 0 the font (and the clouds for sprites), 1 the surfaces, 2 the shadow map,
+    // 3 the clouds.
+    glUseProgram(worldProgram_.id);
+    glUniform1i(worldProgram_.surfaces, 1);
+    glUniform1i(worldProgram_.shadowMap, 2);
+    float tiles[kSurfaceCount] = {};
+    for (int s = 1; s < kSurfaceCount; ++s)
+        tiles[s] = surfaceTile(static_cast<Surface>(s));
+    glUniform1fv(worldProgram_.tiles, kSurfaceCount, tiles);
+    glUseProgram(skyProgram_.id);
+    glUniform1i(skyProgram_.clouds, 3);
+    glUseProgram(spriteProgram_.id);
+    glUniform1i(spriteProgram_.clouds, 3);
+    glUseProgram(0);
+    return true;
+}
+
+void Renderer::dropPrograms() {
+    for (WorldProgram* p :
+         {&worldProgram_, &pickProgram_, &shadowProgram_, &skyProgram_, &spriteProgram_}) {
+        glDeleteProgram(p->id);
+        *p = {};
+    }
+}
+
+void Renderer::makeTextures() {
+    // The surfaces: one layer each, mipmapped so grain far away evens out rather than
+    // sparkles.
+    const int size = 256;
+    glGenTextures(1, &surfaces_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kSurfaceLayers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    for (int l = 0; l < kSurfaceLayers; ++l) {
+        const std::vector<uint8_t> px = surfaceTexture(static_cast<Surface>(l + 1), size);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        px.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
+                    high_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+
+    const int cloudSize = 256;
+    const std::vector<uint8_t> cloud = cloudTexture(cloudSize);
+    glGenTextures(1, &clouds_);
+    glBindTexture(GL_TEXTURE_2D, clouds_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, cloudSize, cloudSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 cloud.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void Renderer::setQuality(Quality q) {
+    asked_ = q;
+    const bool high = q != Quality::Low;
+    timedFrames_ = 0;
+    timedTotal_ = 0;
+    if (!ready_ || high == high_) {
+        high_ = high;
+        return;
+    }
+    high_ = high;
+    dropPrograms();
+    std::string why;
+    if (!buildPrograms(why)) {
+        // The other set built at start-up from the same source; this one cannot fail unless
+        // the driver does, and then nothing can be drawn anyway.
+        ready_ = false;
+    }
+    // Low reads the surfaces from one mip level, not a blend of two.
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
+                    high_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    // The shadow map is made again at the new size on the next frame.
+    if (shadowMap_) {
+        glDeleteTextures(1, &shadowMap_);
+        glDeleteFramebuffers(1, &shadowFbo_);
+        shadowMap_ = shadowFbo_ = 0;
+        shadowSize_ = 0;
+    }
+}
+
+void Renderer::autoQuality(double ms) {
+    // The first frames of a world that has a sun, timed: a device that draws them slower than
+    // about 60 a second at High goes on at Low.
+    if (asked_ != Quality::Auto || !high_ || timedFrames_ < 0) return;
+    if (timedFrames_++ < 10) return;  // shaders and buffers warming up
+    timedTotal_ += ms;
+    if (timedFrames_ < 70) return;
+    const double mean = timedTotal_ / 60;
+    timedFrames_ = -1;
+    if (mean > 14.0) {
+        setQuality(Quality::Low);
+        asked_ = Quality::Auto;
+        timedFrames_ = -1;
+    }
+}
+
+bool Renderer::init(bool es, std::string& why, std::string& warning, Quality quality) {
+    es_ = es;
+    asked_ = quality;
+    high_ = quality != Quality::Low;
+    if (!buildPrograms(why)) return false;
+    uiProgram_.id = program(es, false, kUiVertex, kUiFragment, why);
     if (!uiProgram_.id) return false;
     uiProgram_.screen = glGetUniformLocation(uiProgram_.id, "uScreen");
     uiProgram_.atlas = glGetUniformLocation(uiProgram_.id, "uAtlas");
@@ -323,6 +715,19 @@ bool Renderer::init(bool es, std::string& why, std::string& warning) {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
         m.vertices = static_cast<int>(v.size() / 6);
     }
+    // A sprite's square, two triangles facing +Z.
+    {
+        const float q[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f,  0.5f, 0,
+                           -0.5f, -0.5f, 0, 0.5f, 0.5f,  0, -0.5f, 0.5f, 0};
+        glGenVertexArrays(1, &spriteVao_);
+        glGenBuffers(1, &spriteVbo_);
+        glBindVertexArray(spriteVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    }
+    glGenVertexArrays(1, &skyVao_);
     glBindVertexArray(0);
 
     glGenVertexArrays(1, &uiVao_);
@@ -349,13 +754,14 @@ bool Renderer::init(bool es, std::string& why, std::string& warning) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    makeTextures();
     ready_ = true;
     return true;
 }
 
 void Renderer::shutdown() {
     if (!ready_) return;
-    for (Target* t : {&frame_, &picking_}) {
+    for (Target* t : {&frame_, &picking_, &scaled_}) {
         glDeleteFramebuffers(1, &t->fbo);
         glDeleteRenderbuffers(1, &t->colour);
         glDeleteRenderbuffers(1, &t->depth);
@@ -373,9 +779,18 @@ void Renderer::shutdown() {
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
+    glDeleteVertexArrays(1, &spriteVao_);
+    glDeleteBuffers(1, &spriteVbo_);
+    glDeleteVertexArrays(1, &skyVao_);
     glDeleteTextures(1, &atlas_);
-    glDeleteProgram(worldProgram_.id);
-    glDeleteProgram(pickProgram_.id);
+    glDeleteTextures(1, &surfaces_);
+    glDeleteTextures(1, &clouds_);
+    if (shadowMap_) {
+        glDeleteTextures(1, &shadowMap_);
+        glDeleteFramebuffers(1, &shadowFbo_);
+        shadowMap_ = shadowFbo_ = 0;
+    }
+    dropPrograms();
     glDeleteProgram(uiProgram_.id);
     ready_ = false;
 }
@@ -444,34 +859,217 @@ void Renderer::uploadInstances(const DrawList& list) {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
 }
 
-void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, bool pickPass) {
-    glUseProgram(prog.id);
-    glUniformMatrix4fv(prog.view, 1, GL_FALSE, list.view().view);
-    glUniformMatrix4fv(prog.projection, 1, GL_FALSE, list.view().projection);
-    if (!pickPass) {
-        const Vec3 e = list.view().eye;
+namespace {
+
+bool outdoors(const DrawLights& l) {
+    return l.sun.r + l.sun.g + l.sun.b > 0.05f;
+}
+
+// The haze at the horizon: the sky's colour paled.
+Colour hazeOf(const DrawLights& l) {
+    const Colour s = l.sky;
+    if (!outdoors(l)) return s;
+    return {s.r + (0.93f - s.r) * 0.45f, s.g + (0.93f - s.g) * 0.45f, s.b + (0.95f - s.b) * 0.4f,
+            1};
+}
+
+Vec3 row(const float m[16], int r) {
+    return {m[r], m[4 + r], m[8 + r]};
+}
+
+}  // namespace
+
+void Renderer::lightUniforms(const DrawList& list, const WorldProgram& prog) {
+    const Vec3 e = list.view().eye;
+    const DrawLights& l = list.lights();
+    const Colour haze = hazeOf(l);
+    glUniform3f(prog.eye, e.x, e.y, e.z);
+    glUniform3f(prog.sunDirection, l.sunDirection.x, l.sunDirection.y, l.sunDirection.z);
+    glUniform3f(prog.sun, l.sun.r, l.sun.g, l.sun.b);
+    glUniform3f(prog.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+    // The ground gives back a warm share of the sky's light from below.
+    glUniform3f(prog.ground, l.ambient.r * 0.62f, l.ambient.g * 0.55f, l.ambient.b * 0.46f);
+    glUniform3f(prog.sky, l.sky.r, l.sky.g, l.sky.b);
+    glUniform3f(prog.haze, haze.r, haze.g, haze.b);
+    glUniform2f(prog.fog, l.fogStart, l.fogEnd);
+}
+
+void Renderer::drawShadows(const DrawList& list) {
+    const DrawLights& l = list.lights();
+    shadowOn_ = outdoors(l) && !list.groups().empty();
+    if (!shadowOn_) return;
+    const int size = high_ ? 2048 : 1024;
+    if (!shadowMap_ || shadowSize_ != size) {
+        if (shadowMap_) {
+            glDeleteTextures(1, &shadowMap_);
+            glDeleteFramebuffers(1, &shadowFbo_);
+        }
+        shadowSize_ = size;
+        glGenTextures(1, &shadowMap_);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    // The map covers a square of the ground round a point ahead of the eye, where shadows are
+    // seen up close; it moves in steps of its own texels so shadow edges do not crawl.
+    const float radius = high_ ? 46.0f : 38.0f, depth = 140.0f;
+    const float* v = list.view().view;
+    const Vec3 ahead = row(v, 2) * -1.0f;
+    const Vec3 centre = list.view().eye + ahead * (radius * 0.55f);
+    const Vec3 dir = l.sunDirection;
+    const Vec3 up0 = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    const Vec3 sx = dir.cross(up0).normalized(), sy = sx.cross(dir);
+    const float texel = 2 * radius / static_cast<float>(size);
+    shadowPush_ = texel * 2.5f;
+    const float cx = std::floor(sx.dot(centre) / texel) * texel;
+    const float cy = std::floor(sy.dot(centre) / texel) * texel;
+    float* m = shadowMatrix_;
+    std::memset(m, 0, sizeof shadowMatrix_);
+    const Vec3 axes[3] = {sx * (1 / radius), sy * (1 / radius), dir * (1 / depth)};
+    const float offsets[3] = {-cx / radius, -cy / radius, -dir.dot(centre) / depth};
+    for (int r = 0; r < 3; ++r) {
+        m[0 * 4 + r] = axes[r].x;
+        m[1 * 4 + r] = axes[r].y;
+        m[2 * 4 + r] = axes[r].z;
+        m[3 * 4 + r] = offsets[r];
+    }
+    m[15] = 1;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram_.id);
+    glUniformMatrix4fv(shadowProgram_.shadowMatrix, 1, GL_FALSE, shadowMatrix_);
+    for (const DrawGroup& g : list.groups()) {
+        // Flat planes lie on the ground and shadow nothing; see-through things let light by;
+        // meshes are ground and walls (terrain, the mine's rock), which only take shadows.
+        if (g.transparent || g.sprites || g.shape == Shape::Plane || g.shape == Shape::Mesh)
+            continue;
+        MeshBuffer* mb = shapeBuffer(g);
+        glBindVertexArray(mb->vao);
+        pointInstances(g.first);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, mb->vertices, static_cast<GLsizei>(g.count));
+        ++counts_.draws;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void Renderer::drawSky(const DrawList& list) {
+    const DrawLights& l = list.lights();
+    const Colour haze = hazeOf(l);
+    const float* v = list.view().view;
+    const float* p = list.view().projection;
+    const Vec3 right = row(v, 0) * (1 / p[0]), up = row(v, 1) * (1 / p[5]),
+               ahead = row(v, 2) * -1.0f;
+    glUseProgram(skyProgram_.id);
+    glUniform3f(skyProgram_.right, right.x, right.y, right.z);
+    glUniform3f(skyProgram_.up, up.x, up.y, up.z);
+    glUniform3f(skyProgram_.ahead, ahead.x, ahead.y, ahead.z);
+    glUniform3f(skyProgram_.sunDirection, l.sunDirection.x, l.sunDirection.y, l.sunDirection.z);
+    glUniform3f(skyProgram_.sun, l.sun.r, l.sun.g, l.sun.b);
+    glUniform3f(skyProgram_.sky, l.sky.r, l.sky.g, l.sky.b);
+    glUniform3f(skyProgram_.haze, haze.r, haze.g, haze.b);
+    glUniform1f(skyProgram_.seconds, l.seconds);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++counts_.draws;
+    counts_.triangles += 1;
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawSprites(const DrawList& list, const DrawGroup& g) {
+    glUseProgram(spriteProgram_.id);
+    glUniformMatrix4fv(spriteProgram_.view, 1, GL_FALSE, list.view().view);
+    glUniformMatrix4fv(spriteProgram_.projection, 1, GL_FALSE, list.view().projection);
+    lightUniforms(list, spriteProgram_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(spriteVao_);
+    pointInstances(g.first);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(g.count));
+    ++counts_.draws;
+    counts_.instances += g.count;
+    counts_.triangles += 2ull * g.count;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, Pass pass) {
+    const bool colour = pass == Pass::Colour;
+    auto begin = [&] {
+        glUseProgram(prog.id);
+        glUniformMatrix4fv(prog.view, 1, GL_FALSE, list.view().view);
+        glUniformMatrix4fv(prog.projection, 1, GL_FALSE, list.view().projection);
+        if (!colour) return;
         const DrawLights& l = list.lights();
-        glUniform3f(prog.eye, e.x, e.y, e.z);
-        glUniform3f(prog.sunDirection, l.sunDirection.x, l.sunDirection.y, l.sunDirection.z);
-        glUniform3f(prog.sun, l.sun.r, l.sun.g, l.sun.b);
-        glUniform3f(prog.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
-        glUniform3f(prog.sky, l.sky.r, l.sky.g, l.sky.b);
-        glUniform2f(prog.fog, l.fogStart, l.fogEnd);
+        lightUniforms(list, prog);
+        glUniformMatrix4fv(prog.shadowMatrix, 1, GL_FALSE, shadowMatrix_);
+        glUniform1f(prog.shadowOn, shadowOn_ ? 1.0f : 0.0f);
+        glUniform1f(prog.shadowTexel,
+                    shadowSize_ > 0 ? 0.75f / static_cast<float>(shadowSize_) : 0);
+        glUniform1f(prog.shadowPush, shadowPush_);
         // The shader reads only the lamps in use; the rest of the arrays go black.
-        float pos[DrawLights::kMaxLights][4] = {}, colour[DrawLights::kMaxLights][4] = {};
+        float pos[DrawLights::kMaxLights][4] = {}, col[DrawLights::kMaxLights][4] = {};
         for (int i = 0; i < l.count; ++i) {
             std::memcpy(pos[i], l.position[i], sizeof pos[i]);
-            std::memcpy(colour[i], l.colour[i], sizeof colour[i]);
+            std::memcpy(col[i], l.colour[i], sizeof col[i]);
         }
         glUniform1i(prog.lightCount, l.count);
         glUniform4fv(prog.lightPosition, DrawLights::kMaxLights, &pos[0][0]);
-        glUniform4fv(prog.lightColour, DrawLights::kMaxLights, &colour[0][0]);
+        glUniform4fv(prog.lightColour, DrawLights::kMaxLights, &col[0][0]);
+    };
+    if (colour) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, clouds_);
+        glActiveTexture(GL_TEXTURE0);
     }
+    begin();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
+    // No world at all (a menu over its backdrop): no sky either.
+    bool skyDone = !colour || !outdoors(list.lights()) || list.groups().empty();
     for (const DrawGroup& g : list.groups()) {
-        if (g.transparent && !pickPass) {
+        if (g.sprites) {
+            if (colour) drawSprites(list, g);
+            continue;
+        }
+        if (g.transparent && !skyDone) {
+            // The sky goes where the opaque world left the far depth, before anything
+            // see-through is laid over it.
+            drawSky(list);
+            skyDone = true;
+            begin();
+        }
+        if (g.transparent && colour) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
@@ -479,16 +1077,18 @@ void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, bool pi
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
+        if (colour) glUniform1f(prog.bevel, g.shape == Shape::Box ? 1.0f : 0.0f);
         MeshBuffer* m = shapeBuffer(g);
         glBindVertexArray(m->vao);
         pointInstances(g.first);
         glDrawArraysInstanced(GL_TRIANGLES, 0, m->vertices, static_cast<GLsizei>(g.count));
-        if (!pickPass) {
+        if (colour) {
             ++counts_.draws;
             counts_.instances += g.count;
             counts_.triangles += static_cast<uint64_t>(m->vertices / 3) * g.count;
         }
     }
+    if (!skyDone) drawSky(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -596,19 +1196,42 @@ void Renderer::draw(const DrawList& list, int width, int height) {
     ++frameNo_;
     counts_ = {};
     resize(frame_, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-    glViewport(0, 0, width, height);
+    // At Low the world is drawn into fewer pixels and stretched over the frame (the interface
+    // is drawn sharp over it): a slow device's time goes into its pixels.
+    const int ww = high_ ? width : std::max(1, width * 3 / 4);
+    const int wh = high_ ? height : std::max(1, height * 3 / 4);
+    Target& world = high_ ? frame_ : scaled_;
+    if (!high_) resize(scaled_, ww, wh);
+    const auto started = std::chrono::steady_clock::now();
+    uploadInstances(list);
+    drawShadows(list);
+    glBindFramebuffer(GL_FRAMEBUFFER, world.fbo);
+    glViewport(0, 0, ww, wh);
     const Colour sky = list.lights().sky;
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    uploadInstances(list);
-    drawWorld(list, worldProgram_, false);
+    drawWorld(list, worldProgram_, Pass::Colour);
+    if (!high_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBlitFramebuffer(0, 0, ww, wh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+        glViewport(0, 0, width, height);
+    }
     drawUi(list, width, height);
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (asked_ == Quality::Auto && timedFrames_ >= 0 && shadowOn_) {
+        // While the quality is still being chosen, the frame is waited for, so its time is
+        // what the device took to draw it.
+        glFinish();
+        autoQuality(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+    }
 
     // Meshes of objects that have gone are let go now and then.
     if (frameNo_ % 600 == 0)
@@ -628,7 +1251,7 @@ uint32_t Renderer::pick(const DrawList& list, int width, int height, int x, int 
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     uploadInstances(list);
-    drawWorld(list, pickProgram_, true);
+    drawWorld(list, pickProgram_, Pass::Pick);
     uint8_t px[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);

@@ -1,12 +1,17 @@
 // Draws a prepared frame with OpenGL 3.3 core (or OpenGL ES 3.0: the shaders are the same
-// source with another first line): the world lit by one sun and the sky, one instanced draw
-// call per group of the draw list, then the interface in one call over it. The frame goes into
-// a framebuffer of our own, so the last frame can be read back for a screenshot at any time
-// and ids can be drawn into another for picking.
+// source with another first line). Outside, the sun's shadow map is drawn first, fitted to what
+// the eye sees nearby; then the world, one instanced draw call per group of the draw list, lit
+// by the sun (with its shadows), the sky's and the ground's light, the lamps, and hazed
+// towards the horizon, its faces textured by what they are made of (one texture array, so the
+// groups stay one call each); the sky with its sun and clouds where nothing was drawn; the
+// particles' sprites in one call; and the interface in one call over it all. The frame goes
+// into a framebuffer of our own, so the last frame can be read back for a screenshot at any
+// time and ids can be drawn into another for picking.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,10 +21,16 @@
 
 namespace coal::win {
 
+// Quality (platform/display.h) for the renderer: Low reads a smaller shadow map once a pixel
+// and gives textures no relief and the clouds no detail; Auto starts High and drops to Low when
+// the first frames of a world under the sun take too long.
+bool parseQuality(std::string_view word, Quality& q);
+const char* qualityName(Quality q);
+
 class Renderer {
   public:
     // Needs a current GL context. False with the reason when the shaders do not build.
-    bool init(bool es, std::string& why, std::string& warning);
+    bool init(bool es, std::string& why, std::string& warning, Quality quality = Quality::Auto);
     void shutdown();
 
     // Draws into the frame framebuffer at this size and copies it to the window's.
@@ -31,6 +42,9 @@ class Renderer {
     bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
 
     const RenderCounts& counts() const { return counts_; }
+    // Low or High: what it draws at now (Auto has settled on one of them).
+    Quality quality() const { return high_ ? Quality::High : Quality::Low; }
+    void setQuality(Quality q);
 
   private:
     struct Target {
@@ -48,20 +62,44 @@ class Renderer {
     struct WorldProgram {
         unsigned id = 0;
         int view = -1, projection = -1, eye = -1, sunDirection = -1, sun = -1, ambient = -1,
-            sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1;
+            sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1, ground = -1,
+            haze = -1, shadowMatrix = -1, shadowOn = -1, shadowTexel = -1, shadowPush = -1,
+            bevel = -1, surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1,
+            right = -1, up = -1, ahead = -1;
         void locate();
     };
     struct UiProgram {
         unsigned id = 0;
         int screen = -1, atlas = -1;
     };
-    void drawWorld(const DrawList& list, const WorldProgram& program, bool pickPass);
+    enum class Pass { Colour, Pick, Shadow };
+    bool buildPrograms(std::string& why);
+    void dropPrograms();
+    void drawWorld(const DrawList& list, const WorldProgram& program, Pass pass);
+    void lightUniforms(const DrawList& list, const WorldProgram& program);
+    void drawShadows(const DrawList& list);
+    void drawSky(const DrawList& list);
+    void drawSprites(const DrawList& list, const DrawGroup& g);
+    void makeTextures();
+    void autoQuality(double milliseconds);
     void drawUi(const DrawList& list, int width, int height);
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
 
-    WorldProgram worldProgram_, pickProgram_;
+    WorldProgram worldProgram_, pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     UiProgram uiProgram_;
+    bool es_ = false;
+    bool high_ = true;
+    Quality asked_ = Quality::Auto;
+    int timedFrames_ = 0;
+    double timedTotal_ = 0;
+    unsigned surfaces_ = 0, clouds_ = 0;
+    unsigned shadowFbo_ = 0, shadowMap_ = 0;
+    int shadowSize_ = 0;
+    float shadowMatrix_[16] = {};
+    float shadowPush_ = 0;
+    bool shadowOn_ = false;
+    unsigned spriteVao_ = 0, spriteVbo_ = 0, skyVao_ = 0;
     MeshBuffer shapes_[kShapeCount];
     std::unordered_map<uint32_t, MeshBuffer> meshes_;
     unsigned instanceVbo_ = 0;
@@ -72,7 +110,7 @@ class Renderer {
     Font font_;
     std::vector<float> uiVertices_;
     std::vector<float> meshScratch_;
-    Target frame_, picking_;
+    Target frame_, picking_, scaled_;
     RenderCounts counts_;
     uint64_t frameNo_ = 0;
     bool ready_ = false;

@@ -350,7 +350,7 @@ class SdlWindow final : public Display {
         // The game paces its own frames: swaps never wait for the screen (there is none to
         // wait for under a virtual X server anyway).
         SDL_GL_SetSwapInterval(0);
-        if (!renderer_.init(es_, why, warning_)) return false;
+        if (!renderer_.init(es_, why, warning_, r.quality)) return false;
         input_.start();
         return true;
     }
@@ -407,6 +407,8 @@ class SdlWindow final : public Display {
         c.prepareSeconds = prepareSeconds_;
         return c;
     }
+    Quality quality() const override { return renderer_.quality(); }
+    void setQuality(Quality q) override { renderer_.setQuality(q); }
 
     bool poll(DisplayEvent& e) override {
         SDL_Event ev;

@@ -1,6 +1,8 @@
 #include "window/shapes.h"
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace coal::win {
 
@@ -129,8 +131,35 @@ std::vector<float> unitShape(Shape shape) {
 
 void meshVertices(const std::vector<Vec3>& t, std::vector<float>& out) {
     out.clear();
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        flat(out, t[i], t[i + 1], t[i + 2]);
+    const size_t faces = t.size() / 3;
+    std::vector<Vec3> normal(faces);
+    for (size_t f = 0; f < faces; ++f) {
+        const Vec3 n = (t[f * 3 + 1] - t[f * 3]).cross(t[f * 3 + 2] - t[f * 3]);
+        normal[f] = n.length() > 1e-12f ? n.normalized() : Vec3{0, 1, 0};
+    }
+    // Corners at the same place share their faces' normals where the faces meet at a gentle
+    // angle (rolling ground reads smooth), and keep their own across a sharp edge.
+    auto key = [](Vec3 p) {
+        auto q = [](float v) { return static_cast<int64_t>(std::llround(v * 1000)); };
+        return static_cast<uint64_t>(q(p.x) * 73856093 ^ q(p.y) * 19349663 ^ q(p.z) * 83492791);
+    };
+    std::unordered_map<uint64_t, std::vector<uint32_t>> at;
+    at.reserve(t.size());
+    for (size_t i = 0; i < faces * 3; ++i)
+        at[key(t[i])].push_back(static_cast<uint32_t>(i / 3));
+    const float gentle = std::cos(40 * kPi / 180);
+    out.reserve(t.size() * 6);
+    for (size_t i = 0; i < faces * 3; ++i) {
+        const Vec3 own = normal[i / 3];
+        Vec3 sum;
+        for (uint32_t f : at[key(t[i])]) {
+            Vec3 n = normal[f];
+            float d = n.dot(own);
+            if (d < 0) n = n * -1.0f, d = -d;  // a neighbour wound the other way
+            if (d >= gentle) sum += n;
+        }
+        vertex(out, t[i], sum.length() > 1e-6f ? sum.normalized() : own);
+    }
 }
 
 }  // namespace coal::win

@@ -1,0 +1,215 @@
+// The world's look as the window draws it: a floating block's shadow falls where the sun puts
+// it, at both qualities; every scene keeps within its draw calls; and the surfaces' textures
+// keep a shape's colour on average and tile without a seam.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "frontend/level_selection.h"
+#include "platform/draw_list.h"
+#include "platform/engine.h"
+#include "scenes/scenes.h"
+#include "window/surfaces.h"
+#include "window/window.h"
+
+namespace coal {
+namespace {
+
+struct NullSink : TraceSink {
+    void line(uint64_t, std::string_view, std::string_view) override {}
+};
+
+Display* window() {
+    static std::unique_ptr<Display> w = [] {
+        DisplayRequest r;
+        r.quality = Quality::High;
+        std::string why;
+        auto d = win::openWindow(r, why);
+        if (!d) ADD_FAILURE() << why;
+        return d;
+    }();
+    return w.get();
+}
+
+std::filesystem::path tempPath(const char* what) {
+    return std::filesystem::temp_directory_path() /
+           (std::string("coal-look-test-") + what + "-" + std::to_string(::getpid()));
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    float brightness(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        return (p[0] + p[1] + p[2]) / (3 * 255.0f);
+    }
+};
+
+Picture shoot(Display& d) {
+    const std::string file = tempPath("shot").string() + ".png";
+    std::string why;
+    EXPECT_TRUE(d.screenshot(file, why)) << why;
+    Picture p;
+    int n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &p.w, &p.h, &n, 3);
+    if (px) p.rgb.assign(px, px + static_cast<size_t>(p.w) * p.h * 3);
+    stbi_image_free(px);
+    std::filesystem::remove(file);
+    return p;
+}
+
+// Where a point of the world is drawn, in window pixels.
+bool project(const DrawView& v, Vec3 p, Vec2 size, int& x, int& y) {
+    float c[4];
+    float e[4];
+    for (int r = 0; r < 4; ++r)
+        e[r] = v.view[r] * p.x + v.view[4 + r] * p.y + v.view[8 + r] * p.z + v.view[12 + r];
+    for (int r = 0; r < 4; ++r)
+        c[r] = v.projection[r] * e[0] + v.projection[4 + r] * e[1] + v.projection[8 + r] * e[2] +
+               v.projection[12 + r] * e[3];
+    if (c[3] <= 0) return false;
+    x = static_cast<int>((c[0] / c[3] * 0.5f + 0.5f) * size.x);
+    y = static_cast<int>((0.5f - c[1] / c[3] * 0.5f) * size.y);
+    return x >= 0 && y >= 0 && x < size.x && y < size.y;
+}
+
+// A block floating 2 m over a field, in a sun slanting down towards +X, seen from above.
+void buildYard(Engine& e) {
+    SceneObject* cam = e.create("Camera");
+    cam->addCamera();
+    cam->position = {0, 20, -10};
+    cam->rotation = Quat::lookRotation(Vec3{0, 0, 0} - cam->position);
+    SceneObject* sun = e.create("Sun");
+    Light& l = sun->addLight(Light::Kind::Sun);
+    l.direction = Vec3{0.5f, -1, 0}.normalized();
+    SceneObject* ground = e.create("Ground");
+    Visual& g = ground->addVisual(Shape::Box, {60, 0.2f, 60}, {0.4f, 0.5f, 0.3f, 1});
+    g.center = {0, -0.1f, 0};
+    g.surface = Surface::Grass;
+    SceneObject* block = e.create("Block");
+    block->position = {0, 3, 0};
+    block->addVisual(Shape::Box, {2, 2, 2}, {0.8f, 0.3f, 0.2f, 1}).surface = Surface::Paint;
+}
+
+TEST(Look, AFloatingBlockShadowsTheGroundWhereTheSunPutsItAtBothQualities) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("yard");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e({{"Yard", &buildYard}}, c);
+        e.launch();
+        for (int i = 0; i < 3; ++i)
+            e.runFrame();
+        DrawList list;
+        list.build(e, d->size());
+        // The block's shadow: 1 to 2 m towards +X of it on the ground (its bottom and top
+        // faces are 2 and 4 m up); the same distance the other way the sun shines.
+        int sx = 0, sy = 0, lx = 0, ly = 0;
+        ASSERT_TRUE(project(list.view(), {1.8f, 0, 0}, d->size(), sx, sy));
+        ASSERT_TRUE(project(list.view(), {-5, 0, 0}, d->size(), lx, ly));
+        for (Quality q : {Quality::High, Quality::Low}) {
+            d->setQuality(q);
+            d->draw(e);
+            const Picture p = shoot(*d);
+            ASSERT_EQ(p.w, static_cast<int>(d->size().x));
+            const float shadowed = p.brightness(sx, sy), lit = p.brightness(lx, ly);
+            EXPECT_LT(shadowed, lit * 0.75f) << "quality " << static_cast<int>(q);
+            EXPECT_GT(shadowed, 0.04f) << "the sky's light still reaches into the shadow";
+            EXPECT_EQ(d->quality(), q);
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
+struct SceneCase {
+    int scene, level;
+    const char* what;
+};
+
+TEST(Look, EveryKindOfSceneDrawsInAtMostSixteenCalls) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    const SceneCase cases[] = {{1, -1, "the main menu"},      {3, -1, "the level selection"},
+                               {4, 1, "a road outside"},      {5, 7, "the cave"},
+                               {4, 9, "the quarry"},          {4, 10, "the city"},
+                               {4, 0, "on foot to the truck"}};
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("scenes");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e(game::sceneTable(), c);
+        e.launch();
+        e.runFrame();
+        for (Quality q : {Quality::High, Quality::Low}) {
+            d->setQuality(q);
+            for (const SceneCase& k : cases) {
+                if (k.level >= 0) game::LevelSelection::levelNumber = k.level;
+                e.requestScene(k.scene);
+                for (int i = 0; i < 400; ++i)
+                    e.runFrame();
+                d->draw(e);
+                const RenderCounts n = d->counts();
+                EXPECT_LE(n.draws, 16u) << k.what;
+                if (k.level >= 0) {
+                    EXPECT_GT(n.instances, 50u) << k.what << ": a world is drawn";
+                }
+            }
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
+TEST(Surfaces, KeepTheShapesColourOnAverageAndTileWithoutASeam) {
+    const int size = 64;
+    std::vector<std::vector<uint8_t>> layers;
+    for (int s = 1; s < kSurfaceCount; ++s) {
+        const auto surface = static_cast<Surface>(s);
+        const std::vector<uint8_t> px = win::surfaceTexture(surface, size);
+        ASSERT_EQ(px.size(), static_cast<size_t>(size * size * 4));
+        // Middle grey on average: doubled over a colour, the colour comes back.
+        for (int ch = 0; ch < 3; ++ch) {
+            double sum = 0;
+            for (size_t i = static_cast<size_t>(ch); i < px.size(); i += 4)
+                sum += px[i];
+            EXPECT_NEAR(sum / (size * size), 127.5, 3.0) << "surface " << s << " channel " << ch;
+        }
+        // Across the wrap a step is no bigger than steps inside the layer tend to be.
+        auto lum = [&](int x, int y) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * size + x) * 4];
+            return (p[0] + p[1] + p[2]) / 3.0;
+        };
+        for (bool alongU : {true, false}) {
+            auto at = [&](int a, int b) { return alongU ? lum(a, b) : lum(b, a); };
+            double inside = 0, across = 0;
+            for (int k = 0; k < size; ++k) {
+                inside += std::fabs(at(size / 2, k) - at(size / 2 - 1, k));
+                across += std::fabs(at(0, k) - at(size - 1, k));
+            }
+            EXPECT_LT(across, inside * 2.5 + 3 * size)
+                << "surface " << s << " has a seam across " << (alongU ? "u" : "v");
+        }
+        EXPECT_GT(win::surfaceTile(surface), 0.5f);
+        for (const auto& other : layers)
+            EXPECT_NE(other, px) << "surface " << s << " is the same as another";
+        layers.push_back(px);
+    }
+}
+
+}  // namespace
+}  // namespace coal
