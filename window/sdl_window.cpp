@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <link.h>
 #include <stb_image_write.h>
+#include <chrono>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -362,7 +363,10 @@ class SdlWindow final : public Display {
 
     void draw(const Engine& engine) override {
         Vec2 s = size();
+        const auto t0 = std::chrono::steady_clock::now();
         list_.build(engine, s);
+        prepareSeconds_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         renderer_.draw(list_, static_cast<int>(s.x), static_cast<int>(s.y));
         SDL_GL_SwapWindow(window_);
     }
@@ -396,7 +400,11 @@ class SdlWindow final : public Display {
         return list_.picked(id);
     }
 
-    RenderCounts counts() const override { return renderer_.counts(); }
+    RenderCounts counts() const override {
+        RenderCounts c = renderer_.counts();
+        c.prepareSeconds = prepareSeconds_;
+        return c;
+    }
 
     bool poll(DisplayEvent& e) override {
         SDL_Event ev;
@@ -442,6 +450,7 @@ class SdlWindow final : public Display {
     std::vector<unsigned char> png_;  // a screenshot's file, reused
     Renderer renderer_;
     DrawList list_;
+    double prepareSeconds_ = 0;
     std::vector<uint8_t> pixels_;
     InputTranslator input_;
 };
