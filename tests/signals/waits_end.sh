@@ -49,7 +49,11 @@ printf 'start\nwait 1000000\n' >"$dir/long.scn"
 mkfifo "$dir/script.fifo"
 "$coalhaul" scenario "$dir/script.fifo" >/dev/null 2>"$dir/err" &
 pid=$!
-{ printf 'start\n'; sleep 60; } >"$dir/script.fifo" &
+# The writer becomes the sleep (exec), so killing it leaves nothing holding the test's output.
+{
+    printf 'start\n'
+    exec sleep 60
+} >"$dir/script.fifo" 2>/dev/null &
 writer=$!
 holding "$pid" "$dir/script.fifo" || fail "the run never opened the FIFO"
 sleep 0.3
