@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/clips.h"
+#include "platform/portable.h"
 
 namespace coal::audio {
 namespace {
@@ -636,7 +637,8 @@ ClipBank::ClipBank() {
     std::vector<std::future<std::vector<int16_t>>> made;
     made.reserve(n);
     for (int id = 0; id < n; ++id)
-        made.push_back(std::async(std::launch::async, synthesize, id));
+        made.push_back(std::async(portable::kThreads ? std::launch::async : std::launch::deferred,
+                                  synthesize, id));
     clips_.reserve(n);
     for (auto& f : made)
         clips_.push_back(f.get());
