@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "frontend/app_settings.h"
+#include "game/app_settings.h"
 
 namespace coal::game {
 

@@ -7,10 +7,10 @@
 
 #include "app/check.h"
 #include "app/game.h"
+#include "app/host.h"
 #include "app/interrupt.h"
 #include "app/monkey.h"
 #include "app/play.h"
-#include "app/pointer.h"
 #include "app/runner.h"
 #include "app/script.h"
 
@@ -91,14 +91,13 @@ RunOptions optionsOf(const Shared& s, std::ostream& err) {
     int w = 1280, h = 720;
     parseSize(s.size, w, h);
     o.size = {static_cast<float>(w), static_cast<float>(h)};
-    o.realtime = s.realtime && s.window;
     return o;
 }
 
 }  // namespace
 
 int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scenes,
-           std::ostream& out, std::ostream& err, OpenDisplay open) {
+           std::ostream& out, std::ostream& err, const Backends& backends) {
     CLI::App app{
         "Coalhaul: a mining and haulage game. Without a subcommand it opens the game in a "
         "window; the subcommands play it headless, by a bot or from scenario scripts.",
@@ -202,7 +201,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         parseSize(gameSize, game.window.width, game.window.height);
         game.storePath = gameStore;
         game.record = gameRecord;
-        return runGame(game, scenes, open, out, err);
+        return runGame(game, scenes, backends, out, err);
     }
 
     // From here a Ctrl-C or SIGTERM ends the run cleanly (see app/interrupt.h).
@@ -221,32 +220,22 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
             parseSize(playSize, w, h);
             play.window = {static_cast<float>(w), static_cast<float>(h)};
         }
-        std::unique_ptr<Display> display;
-        FramePacer pacer;
-        WindowState window;
+        std::unique_ptr<Host> host;
         if (playWindow) {
+            // The bot plays: the window's input is not heard, nor does a rewarded ad pay out by
+            // itself (the bot watches it or not); minimised, the play waits for the window.
+            HostOptions h;
+            h.mute = playMute;
+            h.fps = play.fps * speed;
+            h.windowInput = false;
+            h.standStill = true;
+            h.grantDueReward = false;
             DisplayRequest r;
             parseSize(playSize, r.width, r.height);
-            display = openDisplay(open, r, err);
-            if (!display) return 2;
-            window = WindowState(display->sound(playMute));
-            if (play.input) play.window = display->size();
-            const double fps = play.fps * speed;
-            play.afterFrame = [&display, &pacer, &window, fps](const Engine& e) {
-                window.frameDone(e);
-                DisplayEvent ev;
-                // Minimised, the play waits for the window to come back.
-                do {
-                    while (display->poll(ev)) {
-                        if (ev.kind == DisplayEvent::Quit) return false;
-                        window.handle(ev);
-                    }
-                    if (window.minimised()) pacer.wait(20);
-                } while (window.minimised());
-                display->draw(e);
-                pacer.wait(fps);
-                return true;
-            };
+            host = Host::open(backends, r, h, err);
+            if (!host) return 2;
+            if (play.input) play.window = host->size();
+            play.afterFrame = [&host](Engine& e) { return host->frameRan(e, nullptr); };
         }
         return runPlay(play, out);
     }
@@ -254,15 +243,24 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     bool checking = checkCmd->parsed();
     const Shared& s = checking ? check : scenario;
     RunOptions options = optionsOf(s, err);
-    std::unique_ptr<Display> display;
+    std::unique_ptr<Host> host;
     if (s.window) {
+        // Every frame the script runs is drawn and heard. In real time the frames are paced at
+        // the frame rate (a slow drawing drawn less often) and the window's own input plays;
+        // otherwise the script alone plays, at its own speed. Minimised, the script goes on: its
+        // trace does not wait for the window. No rewarded ad pays out but by `ad reward`.
+        HostOptions h;
+        h.mute = s.mute;
+        h.fps = s.realtime ? s.fps : 0;
+        h.windowInput = s.realtime;
+        h.standStill = false;
+        h.grantDueReward = false;
         DisplayRequest r;
         r.width = static_cast<int>(options.size.x);
         r.height = static_cast<int>(options.size.y);
-        display = openDisplay(open, r, err);
-        if (!display) return 2;
-        options.display = display.get();
-        options.sound = display->sound(s.mute);
+        host = Host::open(backends, r, h, err);
+        if (!host) return 2;
+        options.host = host.get();
     }
     int worst = 0;
     for (const std::string& file : s.files) {
@@ -281,6 +279,11 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
                 out << "FAIL " << name << ": interrupted by " << interruptName(sig) << '\n';
             out.flush();
             return 128 + sig;
+        }
+        if (host && host->closed()) {
+            if (checking) out << "FAIL " << name << ": the window was closed\n";
+            out.flush();
+            return kWindowClosedStatus;
         }
     }
     out.flush();

@@ -1,14 +1,9 @@
 #include "app/game.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <ostream>
-#include <thread>
 
-#include "app/pointer.h"
 #include "app/reachability.h"
 #include "app/recorder.h"
-#include "platform/ad_layout.h"
 #include "platform/player_input.h"
 
 namespace coal::app {
@@ -28,131 +23,112 @@ class StreamSink : public TraceSink {
     std::ostream* out_;
 };
 
+// The game's own window: its input plays, minimised it stands still, and a rewarded ad's
+// countdown run to its end earns the reward, as the player watching it would.
+HostOptions hostOptions(const GameOptions& o, int fps) {
+    HostOptions h;
+    h.mute = o.mute;
+    h.fps = fps;
+    h.windowInput = true;
+    h.standStill = true;
+    h.grantDueReward = true;
+    h.clock = o.clock;
+    return h;
+}
+
 }  // namespace
 
-bool WindowState::handle(const DisplayEvent& e) {
-    switch (e.kind) {
-        case DisplayEvent::FocusLost:
-            focused_ = false;
-            break;
-        case DisplayEvent::FocusGained:
-            focused_ = true;
-            break;
-        case DisplayEvent::Minimized:
-            minimised_ = true;
-            break;
-        case DisplayEvent::Restored:
-            minimised_ = false;
-            break;
-        case DisplayEvent::Resized:
-            return true;
-        default:
-            return false;
-    }
-    const bool hold = !focused_ || minimised_;
-    if (hold != held_ && sound_) sound_->pause(hold);
-    held_ = hold;
-    return true;
-}
+struct GameSession::Impl {
+    Impl(const GameOptions& options, std::ostream& out, std::ostream& err)
+        : sink(options.trace ? &out : nullptr), recorder(err), trail(sink, recorder) {}
 
-std::unique_ptr<Display> openDisplay(OpenDisplay open, const DisplayRequest& request,
-                                     std::ostream& err) {
-    if (!open) {
-        err << "coalhaul: this build has no window\n";
-        return nullptr;
-    }
-    std::string why;
-    std::unique_ptr<Display> d = open(request, why);
-    if (!d) {
-        err << "coalhaul: " << why << '\n';
-        return nullptr;
-    }
-    std::string line = "log video driver: " + std::string(d->driver());
-    // With neither a display nor a chosen driver SDL quietly draws off screen: say so.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("SDL_VIDEODRIVER"))
-        line += " (no DISPLAY is set: the window is not shown on any screen)";
-    err << line << '\n';
-    if (!d->warning().empty()) err << "warning " << d->warning() << '\n';
-    err.flush();
-    return d;
-}
-
-namespace {
-
-// The window's loop: its input reaches the game before each frame, which then runs and is
-// drawn, at the frame rate, until the window is closed; minimised, the game stands still. With
-// a recording, what the player did is written as it happens, and so is every change of
-// reachability, which a replay must see at the same frame.
-void playInWindow(Engine& engine, const EngineConfig& config, Display& display, WindowState& window,
-                  ReachabilityWatch* reach, Recorder& recorder) {
-    LaunchConditions launch;
-    if (recorder.recording()) launch = launchOf(config, display.size());
-    engine.launch();
-    input::PlayerInput input;
-    input.reset(display.size());
-    input::Queue queue;
-    if (recorder.recording()) {
-        recorder.begin(launch, engine.frame());
-        input.setObserver(&recorder);
-    }
-    bool online = config.online;
-    FramePacer pacer;
-    while (pollInto(display, queue, window)) {
-        input.dispatch(engine, queue);
-        if (window.minimised()) {
-            // Nothing is on screen: the game stands still until the window comes back.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
+    // Before each frame: reachability, then the held keys and sticks.
+    void frame() {
         if (reach && reach->online() != online) {
             online = !online;
-            recorder.onlineChanged(online, engine.frame());
-            engine.setOnline(online);
+            recorder.onlineChanged(online, engine->frame());
+            engine->setOnline(online);
         }
-        input.frame(engine);
-        engine.runFrame();
-        // A rewarded ad watched to its end earns its reward, told as the player's `ad reward`.
-        if (AdLayout::rewardDue(engine.ads()))
-            input.handle(engine, input::Event::of(input::Event::AdReward));
-        recorder.frameRan(engine.frame());
-        window.frameDone(engine);
-        display.draw(engine);
-        pacer.wait(engine.fps());
+        input.frame(*engine);
+        engine->runFrame();
+        recorder.frameRan(engine->frame());
     }
-    recorder.finish(engine.frame());
-}
 
-}  // namespace
+    StreamSink sink;
+    std::unique_ptr<ReachabilityWatch> reach;
+    Recorder recorder;
+    FaultTrail trail;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<Engine> engine;
+    input::PlayerInput input;
+    bool online = true, finished = false;
+};
 
-int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, OpenDisplay open,
-            std::ostream& out, std::ostream& err) {
-    std::unique_ptr<Display> display = openDisplay(open, options.window, err);
-    if (!display) return 2;
-    StreamSink sink(options.trace ? &out : nullptr);
+GameSession::GameSession(const GameOptions& options, const std::vector<SceneDef>& scenes,
+                         const Backends& backends, std::ostream& out, std::ostream& err)
+    : impl_(std::make_unique<Impl>(options, out, err)) {
+    Impl& g = *impl_;
+    EngineConfig config;
+    g.host = Host::open(backends, options.window, hostOptions(options, config.fps), err);
+    if (!g.host) return;
     // --offline forces it off; otherwise the machine's interfaces say, looked at again as the
     // game runs so that a cable pulled mid-game is noticed.
-    std::unique_ptr<ReachabilityWatch> reach;
-    if (!options.offline) reach = std::make_unique<ReachabilityWatch>();
-    Recorder recorder(err);
-    FaultTrail trail(sink, recorder);
+    if (!options.offline) g.reach = std::make_unique<ReachabilityWatch>();
     if (!options.record.empty()) {
         std::string why;
-        if (!recorder.open(options.record, why)) {
+        if (!g.recorder.open(options.record, why)) {
             err << "coalhaul: " << why << '\n';
-            return 2;
+            g.host.reset();
+            return;
         }
     }
-    EngineConfig config;
     config.storePath = options.storePath;
-    config.trace = recorder.recording() ? static_cast<TraceSink*>(&trail) : &sink;
-    config.online = reach && reach->online();
-    config.device = display->device();
-    config.screen = display->size();
+    config.trace = g.recorder.recording() ? static_cast<TraceSink*>(&g.trail) : &g.sink;
+    config.online = g.reach && g.reach->online();
+    config.device = g.host->device();
+    config.screen = g.host->size();
     config.drawn = true;
-    Engine engine(scenes, config);
-    WindowState window(display->sound(options.mute));
-    playInWindow(engine, config, *display, window, reach.get(), recorder);
+    g.online = config.online;
+    g.engine = std::make_unique<Engine>(scenes, config);
+    LaunchConditions launch;
+    if (g.recorder.recording()) launch = launchOf(config, g.host->size());
+    g.engine->launch();
+    g.input.reset(g.host->size());
+    if (g.recorder.recording()) {
+        g.recorder.begin(launch, g.engine->frame());
+        g.input.setObserver(&g.recorder);
+    }
+}
+
+GameSession::~GameSession() {
+    if (impl_->engine && !impl_->finished) impl_->recorder.finish(impl_->engine->frame());
+    // The engine goes before the window whose services it holds.
+    impl_->engine.reset();
+}
+
+bool GameSession::ok() const {
+    return impl_->host != nullptr;
+}
+
+bool GameSession::turn() {
+    Impl& g = *impl_;
+    if (g.finished) return false;
+    if (g.host->step(*g.engine, g.input, [&g] { g.frame(); })) return true;
+    g.finished = true;
+    g.recorder.finish(g.engine->frame());
+    return false;
+}
+
+void GameSession::wait() {
+    impl_->host->wait();
+}
+
+int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes,
+            const Backends& backends, std::ostream& out, std::ostream& err) {
+    GameSession game(options, scenes, backends, out, err);
+    if (!game.ok()) return 2;
+    while (game.turn())
+        game.wait();
     return 0;
 }
 

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/host.h"
 #include "platform/display.h"
 #include "platform/engine.h"
 
@@ -18,37 +21,37 @@ struct GameOptions {
     bool offline = false;
     DisplayRequest window;
     std::filesystem::path record;  // empty: no recording
+    HostClock* clock = nullptr;    // what the frames are paced by; null: the machine's clock
+};
+
+// The game in a window, one turn at a time: the desktop loops over turn(), the web build's main
+// loop calls it once a browser frame. Each turn the window's input reaches the game, the frames
+// due by the clock run (none while minimised), and the last of them is drawn and heard. With a
+// recording, what the player did is written as it happens, and so is every change of
+// reachability, which a replay must see at the same frame.
+class GameSession {
+  public:
+    // Opens the window, the sound and the recording and launches the game; ok() is false when
+    // one of them could not be opened (the line on `err` says why).
+    GameSession(const GameOptions& options, const std::vector<SceneDef>& scenes,
+                const Backends& backends, std::ostream& out, std::ostream& err);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    bool ok() const;
+    // One turn; false once the player has closed the window (the recording is then finished).
+    bool turn();
+    // Sleeps until the next turn is due (the desktop's loop; the browser paces its own).
+    void wait();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Returns 0 when the player closes the window, 2 when no window can be opened.
-int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes, OpenDisplay open,
-            std::ostream& out, std::ostream& err);
-
-// Opens the window for a command, with the one line that says which video driver SDL chose
-// (on `err`, so that the trace on standard output stays the same with and without a window).
-// On failure writes the one line that says why and returns null.
-std::unique_ptr<Display> openDisplay(OpenDisplay open, const DisplayRequest& request,
-                                     std::ostream& err);
-
-// What a running window does around the frames, whoever runs them (the player, the bot, a
-// script): the sound hears every frame and is held while the window has no focus or shows
-// nothing; a minimised window wants no frames until it is restored. Only reads the game, so a
-// script's trace is the same with sound or without.
-class WindowState {
-  public:
-    explicit WindowState(Sound* sound = nullptr) : sound_(sound) {}
-    // Takes the window's own events (focus, minimise, restore, resize); false for any other.
-    bool handle(const DisplayEvent& event);
-    bool minimised() const { return minimised_; }
-    bool focused() const { return focused_; }
-    // After each frame.
-    void frameDone(const Engine& engine) {
-        if (sound_) sound_->publish(engine);
-    }
-
-  private:
-    Sound* sound_;
-    bool focused_ = true, minimised_ = false, held_ = false;
-};
+int runGame(const GameOptions& options, const std::vector<SceneDef>& scenes,
+            const Backends& backends, std::ostream& out, std::ostream& err);
 
 }  // namespace coal::app

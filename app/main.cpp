@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
     return coal::app::runCli(argc, argv, coal::game::sceneTable(), std::cout, std::cerr,
-                               &coal::win::openWindow);
+                             {&coal::win::openWindow, &coal::win::openSound});
 }

@@ -17,7 +17,7 @@
 #include "app/play_bot.h"
 #include "app/recorder.h"
 #include "app/temp_store.h"
-#include "levelflow/game_manager.h"
+#include "levels/game_manager.h"
 #include "scenes/scenes.h"
 
 namespace coal::app {

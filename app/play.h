@@ -32,7 +32,7 @@ struct PlayOptions {
     // The progress line while a level runs: shown when standard output is a terminal.
     enum class Progress { Auto, On, Off } progress = Progress::Auto;
     // Called after every frame (to draw it in a window); returning false stops the play.
-    std::function<bool(const Engine&)> afterFrame;
+    std::function<bool(Engine&)> afterFrame;
     // Play only through input events (taps at the buttons, keys, drags), as a person would.
     bool input = false;
     // With `input`: the window size the taps are aimed for, and where the play is recorded

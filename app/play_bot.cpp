@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "app/inspect.h"
-#include "frontend/scene_table.h"
-#include "levelflow/game_manager.h"
+#include "game/scene_table.h"
+#include "levels/game_manager.h"
 #include "levels/level12_timer_manager.h"
 #include "levels/pointer_hit.h"
 #include "levels/rotator_collision.h"

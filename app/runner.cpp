@@ -11,11 +11,10 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/game.h"
+#include "app/host.h"
 #include "app/inspect.h"
 #include "app/interact.h"
 #include "app/interrupt.h"
-#include "app/pointer.h"
 #include "app/script.h"
 #include "app/temp_store.h"
 #include "platform/input.h"
@@ -88,7 +87,7 @@ class Runner {
         config_.ads.sdkThread = options_.adsSdkThread;
         config_.storePath = store;
         config_.trace = &sink_;
-        config_.drawn = options_.display != nullptr;
+        config_.drawn = options_.host != nullptr;
     }
 
     // One command: 0 to go on, 1 when it ended the run with a `fail` line, 128 + the signal
@@ -108,6 +107,11 @@ class Runner {
         if (const int sig = interruptSignal()) {
             say("fail", c.text + ": interrupted by " + interruptName(sig) + "; the run stops here");
             return 128 + sig;
+        }
+        if (closed_) {
+            // Closing the window asks the run to stop, as a terminal that hangs up does.
+            say("fail", c.text + ": the window was closed; the run stops here");
+            return kWindowClosedStatus;
         }
         return 0;
     }
@@ -140,23 +144,18 @@ class Runner {
         drawn();
     }
     void drawn() {
-        Display* d = options_.display;
-        if (!d) return;
-        window_.frameDone(*engine_);
-        // The window's own input plays only in real time; otherwise the script alone plays.
-        pollInto(*d, queue_, window_);
-        if (options_.realtime)
-            input_.dispatch(*engine_, queue_);
-        else
-            queue_.clear();
-        d->draw(*engine_);
-        if (options_.realtime) pacer_.wait(config_.fps);
+        if (!options_.host) return;
+        // The window's own input plays only where the host's options say (in real time);
+        // otherwise the script alone plays.
+        if (!options_.host->frameRan(*engine_, &input_)) closed_ = true;
     }
     // Frame loops stop early when the run is interrupted; perform() then says so.
     void frames(uint64_t n) {
-        for (uint64_t i = 0; i < n && !interruptSignal(); ++i)
+        for (uint64_t i = 0; i < n && !stopped(); ++i)
             step();
     }
+    // The run is asked to stop: a signal, or the window closed.
+    bool stopped() const { return closed_ || interruptSignal(); }
     uint64_t framesFor(double seconds) const {
         return static_cast<uint64_t>(std::llround(seconds * config_.fps));
     }
@@ -273,7 +272,7 @@ class Runner {
             }
             case Cmd::Size:
                 size_ = {static_cast<float>(c.x), static_cast<float>(c.y)};
-                if (options_.display) options_.display->resize(c.x, c.y);
+                if (options_.host) options_.host->display().resize(c.x, c.y);
                 if (engine_)
                     send(Event::resized(c.x, c.y));
                 else
@@ -361,16 +360,18 @@ class Runner {
                 if (!engine_->ads().closeFullScreen()) refuse(c, "no full-screen ad is on screen");
                 return true;
             case Cmd::Show:
-                if ((c.show == ShowWhat::At || c.show == ShowWhat::Render) && !options_.display)
+                if ((c.show == ShowWhat::At || c.show == ShowWhat::Render) && !options_.host)
                     return fail(c, "show " + std::string(c.show == ShowWhat::At ? "at" : "render") +
                                        " needs the window: run the scenario with --window");
                 say("show", c.target + " = " + show(c));
                 return true;
             case Cmd::Screenshot: {
-                if (!options_.display)
+                if (!options_.host)
                     return fail(c, "screenshot needs the window: run the scenario with --window");
+                // Catching up in real time may have left the last frame undrawn.
+                options_.host->presentLatest(*engine_);
                 std::string why;
-                if (!options_.display->screenshot(c.file, why)) return fail(c, why);
+                if (!options_.host->display().screenshot(c.file, why)) return fail(c, why);
                 return true;
             }
             case Cmd::Set: {
@@ -494,7 +495,7 @@ class Runner {
         uint64_t limit = framesFor(c.seconds);
         bool ok = holds(c.cond, nullptr);
         for (uint64_t i = 0; i < limit && !ok; ++i) {
-            if (interruptSignal()) {
+            if (stopped()) {
                 sink_.stopWatching();
                 return true;
             }
@@ -585,7 +586,7 @@ class Runner {
                 return showValue(t);
             }
             case ShowWhat::At: {
-                Display& d = *options_.display;
+                Display& d = options_.host->display();
                 layout_.update(e, d.size());
                 if (const AdElement* ad = layout_.ads().at(static_cast<float>(c.x) + 0.5f,
                                                            static_cast<float>(c.y) + 0.5f))
@@ -597,7 +598,8 @@ class Runner {
                 return hit ? e.nameOf(*hit) : "nothing";
             }
             case ShowWhat::Render: {
-                RenderCounts n = options_.display->counts();
+                options_.host->presentLatest(e);
+                RenderCounts n = options_.host->display().counts();
                 return "draws=" + std::to_string(n.draws) +
                        " instances=" + std::to_string(n.instances) +
                        " triangles=" + std::to_string(n.triangles);
@@ -631,12 +633,11 @@ class Runner {
     const std::vector<SceneDef>& scenes_;
     const RunOptions& options_;
     Layout layout_;
-    WindowState window_{options_.sound};
-    Vec2 size_ = options_.display ? options_.display->size() : options_.size;
+    Vec2 size_ = options_.host ? options_.host->size() : options_.size;
     input::PlayerInput input_;
     input::Queue queue_;
     std::vector<Scheduled> scheduled_;
-    FramePacer pacer_;
+    bool closed_ = false;  // the window has been closed: the run stops
     Sink sink_;
     EngineConfig config_;
     std::unique_ptr<Engine> engine_;

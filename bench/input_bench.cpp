@@ -20,7 +20,7 @@
 #include "app/recorder.h"
 #include "bench/alloc_count.h"
 #include "frontend/level_selection.h"
-#include "frontend/scene_table.h"
+#include "game/scene_table.h"
 #include "platform/engine.h"
 #include "platform/player_input.h"
 #include "scenes/scenes.h"

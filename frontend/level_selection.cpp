@@ -1,8 +1,8 @@
 #include "frontend/level_selection.h"
 
-#include "frontend/game_prefs.h"
 #include "frontend/loading_screen.h"
-#include "frontend/scene_table.h"
+#include "game/game_prefs.h"
+#include "game/scene_table.h"
 
 namespace coal::game {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ads/ads_network.h"
-#include "frontend/app_settings.h"
-#include "frontend/game_prefs.h"
 #include "frontend/loading_screen.h"
+#include "game/app_settings.h"
+#include "game/game_prefs.h"
 
 namespace coal::game {
 

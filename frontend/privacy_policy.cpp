@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/app_settings.h"
+#include "game/app_settings.h"
 
 namespace coal::game {
 

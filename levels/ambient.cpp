@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontend/game_prefs.h"
+#include "game/game_prefs.h"
 
 namespace coal::game {
 

@@ -1,6 +1,6 @@
 #include "levels/level12_manager.h"
 
-#include "levelflow/game_manager.h"
+#include "levels/game_manager.h"
 #include "levels/park_vehicle.h"
 
 namespace coal::game {

@@ -1,7 +1,7 @@
 #include "levels/level13_manager.h"
 
 #include "ads/ads_network.h"
-#include "levelflow/game_controller.h"
+#include "levels/game_controller.h"
 #include "levels/park_vehicle.h"
 
 namespace coal::game {

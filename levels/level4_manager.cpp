@@ -1,7 +1,7 @@
 #include "levels/level4_manager.h"
 
-#include "levelflow/game_controller.h"
-#include "levelflow/game_manager.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
 
 namespace coal::game {
 

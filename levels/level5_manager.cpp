@@ -1,7 +1,7 @@
 #include "levels/level5_manager.h"
 
-#include "frontend/game_prefs.h"
-#include "levelflow/game_controller.h"
+#include "game/game_prefs.h"
+#include "levels/game_controller.h"
 
 namespace coal::game {
 

@@ -1,7 +1,7 @@
 #include "levels/level6_manager.h"
 
-#include "frontend/game_prefs.h"
-#include "levelflow/game_controller.h"
+#include "game/game_prefs.h"
+#include "levels/game_controller.h"
 #include "levels/park_vehicle.h"
 
 namespace coal::game {

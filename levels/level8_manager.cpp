@@ -1,6 +1,6 @@
 #include "levels/level8_manager.h"
 
-#include "levelflow/game_controller.h"
+#include "levels/game_controller.h"
 #include "levels/park_vehicle.h"
 
 namespace coal::game {

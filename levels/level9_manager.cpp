@@ -1,9 +1,9 @@
 #include "levels/level9_manager.h"
 
 #include "ads/ads_network.h"
-#include "frontend/game_prefs.h"
-#include "levelflow/game_controller.h"
-#include "levelflow/game_manager.h"
+#include "game/game_prefs.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
 #include "levels/level_unlock.h"
 #include "levels/park_vehicle.h"
 

@@ -1,8 +1,8 @@
 // The unlock rule of the levels that complete without the level controller's sequences.
 #pragma once
 
-#include "frontend/game_prefs.h"
-#include "levelflow/game_manager.h"
+#include "game/game_prefs.h"
+#include "levels/game_manager.h"
 
 namespace coal::game {
 

@@ -1,7 +1,7 @@
 #include "levels/pointer_hit.h"
 
-#include "frontend/scene_table.h"
-#include "levelflow/game_manager.h"
+#include "game/scene_table.h"
+#include "levels/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"

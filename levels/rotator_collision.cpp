@@ -1,6 +1,6 @@
 #include "levels/rotator_collision.h"
 
-#include "frontend/game_prefs.h"
+#include "game/game_prefs.h"
 #include "levels/level6_manager.h"
 
 namespace coal::game {

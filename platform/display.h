@@ -57,9 +57,6 @@ class Display {
     virtual bool poll(DisplayEvent& event) = 0;
     // The desktop's services that come with the window (browser, rumble), or null.
     virtual Device* device() { return nullptr; }
-    // The window's sound, opened on the first call (its clips are made then); muted, no audio
-    // device is opened and nothing is heard. Null when the window has no sound.
-    virtual Sound* sound(bool /*mute*/) { return nullptr; }
     // Asks for a new drawable size (a script replaying a resize); the window reports the
     // size it got with a Resized event.
     virtual void resize(int width, int height) = 0;

@@ -343,6 +343,7 @@ struct World::Impl {
         std::unique_ptr<WheelRaycaster> raycaster;
         std::unique_ptr<btRaycastVehicle> bt;
         bool inWorld = false;
+        float throttle = 0, brake = 0, steer = 0;  // the driver's, held until changed
     };
 
     struct Character {
@@ -552,8 +553,52 @@ struct World::Impl {
 
     // --- stepping ---
 
+    // The driver's inputs become the wheels' engine force, brake and steering for this step.
+    void drive(Vehicle& v, float dt) {
+        btRaycastVehicle& bt = *v.bt;
+        const int n = bt.getNumWheels();
+        if (n == 0) return;
+        const Body& b = *bodies[v.body - 1];
+        const VehicleDesc& d = v.desc;
+        const btRigidBody& rb = *b.rb;
+        const float speed =
+            rb.getLinearVelocity().dot(rb.getWorldTransform().getBasis().getColumn(2));
+        const float along = std::fabs(speed);
+        const float resist = d.rollingDecel + d.dragDecel * along * along;
+        float engine = 0, brake = 0;
+        if (v.brake > 0) {
+            brake = v.brake * d.maxBrakeForce;
+        } else if (v.throttle != 0) {
+            const float dir = v.throttle > 0 ? 1.0f : -1.0f;
+            const float top = dir > 0 ? d.topSpeed : d.reverseSpeed;
+            const float r = top > 0 ? std::clamp(speed * dir / top, 0.0f, 1.0f) : 1.0f;
+            // Nearly the full pull until close to the top speed, none at it.
+            const float pull = v.throttle * d.maxEngineForce * (1 - r * r * r);
+            const float against = speed > 0.05f ? 1.0f : (speed < -0.05f ? -1.0f : 0.0f);
+            engine = pull - against * b.mass * resist;
+        } else {
+            // Off the throttle: the wheels' rolling friction, capped at what the resistances
+            // and the engine's braking take off this step, slows the vehicle to a stand and
+            // holds it there.
+            const float slow = resist + d.engineBrakeDecel + d.engineBrakePerSpeed * along;
+            brake = b.mass * slow * dt / float(n);
+        }
+        const float ease = d.steerEaseSpeed > 0 ? along / d.steerEaseSpeed : 0.0f;
+        const float lock = v.steer * d.maxSteerRadians / (1 + ease * ease);
+        for (int i = 0; i < n; ++i) {
+            // Bullet applies a wheel's brake only while its engine force is zero.
+            bt.applyEngineForce(engine / float(n), i);
+            bt.setBrake(brake, i);
+            if (i < 2) bt.setSteeringValue(lock, i);
+        }
+    }
+
     void step(float dt) {
-        if (dt > 0) world.stepSimulation(dt, 0, dt);
+        if (dt > 0) {
+            for (auto& v : vehicles)
+                if (v && v->inWorld) drive(*v, dt);
+            world.stepSimulation(dt, 0, dt);
+        }
 
         // Triggers follow their bodies; then the broadphase is brought to the new poses so the
         // ghosts' candidate lists cover every real overlap.
@@ -941,19 +986,9 @@ VehicleId World::addVehicle(BodyId bodyId, const VehicleDesc& desc) {
 void World::setVehicleInput(VehicleId id, float throttle, float brake, float steer) {
     Impl::Vehicle* v = impl_->vehicle(id);
     if (!v) return;
-    throttle = std::clamp(finiteOr0(throttle), -1.0f, 1.0f);
-    brake = std::clamp(finiteOr0(brake), 0.0f, 1.0f);
-    steer = std::clamp(finiteOr0(steer), -1.0f, 1.0f);
-    btRaycastVehicle& bt = *v->bt;
-    const int n = bt.getNumWheels();
-    if (n == 0) return;
-    // Bullet applies a wheel's brake only while its engine force is zero.
-    const float engine = brake > 0 ? 0.0f : throttle * v->desc.maxEngineForce / float(n);
-    for (int i = 0; i < n; ++i) {
-        bt.applyEngineForce(engine, i);
-        bt.setBrake(brake * v->desc.maxBrakeForce, i);
-        if (i < 2) bt.setSteeringValue(steer * v->desc.maxSteerRadians, i);
-    }
+    v->throttle = std::clamp(finiteOr0(throttle), -1.0f, 1.0f);
+    v->brake = std::clamp(finiteOr0(brake), 0.0f, 1.0f);
+    v->steer = std::clamp(finiteOr0(steer), -1.0f, 1.0f);
 }
 
 float World::vehicleSpeed(VehicleId id) const {

@@ -76,7 +76,23 @@ struct VehicleDesc {
     float suspensionRest = 0.35f;
     float maxEngineForce = 4000;    // at throttle 1, shared by all wheels
     float maxBrakeForce = 120;      // at brake 1, on each wheel (an impulse cap per step)
-    float maxSteerRadians = 0.55f;  // at steer ±1
+    float maxSteerRadians = 0.55f;  // at steer ±1, standing still
+    // The engine pulls less as the vehicle nears these speeds (m/s), forwards and backwards, and
+    // not at all past them.
+    float topSpeed = 20;
+    float reverseSpeed = 4;
+    // What slows a vehicle whose wheels are on the ground, in m/s² of its own speed: the tyres'
+    // rolling resistance and the air (per m/s, squared) always; off the throttle the engine's
+    // braking too, a part that is the same at any speed and one per m/s. A vehicle let go rolls
+    // to a stop and stands.
+    float rollingDecel = 0.15f;
+    float dragDecel = 0.0015f;
+    float engineBrakeDecel = 0.6f;
+    float engineBrakePerSpeed = 0.03f;
+    // The steering lock eases with speed: at this speed (m/s) full steer turns the wheels half
+    // as far as it does standing, at twice this a fifth, so a vehicle turns tightly at walking
+    // pace and gently at speed.
+    float steerEaseSpeed = 6;
 };
 
 struct CharacterDesc {
@@ -133,9 +149,10 @@ class World {
     // vehicle's mass). Returns 0 for a body that is not Dynamic or already has a vehicle.
     // The wheel rays see solid shapes only, never triggers or the chassis itself.
     VehicleId addVehicle(BodyId body, const VehicleDesc& desc);
-    // throttle in [-1, 1] (negative reverses), brake and steer in [0, 1] and [-1, 1].
-    // The engine force is shared by all wheels; braking acts on every wheel and takes
-    // precedence over the throttle; positive steer turns towards +X (right).
+    // throttle in [-1, 1] (negative reverses), brake and steer in [0, 1] and [-1, 1], held until
+    // changed and applied at each step. The engine force is shared by all wheels and fades
+    // towards the top speed; braking acts on every wheel and takes precedence over the
+    // throttle; positive steer turns towards +X (right), less lock the faster the vehicle goes.
     void setVehicleInput(VehicleId vehicle, float throttle, float brake, float steer);
     float vehicleSpeed(VehicleId vehicle) const;  // m/s along the chassis forward axis
 

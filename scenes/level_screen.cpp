@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "levelflow/game_controller.h"
-#include "levelflow/game_manager.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
 #include "scenes/scene_parts.h"
 
 namespace coal::game {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frontend/level_selection.h"
-#include "levelflow/game_manager.h"
+#include "levels/game_manager.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 

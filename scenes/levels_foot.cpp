@@ -3,9 +3,9 @@
 // truck back). Every position is relative to the level's own square of ground.
 #include <cmath>
 
-#include "levelflow/checkpoint_handler.h"
-#include "levelflow/game_controller.h"
-#include "levelflow/game_manager.h"
+#include "levels/checkpoint_handler.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"
@@ -405,8 +405,15 @@ void buildLevel4(LevelBuild& b) {
     m->tapButton = foot.tap;
     m->fpsController = foot.walker.body;
 
-    SceneObject* dumper = vehicle(
-        e, root, {"DumperTruck", "DumperTruck", {4, 0, 20}, 0, 8000, {2.6f, 1.8f, 6.4f}, true});
+    SceneObject* dumper = vehicle(e, root,
+                                  {"DumperTruck",
+                                   "DumperTruck",
+                                   {4, 0, 20},
+                                   0,
+                                   8000,
+                                   {2.6f, 1.8f, 6.4f},
+                                   true,
+                                   Handling::Dumper});
     m->dumperTruck = dumper;
     courseBody(e, dumper);
     // The door's blocking volume sticks out of the left side.
@@ -465,8 +472,15 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* fill = e.create("MiningProgressFill", slider);
     fill->addImage("progress").setFill(0);
 
-    SceneObject* machine = vehicle(
-        e, root, {"MiningMachine", "MinerMachine", {4, 0, 20}, 0, 12000, {2.8f, 2.0f, 6.0f}, true});
+    SceneObject* machine = vehicle(e, root,
+                                   {"MiningMachine",
+                                    "MinerMachine",
+                                    {4, 0, 20},
+                                    0,
+                                    12000,
+                                    {2.8f, 2.0f, 6.0f},
+                                    true,
+                                    Handling::Miner});
     m->miningMachineTruck = machine;
     // The rotor's reach runs 2 m past the front of the chassis. The spinning blade is the rotor
     // itself: its box is the trigger that meets the coal, so disabling it when the mining is
@@ -570,8 +584,9 @@ void buildLevel6(LevelBuild& b) {
     door->addBox({0.3f, 1.6f, 1.4f});
     m->doorCollider = door;
 
-    SceneObject* truck =
-        vehicle(e, root, {"DumperTruck", "DumperTruck", park, 0, 8000, {2.6f, 1.8f, 6.4f}, true});
+    SceneObject* truck = vehicle(
+        e, root,
+        {"DumperTruck", "DumperTruck", park, 0, 8000, {2.6f, 1.8f, 6.4f}, true, Handling::Dumper});
     courseBody(e, truck);
     const std::vector<SceneObject*> tires = tyres(e, truck, "DumperTire");
     SceneObject* coal = e.create("DumperCoal", truck);

@@ -4,10 +4,10 @@
 // apart, so the vehicle only ever drives straight ahead or turns into the next column.
 #include <vector>
 
-#include "levelflow/checkpoint_handler.h"
-#include "levelflow/game_controller.h"
 #include "levels/ambient.h"
+#include "levels/checkpoint_handler.h"
 #include "levels/excavator_stop_point_check.h"
+#include "levels/game_controller.h"
 #include "levels/level10_manager.h"
 #include "levels/level12_manager.h"
 #include "levels/level12_timer_manager.h"
@@ -427,8 +427,9 @@ void buildLevel7(LevelBuild& b) {
     SceneObject* site = anchor(b, "Level8 Site");
     auto* m = e.add<Level8Manager>(*e.create("Level8Manager", site));
     Course c = course(e, site, m->checkpoints, 9, {-20, 0, -100});
-    SceneObject* dumper =
-        vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false});
+    SceneObject* dumper = vehicle(
+        e, site,
+        {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
     m->dumperTruck = dumper;
     m->dumperCoal = prop(e, dumper, "DumperCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
@@ -491,8 +492,9 @@ void buildLevel8(LevelBuild& b) {
     SceneObject* site = anchor(b, "Level9 Site");
     auto* m = e.add<Level9Manager>(*e.create("Level9Manager", site));
     Course c = course(e, site, m->checkpoints, 7, {-20, 0, -100});
-    m->dumperTruck =
-        vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false});
+    m->dumperTruck = vehicle(
+        e, site,
+        {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
     wayArrow(e, &*m->dumperTruck);
     SceneObject* area =
         prop(e, site, "DumperArea", c.points.back() + Vec3{14, 0, 0}, {12, 0.1f, 12});
@@ -543,8 +545,8 @@ void buildLevel9(LevelBuild& b) {
 
     // The excavator comes in along +X, 30 m out, towards the digging point.
     const Vec3 startLocal = NewLevel10Manager::kDigPosition - Vec3{30, 0, 0};
-    SceneObject* ex =
-        vehicle(e, yard, {"NewExcavator", "", startLocal, 90, 12000, {3, 2, 5}, true});
+    SceneObject* ex = vehicle(
+        e, yard, {"NewExcavator", "", startLocal, 90, 12000, {3, 2, 5}, true, Handling::Excavator});
     ex->addBox2D({3, 2}, {0, 1.8f, 2.6f});  // the bucket's face
     ex->addAnimator().enabled = false;      // the first dig-in starts it from its default state
     m->newExcavator = ex;
@@ -630,8 +632,9 @@ void buildLevel10(LevelBuild& b) {
     SceneObject* site = anchor(b, "Level10 Site");
     auto* m = e.add<Level10Manager>(*e.create("Level10Manager", site));
     Course c = course(e, site, m->checkpoints, 8, {-20, 0, -100});
-    SceneObject* dumper =
-        vehicle(e, site, {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false});
+    SceneObject* dumper = vehicle(
+        e, site,
+        {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
     m->dumperTruck = dumper;
     m->truckCoal = prop(e, dumper, "TruckCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);

@@ -1,8 +1,8 @@
 // Build index 1: the main menu, its settings panel with the three toggles, and the privacy
 // panel, which is active when the scene loads so that its start runs on every visit.
-#include "frontend/game_prefs.h"
 #include "frontend/main_menu.h"
 #include "frontend/privacy_policy.h"
+#include "game/game_prefs.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 

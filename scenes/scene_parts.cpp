@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "levelflow/checkpoint_handler.h"
-#include "levelflow/game_controller.h"
+#include "levels/checkpoint_handler.h"
+#include "levels/game_controller.h"
 #include "platform/driving_controls.h"
 #include "scenes/world_parts.h"
 
@@ -100,6 +100,40 @@ SceneObject* workButton(Engine& e, SceneObject* parent, const char* name, const 
 const Vec3 kWheels[4] = {
     {-1.1f, 0.8f, 1.8f}, {1.1f, 0.8f, 1.8f}, {-1.1f, 0.8f, -1.8f}, {1.1f, 0.8f, -1.8f}};
 
+// The engine's pull (N), the top speeds (m/s) and the brake (an impulse a wheel a step) of each
+// kind: from standing to 50 km/h in about 6 s for the truck, braking from there to a stand in
+// about 3 s; off the throttle at 50 km/h a vehicle rolls to a stop in 12-15 s.
+void applyHandling(phys::VehicleDesc& d, Handling h) {
+    switch (h) {
+        case Handling::Truck:
+            d.maxEngineForce = 15000;
+            d.topSpeed = 22;
+            d.reverseSpeed = 5;
+            d.maxBrakeForce = 140;
+            break;
+        case Handling::Dumper:
+            d.maxEngineForce = 19000;
+            d.topSpeed = 16;
+            d.reverseSpeed = 4;
+            d.maxBrakeForce = 200;
+            break;
+        case Handling::Excavator:
+            d.maxEngineForce = 16000;
+            d.topSpeed = 4;
+            d.reverseSpeed = 2.5f;
+            d.maxBrakeForce = 300;
+            d.steerEaseSpeed = 3;
+            break;
+        case Handling::Miner:
+            d.maxEngineForce = 16000;
+            d.topSpeed = 3.5f;
+            d.reverseSpeed = 2;
+            d.maxBrakeForce = 300;
+            d.steerEaseSpeed = 3;
+            break;
+    }
+}
+
 SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s) {
     SceneObject* v = e.create(s.name, parent, s.tag);
     v->position = s.at;
@@ -108,6 +142,7 @@ SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s) {
     v->addBox(s.chassis, {0, 0.8f + s.chassis.y / 2, 0});
     phys::VehicleDesc d;
     d.wheels.assign(std::begin(kWheels), std::end(kWheels));
+    applyHandling(d, s.handling);
     v->addVehicle(d).setEnabled(false);
     return v;
 }

@@ -64,6 +64,17 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
 // The four wheels of every vehicle, in the vehicle's frame: front pair first.
 extern const Vec3 kWheels[4];
 
+// How a kind of vehicle drives: its pull, its speeds forwards and backwards, its brakes.
+enum class Handling : uint8_t {
+    Truck,      // the fuel truck: quick off the mark, about 80 km/h flat out
+    Dumper,     // the loaded dumper: heavier, about 58 km/h
+    Excavator,  // on its tracks at a walking pace
+    Miner,      // the mining machine, slower still
+};
+
+// Sets the pull, speeds, brake and steering of that kind on a vehicle's description.
+void applyHandling(phys::VehicleDesc& d, Handling h);
+
 struct VehicleSpec {
     const char* name;
     const char* tag;
@@ -76,6 +87,7 @@ struct VehicleSpec {
     // The engine puts the wheels on first either way, so a held vehicle still drives once
     // released.
     bool kinematic;
+    Handling handling = Handling::Truck;
 };
 
 // A drivable vehicle on its four wheels: body, box chassis and a disabled controller. Children

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "frontend/scene_table.h"
+#include "game/scene_table.h"
 #include "platform/engine.h"
 
 namespace coal::game {
 
-// One entry per build index of frontend/scene_table.h, in that order.
+// One entry per build index of game/scene_table.h, in that order.
 std::vector<SceneDef> sceneTable();
 // The order in which classes' frame and physics hooks run; sceneTable() hands it over.
 const std::vector<const char*>& hookOrder();

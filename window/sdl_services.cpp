@@ -9,6 +9,7 @@
 
 #include "audio/mixer.h"
 #include "audio/sdl_output.h"
+#include "window/window.h"
 
 namespace coal::win {
 

@@ -10,8 +10,5 @@
 namespace coal::win {
 
 std::unique_ptr<Device> openDevice();
-// Makes the clips and opens the audio device (muted: neither); without a device the game
-// runs silent and says so once on standard error.
-std::unique_ptr<Sound> openSound(bool mute);
 
 }  // namespace coal::win

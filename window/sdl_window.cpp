@@ -373,10 +373,6 @@ class SdlWindow final : public Display {
         if (!device_) device_ = openDevice();
         return device_.get();
     }
-    Sound* sound(bool mute) override {
-        if (!sound_) sound_ = openSound(mute);
-        return sound_.get();
-    }
 
     void resize(int width, int height) override {
         // Asked in drawable pixels; the window takes its size in screen units.
@@ -391,7 +387,6 @@ class SdlWindow final : public Display {
 
   private:
     std::unique_ptr<Device> device_;
-    std::unique_ptr<Sound> sound_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool es_ = false;

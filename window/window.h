@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/device.h"
 #include "platform/display.h"
 
 namespace coal::win {
@@ -12,5 +13,9 @@ namespace coal::win {
 // Opens a resizable window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core is not
 // offered). Returns null and says why in one line when no window can be made.
 std::unique_ptr<Display> openWindow(const DisplayRequest& request, std::string& why);
+
+// Makes the clips and opens the audio device (muted: neither); without a device the game runs
+// silent and says so once on standard error.
+std::unique_ptr<Sound> openSound(bool mute);
 
 }  // namespace coal::win

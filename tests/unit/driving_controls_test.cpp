@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frontend/level_selection.h"
-#include "levelflow/game_manager.h"
+#include "levels/game_manager.h"
 #include "levels/level4_manager.h"
 #include "platform/input.h"
 #include "scenes/scenes.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ads/ads_network.h"
-#include "frontend/game_prefs.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_screen.h"
-#include "levelflow/checkpoint_handler.h"
-#include "levelflow/game_controller.h"
-#include "levelflow/game_manager.h"
+#include "game/game_prefs.h"
+#include "levels/checkpoint_handler.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
 #include "scenes/scenes.h"
 
 namespace {

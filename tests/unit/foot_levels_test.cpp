@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/level_selection.h"
-#include "levelflow/game_manager.h"
+#include "levels/game_manager.h"
 #include "levels/level3_manager.h"
 #include "levels/level5_manager.h"
 #include "levels/level6_manager.h"

@@ -10,8 +10,8 @@
 
 #include "ads/ads_network.h"
 #include "frontend/bg_sound_controller.h"
-#include "frontend/game_prefs.h"
 #include "frontend/main_menu.h"
+#include "game/game_prefs.h"
 #include "scenes/scenes.h"
 
 namespace coal::game {

@@ -12,6 +12,7 @@
 #include "app/play.h"
 #include "app/play_bot.h"
 #include "platform/engine.h"
+#include "scenes/scene_parts.h"
 
 namespace coal::app {
 namespace {
@@ -223,6 +224,7 @@ TEST_P(PlayDriveTest, ReachesTheTarget) {
         truck->addBox({2.4f, 1.6f, 6}, {0, 1.6f, 0});
         phys::VehicleDesc d;
         d.wheels.assign(std::begin(kWheels), std::end(kWheels));
+        game::applyHandling(d, game::Handling::Truck);
         truck->addVehicle(d).setEnabled(true);
     });
     bot::Driver driver;

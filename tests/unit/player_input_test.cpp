@@ -14,7 +14,7 @@
 #include "app/recorder.h"
 #include "app/runner.h"
 #include "frontend/level_selection.h"
-#include "frontend/scene_table.h"
+#include "game/scene_table.h"
 #include "levels/level2_manager.h"
 #include "platform/driving_controls.h"
 #include "platform/engine.h"

@@ -12,7 +12,7 @@
 
 #include "app/runner.h"
 #include "fixture_scenes.h"
-#include "frontend/game_prefs.h"
+#include "game/game_prefs.h"
 #include "scenes/scenes.h"
 
 namespace coal {

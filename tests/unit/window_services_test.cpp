@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -79,10 +80,6 @@ class FakeDisplay final : public Display {
     }
     void resize(int, int) override {}
     Device* device() override { return &gScript->device; }
-    Sound* sound(bool mute) override {
-        gScript->muted = mute;
-        return &gScript->sound;
-    }
 
   private:
     Vec2 size_;
@@ -94,6 +91,24 @@ std::unique_ptr<Display> openFake(const DisplayRequest& r, std::string&) {
     return std::make_unique<FakeDisplay>(Vec2{float(r.width), float(r.height)});
 }
 
+// The script's sound, lent to the host for the run.
+struct LentSound : Sound {
+    void publish(const Engine& e) override { gScript->sound.publish(e); }
+    void pause(bool p) override { gScript->sound.pause(p); }
+};
+std::unique_ptr<Sound> openFakeSound(bool mute) {
+    gScript->muted = mute;
+    return std::make_unique<LentSound>();
+}
+
+// Time that passes only when the host sleeps, so each turn finds exactly one frame due however
+// loaded the machine is.
+struct StillClock : app::HostClock {
+    TimePoint t{};
+    TimePoint now() override { return t; }
+    void sleepUntil(TimePoint until) override { t = std::max(t, until); }
+};
+
 class GameLoop : public ::testing::Test {
   protected:
     int run(app::GameOptions options) {
@@ -102,7 +117,10 @@ class GameLoop : public ::testing::Test {
         options.storePath = store.file();
         gScript = &script;
         std::ostringstream out, err;
-        const int status = app::runGame(options, fixture::scenes(), &openFake, out, err);
+        StillClock clock;
+        options.clock = &clock;
+        const int status =
+            app::runGame(options, fixture::scenes(), {&openFake, &openFakeSound}, out, err);
         gScript = nullptr;
         return status;
     }

@@ -1,4 +1,4 @@
-#include "frontend/game_prefs.h"
+#include "game/game_prefs.h"
 
 #include <algorithm>
 #include <cmath>

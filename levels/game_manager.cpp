@@ -1,4 +1,4 @@
-#include "levelflow/game_manager.h"
+#include "levels/game_manager.h"
 
 #include "ads/ads_network.h"
 #include "frontend/level_selection.h"

@@ -1,7 +1,7 @@
-#include "levelflow/checkpoint_handler.h"
+#include "levels/checkpoint_handler.h"
 
-#include "frontend/scene_table.h"
-#include "levelflow/game_manager.h"
+#include "game/scene_table.h"
+#include "levels/game_manager.h"
 #include "levels/level10_manager.h"
 #include "levels/level12_manager.h"
 #include "levels/level13_manager.h"

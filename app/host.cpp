@@ -1,0 +1,204 @@
+#include "app/host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+#include "platform/ad_layout.h"
+#include "platform/engine.h"
+#include "platform/player_input.h"
+
+namespace coal::app {
+
+namespace {
+
+class SteadyClock final : public HostClock {
+  public:
+    TimePoint now() override { return std::chrono::steady_clock::now(); }
+    void sleepUntil(TimePoint t) override { std::this_thread::sleep_until(t); }
+};
+
+// While the game stands still the window is only looked at now and then.
+constexpr std::chrono::milliseconds kStillPoll{20};
+
+}  // namespace
+
+HostClock& HostClock::steady() {
+    static SteadyClock clock;
+    return clock;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The catch-up rule
+
+Pacer::Pacer(double fps, int maxCatchUp)
+    : frame_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60)))),
+      maxCatchUp_(maxCatchUp > 0
+                      ? maxCatchUp
+                      : std::max(1, static_cast<int>(std::lround((fps > 0 ? fps : 60) * 0.1)))) {}
+
+int Pacer::due(TimePoint now) {
+    if (!started_) {
+        started_ = true;
+        next_ = now + frame_;
+        return 1;
+    }
+    if (now < next_) return 0;
+    const auto late = (now - next_) / frame_;  // whole frames past the one due at next_
+    if (late + 1 > maxCatchUp_) {
+        // Too far behind to catch up: the debt is forgiven and the count goes on from now.
+        next_ = now + frame_;
+        return maxCatchUp_;
+    }
+    const int n = static_cast<int>(late) + 1;
+    next_ += frame_ * n;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host
+
+std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest& request,
+                                 const HostOptions& options, std::ostream& err) {
+    if (!backends.display) {
+        err << "coalhaul: this build has no window\n";
+        return nullptr;
+    }
+    std::string why;
+    std::unique_ptr<Display> d = backends.display(request, why);
+    if (!d) {
+        err << "coalhaul: " << why << '\n';
+        return nullptr;
+    }
+    std::string line = "log video driver: " + std::string(d->driver());
+    // With neither a display nor a chosen driver SDL quietly draws off screen: say so.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("SDL_VIDEODRIVER"))
+        line += " (no DISPLAY is set: the window is not shown on any screen)";
+    err << line << '\n';
+    if (!d->warning().empty()) err << "warning " << d->warning() << '\n';
+    err.flush();
+    std::unique_ptr<Sound> sound = backends.sound ? backends.sound(options.mute) : nullptr;
+    return std::make_unique<Host>(std::move(d), std::move(sound), options);
+}
+
+Host::Host(std::unique_ptr<Display> display, std::unique_ptr<Sound> sound,
+           const HostOptions& options)
+    : display_(std::move(display)),
+      sound_(std::move(sound)),
+      options_(options),
+      clock_(options.clock ? *options.clock : HostClock::steady()),
+      pacer_(options.fps, options.maxCatchUp) {}
+
+Host::~Host() {
+    // The sound goes before the window it came with.
+    sound_.reset();
+}
+
+void Host::windowEvent(const DisplayEvent& e) {
+    switch (e.kind) {
+        case DisplayEvent::FocusLost:
+            focused_ = false;
+            break;
+        case DisplayEvent::FocusGained:
+            focused_ = true;
+            break;
+        case DisplayEvent::Minimized:
+            minimised_ = true;
+            break;
+        case DisplayEvent::Restored:
+            minimised_ = false;
+            break;
+        default:
+            return;
+    }
+    const bool hold = !focused_ || minimised_;
+    if (hold != held_ && sound_) sound_->pause(hold);
+    held_ = hold;
+}
+
+bool Host::poll(Engine& engine, input::PlayerInput* input) {
+    if (closed_) return false;
+    const bool playing = input && options_.windowInput;
+    DisplayEvent ev;
+    while (display_->poll(ev)) {
+        switch (ev.kind) {
+            case DisplayEvent::Quit:
+                closed_ = true;
+                break;
+            case DisplayEvent::Resized:
+                if (playing) queue_.push(input::Event::resized(ev.x, ev.y));
+                break;
+            case DisplayEvent::Input:
+                if (playing) queue_.push(ev.input);
+                break;
+            default:
+                windowEvent(ev);
+                break;
+        }
+    }
+    if (playing) input->dispatch(engine, queue_);
+    return !closed_;
+}
+
+void Host::present(const Engine& engine) {
+    if (sound_) sound_->publish(engine);
+    display_->draw(engine);
+    drawnLatest_ = true;
+}
+
+void Host::grantDueReward(Engine& engine, input::PlayerInput* input) {
+    // A rewarded ad watched to its end earns its reward, told as the player's `ad reward`.
+    if (options_.grantDueReward && input && AdLayout::rewardDue(engine.ads()))
+        input->handle(engine, input::Event::of(input::Event::AdReward));
+}
+
+int Host::beginTurn(Engine& engine, input::PlayerInput& input) {
+    if (!poll(engine, &input)) return -1;
+    if (standingStill()) {
+        // Nothing is on screen: the game stands still, and the clock starts afresh after.
+        pacer_.restart();
+        return 0;
+    }
+    const int n = options_.fps > 0 ? pacer_.due(clock_.now()) : 1;
+    if (n > 0) drawnLatest_ = false;
+    return n;
+}
+
+void Host::wait() {
+    if (standingStill())
+        clock_.sleepUntil(clock_.now() + kStillPoll);
+    else if (options_.fps > 0)
+        clock_.sleepUntil(pacer_.next());
+}
+
+bool Host::frameRan(Engine& engine, input::PlayerInput* input) {
+    drawnLatest_ = false;
+    if (!poll(engine, input)) return false;
+    grantDueReward(engine, input);
+    if (skip_ > 0) {
+        --skip_;  // catching up: a later frame is drawn in this one's place
+        return true;
+    }
+    present(engine);
+    // Minimised, the run waits for the window to come back.
+    while (standingStill()) {
+        clock_.sleepUntil(clock_.now() + kStillPoll);
+        if (!poll(engine, input)) return false;
+        pacer_.restart();
+    }
+    if (options_.fps > 0) {
+        int n = pacer_.due(clock_.now());
+        if (n == 0) {
+            clock_.sleepUntil(pacer_.next());
+            n = pacer_.due(clock_.now());
+        }
+        skip_ = std::max(0, n - 1);
+    }
+    return true;
+}
+
+}  // namespace coal::app
