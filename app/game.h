@@ -22,6 +22,9 @@ struct GameOptions {
     DisplayRequest window;
     std::filesystem::path record;  // empty: no recording
     HostClock* clock = nullptr;    // what the frames are paced by; null: the machine's clock
+    // Where the trace goes; null: standard output with `trace`, else nowhere. (The page's own
+    // sink holds a store write's line until the browser has kept the write.)
+    TraceSink* sink = nullptr;
 };
 
 // The game in a window, one turn at a time: the desktop loops over turn(), the web build's main

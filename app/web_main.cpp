@@ -1,7 +1,7 @@
 // The game in a browser: the page's main. The page (web/index.html) turns its query parameters
 // into these arguments: --trace, --mute, --offline, --scenario FILE (a script the page has
-// fetched into the file system). The game runs one frame a browser frame, on the page's one
-// thread; the store lives in a folder the browser keeps in IndexedDB.
+// fetched into the file system). The game is the desktop's game session, one turn a browser
+// frame on the page's one thread; its store lives in the folder the browser keeps.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -12,11 +12,7 @@
 #include <string_view>
 
 #include "app/game.h"
-#include "app/pointer.h"
 #include "app/runner.h"
-#include "platform/ad_layout.h"
-#include "platform/engine.h"
-#include "platform/player_input.h"
 #include "scenes/scenes.h"
 #include "window/web_services.h"
 #include "window/window.h"
@@ -25,27 +21,23 @@ namespace coal::app {
 
 namespace {
 
-struct WebOptions {
-    bool trace = false, mute = false, offline = false;
-    std::string scenario;
-};
-
-// The trace, a line at a time to the console (standard output goes to console.log). A store
-// write's line waits until the write is safely kept in the browser's IndexedDB, and every write
-// asks for that.
+// The trace, a line at a time to the console (standard output is console.log). Every store
+// write asks the browser to keep it, and its line waits until it is kept.
 class WebSink final : public TraceSink {
   public:
     explicit WebSink(bool print) : print_(print) {}
     void line(uint64_t frame, std::string_view kind, std::string_view text) override {
         if (kind == "store") {
             const uint64_t ticket = win::web::keep();
-            if (print_)
-                held_.push_back({ticket, std::to_string(frame) + " store " + std::string(text)});
+            if (print_) {
+                held_.push_back({ticket, std::to_string(frame) + " store "});
+                held_.back().text += text;
+            }
             return;
         }
         if (print_) std::cout << frame << ' ' << kind << ' ' << text << std::endl;
     }
-    // Prints the store lines whose writes the browser has kept by now.
+    // The store lines whose writes the browser has kept by now.
     void flushKept() {
         while (!held_.empty() && held_.front().ticket <= win::web::kept()) {
             std::cout << held_.front().text << std::endl;
@@ -62,87 +54,48 @@ class WebSink final : public TraceSink {
     std::deque<Held> held_;
 };
 
-struct Game {
-    WebOptions options;
-    std::unique_ptr<Display> display;
-    std::unique_ptr<Device> device;
-    std::unique_ptr<WebSink> sink;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<WindowState> window;
-    input::PlayerInput input;
-    input::Queue queue;
-    bool online = true;
-};
+GameOptions gOptions;
+std::unique_ptr<WebSink> gSink;
+std::unique_ptr<GameSession> gGame;
 
-Game* gGame = nullptr;
-
-void frame() {
-    Game& g = *gGame;
-    pollInto(*g.display, g.queue, *g.window);
-    // A back gesture is the game's back, as Escape is.
-    for (int n = win::web::takeBacks(); n > 0; --n) {
-        g.queue.push(input::Event::keyed(input::Event::KeyDown, input::Key::Escape));
-        g.queue.push(input::Event::keyed(input::Event::KeyUp, input::Key::Escape));
-    }
-    Engine& engine = *g.engine;
-    g.input.dispatch(engine, g.queue);
-    g.sink->flushKept();
-    // A hidden page (another tab, the phone's screen off) holds the game and its sound.
-    if (g.window->minimised()) return;
-    const bool online = !g.options.offline && win::web::online();
-    if (online != g.online) {
-        g.online = online;
-        engine.setOnline(online);
-    }
-    g.input.frame(engine);
-    engine.runFrame();
-    if (AdLayout::rewardDue(engine.ads()))
-        g.input.handle(engine, input::Event::of(input::Event::AdReward));
-    g.window->frameDone(engine);
-    g.display->draw(engine);
+void turn() {
+    gGame->turn();
+    gSink->flushKept();
 }
 
-// The kept folder has been read back: the game starts.
+// The kept folder has been read back: the game starts, laid out for the page.
 void startGame() {
-    Game& g = *gGame;
-    std::string why;
-    DisplayRequest request;
-    // The canvas fills the page; SDL takes the page's size in CSS pixels and draws at the
-    // device's pixel ratio.
-    request.width = EM_ASM_INT({ return window.innerWidth; });
-    request.height = EM_ASM_INT({ return window.innerHeight; });
-    g.display = openDisplay(&win::openWindow, request, std::cerr);
-    if (!g.display) return;
-    g.device = win::web::openDevice();
-    g.sink = std::make_unique<WebSink>(g.options.trace);
-    g.online = !g.options.offline && win::web::online();
-    EngineConfig config;
-    config.storePath = std::string(win::web::kKeptFolder) + "/settings.db";
-    config.trace = g.sink.get();
-    config.online = g.online;
-    config.device = g.device.get();
-    config.screen = g.display->size();
-    config.drawn = true;
-    g.engine = std::make_unique<Engine>(game::sceneTable(), config);
-    g.window = std::make_unique<WindowState>(g.display->sound(g.options.mute));
-    g.engine->launch();
-    g.input.reset(g.display->size());
+    gSink = std::make_unique<WebSink>(gOptions.trace);
+    gOptions.sink = gSink.get();
+    gOptions.storePath = std::string(win::web::kKeptFolder) + "/settings.db";
+    // SDL takes the canvas's size in CSS pixels and draws it at the device's pixel ratio.
+    gOptions.window.width = EM_ASM_INT({ return window.innerWidth; });
+    gOptions.window.height = EM_ASM_INT({ return window.innerHeight; });
+    gGame = std::make_unique<GameSession>(gOptions, game::sceneTable(),
+                                          Backends{&win::openWindow, &win::openSound}, std::cout,
+                                          std::cerr);
+    if (!gGame->ok()) {
+        EM_ASM({
+            if (Module.onGameFailed) Module.onGameFailed();
+        });
+        return;
+    }
     EM_ASM({
         if (Module.onGameStarted) Module.onGameStarted();
     });
-    emscripten_set_main_loop(frame, 0, 0);
+    // The browser paces the turns (its animation frames); the session runs the frames due.
+    emscripten_set_main_loop(turn, 0, 0);
 }
 
 // A script, run as `coalhaul scenario FILE` runs it: the trace to the console, then `exit N`.
-int runScript(const WebOptions& o) {
+int runScript(const std::string& file) {
     std::string text, name;
-    if (!readScenario(o.scenario, text, name, std::cerr)) {
-        std::cout << "exit 2" << std::endl;
-        return 2;
+    int status = 2;
+    if (readScenario(file, text, name, std::cerr)) {
+        RunOptions run;
+        run.err = &std::cerr;
+        status = runScenario(name, text, game::sceneTable(), run, std::cout);
     }
-    RunOptions run;
-    run.err = &std::cerr;
-    const int status = runScenario(name, text, game::sceneTable(), run, std::cout);
     std::cout << "exit " << status << std::endl;
     return status;
 }
@@ -153,22 +106,22 @@ int runScript(const WebOptions& o) {
 
 int main(int argc, char** argv) {
     using namespace coal::app;
-    WebOptions o;
+    std::string scenario;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--trace")
-            o.trace = true;
+            gOptions.trace = true;
         else if (a == "--mute")
-            o.mute = true;
+            gOptions.mute = true;
         else if (a == "--offline")
-            o.offline = true;
+            gOptions.offline = true;
         else if (a == "--scenario" && i + 1 < argc)
-            o.scenario = argv[++i];
+            scenario = argv[++i];
     }
-    // Temporary stores (a script's fresh one) go in the page's memory.
+    // A script's fresh store is made in the page's memory.
     setenv("COALHAUL_TMPDIR", "/tmp", 1);
-    if (!o.scenario.empty()) {
-        const int status = runScript(o);
+    if (!scenario.empty()) {
+        const int status = runScript(scenario);
         EM_ASM(
             {
                 if (Module.onScenarioDone) Module.onScenarioDone($0);
@@ -176,10 +129,8 @@ int main(int argc, char** argv) {
             status);
         return status;
     }
-    gGame = new Game;
-    gGame->options = o;
     coal::win::web::mountKept(&startGame);
-    // The page lives on after main returns: the game starts when the kept folder is ready.
+    // The page lives on after main returns: the game starts once the kept folder is read.
     emscripten_exit_with_live_runtime();
     return 0;
 }

@@ -21,8 +21,6 @@
 // next open.
 #include "platform/store.h"
 
-#include "platform/portable.h"
-
 #include <sqlite3.h>
 
 #include <array>
@@ -37,6 +35,8 @@
 
 #include <pwd.h>
 #include <unistd.h>
+
+#include "platform/portable.h"
 
 namespace coal {
 

@@ -2,26 +2,37 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
+#include <memory>
 #include <string>
 
-namespace coal::win::web {
+#include "window/window.h"
+
+namespace coal::win {
 
 namespace {
 
 bool gOnline = true;
-int gBacks = 0;
 void (*gReady)() = nullptr;
-// Saves of the kept folder: tickets handed out, the one the running save covers, the last saved.
+// Saves of the kept folder: tickets handed out, the last one the running save covers, the last
+// one saved.
 uint64_t gAsked = 0, gSaving = 0, gSaved = 0;
 bool gBusy = false;
 
 class WebDevice final : public Device {
   public:
+    WebDevice() {
+        gOnline = EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+        EM_ASM({
+            window.addEventListener(
+                'online', function() { Module._coal_web_online(1); });
+            window.addEventListener(
+                'offline', function() { Module._coal_web_online(0); });
+        });
+    }
     void openUrl(std::string_view url) override {
         const std::string address(url);
         // A new tab, so the game stays where it was in its own.
-        EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, address.c_str());
+        EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, address.c_str());
     }
     void hapticSuccess() override {
         // Phones without a vibrator (and browsers without the call) just do nothing.
@@ -29,6 +40,7 @@ class WebDevice final : public Device {
             if (navigator.vibrate) navigator.vibrate(40);
         });
     }
+    std::optional<bool> online() const override { return gOnline; }
 };
 
 void startSave() {
@@ -38,9 +50,8 @@ void startSave() {
         FS.syncfs(
             false, function(err) {
                 if (err)
-                    console.warn(
-                        'warning: the progress of the game could not be saved in this browser (' +
-                        err + ')');
+                    console.warn("warning: the game's progress cannot be saved in this browser (" +
+                                 err + "); it holds until the page is closed");
                 Module._coal_web_saved(err ? 0 : 1);
             });
     });
@@ -52,47 +63,21 @@ std::unique_ptr<Device> openDevice() {
     return std::make_unique<WebDevice>();
 }
 
-bool online() {
-    return gOnline;
-}
-
-int takeBacks() {
-    const int n = gBacks;
-    gBacks = 0;
-    return n;
-}
+namespace web {
 
 void mountKept(void (*ready)()) {
     gReady = ready;
-    gOnline =
-        EM_ASM_INT({ return (typeof navigator == = 'undefined' || navigator.onLine) ? 1 : 0; });
     EM_ASM(
         {
             var dir = UTF8ToString($0);
             FS.mkdir(dir);
-            if (typeof window == = 'undefined') {
-                Module._coal_web_ready();
-                return;
-            }
-            window.addEventListener(
-                'online', function() { Module._coal_web_online(1); });
-            window.addEventListener(
-                'offline', function() { Module._coal_web_online(0); });
-            // One history entry of the game's own: the back gesture pops it, the game hears a
-            // back, and the entry is put back so the next back stays in the game too.
-            history.pushState({coalhaul : 1}, "");
-            window.addEventListener(
-                'popstate', function() {
-                    history.pushState({coalhaul : 1}, "");
-                    Module._coal_web_back();
-                });
             FS.mount(IDBFS, {}, dir);
             FS.syncfs(
                 true, function(err) {
                     if (err)
                         console.warn(
-                            'warning: what this browser kept of the game cannot be read (' + err +
-                            '); starting afresh');
+                            "warning: what this browser kept of the game cannot be read (" + err +
+                            "); starting afresh");
                     Module._coal_web_ready();
                 });
         },
@@ -109,24 +94,22 @@ uint64_t kept() {
     return gSaved;
 }
 
-}  // namespace coal::win::web
+}  // namespace web
+
+}  // namespace coal::win
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void coal_web_online(int on) {
-    coal::win::web::gOnline = on != 0;
-}
-
-EMSCRIPTEN_KEEPALIVE void coal_web_back() {
-    ++coal::win::web::gBacks;
+    coal::win::gOnline = on != 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void coal_web_ready() {
-    if (coal::win::web::gReady) coal::win::web::gReady();
+    if (coal::win::gReady) coal::win::gReady();
 }
 
 EMSCRIPTEN_KEEPALIVE void coal_web_saved(int ok) {
-    using namespace coal::win::web;
+    using namespace coal::win;
     gBusy = false;
     if (ok) gSaved = gSaving;
     // Writes that came while this save ran go in the next one.
