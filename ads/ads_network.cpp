@@ -81,7 +81,7 @@ auto guarded(Ref<AdsNetwork> self, const char* op, F f) {
     return [self, op, f = std::move(f)](auto&&... args) {
         AdsNetwork* s = self.get();
         if (!s) return;
-        Engine::current().dispatch(s, op, [&] { f(*s, args...); });
+        eng::dispatch(s, op, [&] { f(*s, args...); });
     };
 }
 
@@ -98,15 +98,6 @@ void logFailures(F&& f) {
 }
 
 }  // namespace
-
-SceneObject* addAdsNetwork(Engine& e) {
-    SceneObject* obj = e.create("AdsManager");
-    auto* net = e.add<AdsNetwork>(*obj);
-    // Every other scene value keeps the class's defaults: the public test units, the top
-    // position, the standard size and both banners wanted shown.
-    net->PackageName = e.packageId();
-    return obj;
-}
 
 void AdsNetwork::onCreate() {
     eng::keepAlive(object());
@@ -337,10 +328,10 @@ void AdsNetwork::ShowRewardedAd(Action Success, Action Fail) {
                          // touches scene objects: it runs on the main thread, as stored now.
                          Action success = s.successAction;
                          Ref<AdsNetwork> self(&s);
-                         Engine::current().post([self, success] {
+                         eng::post([self, success] {
                              AdsNetwork* m = self.get();
                              if (!m || !success) return;
-                             Engine::current().dispatch(m, "ShowRewardedAd", [&] { success(); });
+                             eng::dispatch(m, "ShowRewardedAd", [&] { success(); });
                          });
                      }));
         }

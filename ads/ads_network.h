@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 
@@ -107,9 +107,5 @@ class AdsNetwork : public Behaviour {
   private:
     void requestInterstitial(int n, ads::AdId& slotRef, const std::string& unit);
 };
-
-// Creates the ad manager's scene object ("AdsManager") with its default scene values; the
-// first scene calls it while it is built.
-SceneObject* addAdsNetwork(Engine& e);
 
 }  // namespace coal::game

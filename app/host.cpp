@@ -9,6 +9,7 @@
 #include "platform/ad_layout.h"
 #include "platform/engine.h"
 #include "platform/player_input.h"
+#include "platform/sound_list.h"
 
 namespace coal::app {
 
@@ -145,7 +146,10 @@ bool Host::poll(Engine& engine, input::PlayerInput* input) {
 }
 
 void Host::present(const Engine& engine) {
-    if (sound_) sound_->publish(engine);
+    if (sound_) {
+        buildSoundList(engine, sounds_);
+        sound_->publish(sounds_);
+    }
     display_->draw(engine);
     drawnLatest_ = true;
 }

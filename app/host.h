@@ -177,6 +177,7 @@ class Host {
     HostClock& clock_;
     Pacer pacer_;
     input::Queue queue_;
+    SoundList sounds_;
     bool focused_ = true, minimised_ = false, held_ = false, closed_ = false;
     bool drawnLatest_ = false;
     int skip_ = 0;  // frames still to run undrawn, catching up (frameRan)

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/clips.h"
-#include "platform/engine.h"
-
 namespace coal::audio {
 namespace {
 
@@ -14,63 +11,23 @@ namespace {
 constexpr float kGainStep = 1.0f / 240.0f;
 constexpr int kChunk = 256;
 constexpr uint64_t kOne = uint64_t{1} << 32;
-constexpr uint64_t kEngineVoice = uint64_t{1} << 63;
-
-uint64_t sourceOf(ObjectId id) {
-    return (uint64_t{id.gen} << 32) | id.index;
-}
 
 }  // namespace
 
-Mixer::Mixer(const ClipBank& bank) : bank_(bank), engineClip_(clips::find(clips::kEngine)) {}
+Mixer::Mixer(const ClipBank& bank) : bank_(bank) {}
 
-float Mixer::enginePitch(float speed) {
-    return 1.0f + std::min(std::abs(speed), 25.0f) / 10.0f;
-}
-
-void Mixer::publish(const Engine& engine) {
-    Snapshot& s = slots_[back_];
-    s.count = 0;
-    s.audioPaused = engine.audioPaused();
-    engine.forEachObject([&](const SceneObject& o) {
-        if (s.count == kMaxVoices) return;
-        if (const AudioSource* a = o.sound.get(); a && a->playing) {
-            VoiceState& v = s.voices[s.count++];
-            v.source = sourceOf(o.id);
-            v.clip = static_cast<int16_t>(a->clipId);
-            v.playing = true;
-            v.loop = a->loop;
-            v.ignorePause = a->ignorePause;
-            v.volume = a->volume;
-            v.pitch = 1.0f;
-            v.starts = a->starts;
-        }
-        if (s.count == kMaxVoices) return;
-        if (const VehicleController* c = o.vehicle.get();
-            c && c->enabled && c->engineRunning && o.activeInHierarchy()) {
-            VoiceState& v = s.voices[s.count++];
-            v.source = sourceOf(o.id) | kEngineVoice;
-            v.clip = static_cast<int16_t>(engineClip_);
-            v.playing = true;
-            v.loop = true;
-            v.ignorePause = false;
-            v.volume = 0.5f;
-            v.pitch = enginePitch(c->speed());
-            v.starts = 1;
-        }
-    });
-    publish(s);
-}
-
-void Mixer::publish(const Snapshot& snapshot) {
-    if (&snapshot != &slots_[back_]) slots_[back_] = snapshot;
+void Mixer::publish(const SoundList& list) {
+    SoundList& slot = slots_[back_];
+    slot.count = list.count;
+    slot.audioPaused = list.audioPaused;
+    std::copy_n(list.voices, list.count, slot.voices);
     back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & 3u;
 }
 
 void Mixer::takeNewest() {
     if (!(middle_.load(std::memory_order_acquire) & kFresh)) return;
     front_ = middle_.exchange(front_, std::memory_order_acq_rel) & 3u;
-    const Snapshot& s = slots_[front_];
+    const SoundList& s = slots_[front_];
     paused_ = s.audioPaused;
 
     std::copy(voices_, voices_ + voiceCount_, previous_);
@@ -115,6 +72,8 @@ void Mixer::mixVoice(Voice& v, float* acc, int frames) {
         v.alive = false;
         return;
     }
+    // A clip still being made: the voice waits at its start and is heard once it is ready.
+    if (!bank_.ready(v.state.clip)) return;
     const std::vector<int16_t>& clip = bank_.samples(v.state.clip);
     const uint64_t length = clip.size();
     if (length == 0) {

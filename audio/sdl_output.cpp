@@ -7,7 +7,6 @@
 
 #include "audio/mixer.h"
 #include "platform/clips.h"
-#include "platform/engine.h"
 
 namespace coal::audio {
 
@@ -33,8 +32,8 @@ SdlOutput::SdlOutput(Mixer& mixer, OutputOptions options) : mixer_(mixer) {
     if (device_ == 0) {
         const std::string text = "no audio device (" + failure +
                                  "); the game runs silent: set SDL_AUDIODRIVER, or pass --mute";
-        if (options.engine)
-            options.engine->warning(text);
+        if (options.warn)
+            options.warn(text);
         else
             std::fprintf(stderr, "warning: %s\n", text.c_str());
         return;

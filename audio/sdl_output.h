@@ -3,19 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
-
-namespace coal {
-class Engine;
-}
 
 namespace coal::audio {
 
 class Mixer;
 
 struct OutputOptions {
-    bool mute = false;         // never open a device: the game runs silent, and says nothing
-    Engine* engine = nullptr;  // where the one warning goes when there is no device; else stderr
+    bool mute = false;  // never open a device: the game runs silent, and says nothing
+    // Where the one warning goes when there is no device (the game's log); null: stderr.
+    std::function<void(const std::string&)> warn;
 };
 
 // Opens the device at once and starts it playing; closes it when destroyed. The mixer must

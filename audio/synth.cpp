@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
 #include <numbers>
 #include <string_view>
 
@@ -599,7 +598,7 @@ Buf make(std::string_view name, int n) {
     if (name == "coal_crush") return coalCrush(n);
     if (name == "rotor") return rotor(n);
     if (name == "wind") return wind(n);
-    if (name == clips::kEngine) return engine(n);
+    if (name == "engine") return engine(n);
     if (name == "menu_music") return menuMusic(n);
     if (name == "gameplay_music") return gameplayMusic(n);
     return Buf(n, 0.0f);
@@ -630,18 +629,62 @@ std::vector<int16_t> synthesize(int id) {
     return out;
 }
 
-// The clips are independent of each other: each is made on a thread of its own, so start-up
-// waits for the longest (a music track, a few tenths of a second) rather than for all of them.
-ClipBank::ClipBank() {
-    const int n = static_cast<int>(clips::table().size());
-    std::vector<std::future<std::vector<int16_t>>> made;
-    made.reserve(n);
-    for (int id = 0; id < n; ++id)
-        made.push_back(std::async(portable::kThreads ? std::launch::async : std::launch::deferred,
-                                  synthesize, id));
-    clips_.reserve(n);
-    for (auto& f : made)
-        clips_.push_back(f.get());
+ClipBank::ClipBank(std::vector<std::vector<int16_t>> clips)
+    : clips_(std::move(clips)), ready_(std::make_unique<std::atomic<bool>[]>(clips_.size())) {
+    for (size_t i = 0; i < clips_.size(); ++i)
+        ready_[i].store(true, std::memory_order_relaxed);
+}
+
+// The clips are independent of each other: a few threads make them, leaving a core to the
+// thread that opens the window, so all of them are ready after about the longest (a music
+// track, a few tenths of a second) on a machine with cores to spare, and none of it holds up
+// the first frames on one without.
+ClipBank::ClipBank()
+    : clips_(clips::table().size()),
+      ready_(std::make_unique<std::atomic<bool>[]>(clips_.size())),
+      pending_(count()) {
+    for (int id = 0; id < count(); ++id)
+        ready_[id].store(false, std::memory_order_relaxed);
+    // The short clips first: a click is wanted sooner than the music.
+    order_.resize(clips_.size());
+    for (int id = 0; id < count(); ++id)
+        order_[id] = id;
+    std::stable_sort(order_.begin(), order_.end(), [](int a, int b) {
+        return clips::table()[a].frames < clips::table()[b].frames;
+    });
+    // Where the program has no threads (the web page), they are all made here and now.
+    if (!portable::kThreads) {
+        make();
+        return;
+    }
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int makers = std::min(count(), std::max(1, cores - 1));
+    makers_.reserve(static_cast<size_t>(makers));
+    for (int i = 0; i < makers; ++i)
+        makers_.emplace_back([this] { make(); });
+}
+
+ClipBank::~ClipBank() {
+    // Clips not begun are not wanted any more; the ones being made are finished.
+    next_.store(order_.size(), std::memory_order_relaxed);
+    for (std::thread& t : makers_)
+        t.join();
+}
+
+void ClipBank::make() {
+    for (size_t next; (next = next_.fetch_add(1, std::memory_order_relaxed)) < order_.size();) {
+        // (The destructor's store can make next_ pass the end; it is only ever compared.)
+        const int id = order_[next];
+        clips_[id] = synthesize(id);
+        ready_[id].store(true, std::memory_order_release);
+        std::lock_guard lock(mutex_);
+        if (--pending_ == 0) made_.notify_all();
+    }
+}
+
+void ClipBank::waitAll() const {
+    std::unique_lock lock(mutex_);
+    made_.wait(lock, [this] { return pending_ == 0; });
 }
 
 }  // namespace coal::audio

@@ -83,9 +83,8 @@ ObjRef& LevelSelection::page(int n) {
 // The page on screen slides out to `outX`; page `to` slides in to the middle and, once there,
 // runs `done`.
 void LevelSelection::slide(int from, int to, float outX, const char* done) {
-    Engine& e = Engine::current();
-    e.tweenMoveLocal(*page(from), Vec3{outX, 0, 0}, kPageSlideSeconds);
-    e.tweenMoveLocal(*page(to), Vec3{0, 0, 0}, kPageSlideSeconds, this, done);
+    eng::tweenMoveLocal(*page(from), Vec3{outX, 0, 0}, kPageSlideSeconds);
+    eng::tweenMoveLocal(*page(to), Vec3{0, 0, 0}, kPageSlideSeconds, this, done);
 }
 
 void LevelSelection::OnClick_NextMenu() {

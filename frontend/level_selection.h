@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

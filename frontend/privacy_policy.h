@@ -1,7 +1,7 @@
 // The privacy-consent panel of the main menu: open on the first launch only, records consent.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

@@ -1,7 +1,7 @@
 // The first scene: moves on to the main menu after three seconds.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

@@ -17,16 +17,15 @@ void MANAGER::onStart() {
 }
 
 int32_t unlockedLevel() {
-    SettingsStore* store = Engine::current().store();
-    const StoredValue* v = store ? store->find(kLevelUnlockedKey) : nullptr;
+    const StoredValue* v = eng::storedValue(kLevelUnlockedKey);
     if (!v) return 0;
     // A locked-out player cannot mend the store from inside the game: read what can be used,
     // and say what was found so the odd value can be looked into.
     auto odd = [&](const std::string& found, int32_t readAs) {
-        store->warnOnce(std::string(kLevelUnlockedKey) + " " + found,
-                        std::string("stored \"") + kLevelUnlockedKey + "\" is " + found +
-                            "; the game reads it as " + std::to_string(readAs) +
-                            " and leaves the stored value as it is");
+        eng::warnOnce(std::string(kLevelUnlockedKey) + " " + found,
+                      std::string("stored \"") + kLevelUnlockedKey + "\" is " + found +
+                          "; the game reads it as " + std::to_string(readAs) +
+                          " and leaves the stored value as it is");
         return readAs;
     };
     auto nearest = [](double d) {
@@ -39,9 +38,9 @@ int32_t unlockedLevel() {
     }
     if (const float* f = std::get_if<float>(v)) {
         if (std::isnan(*f)) return odd("not a number", 0);
-        return odd(SettingsStore::format(*v) + ", not a whole number", nearest(std::trunc(*f)));
+        return odd(eng::storedText(*v) + ", not a whole number", nearest(std::trunc(*f)));
     }
-    return odd("text (" + SettingsStore::format(*v) + "), not a level number", 0);
+    return odd("text (" + eng::storedText(*v) + "), not a level number", 0);
 }
 
 void raiseUnlockedAfter(int32_t completed) {

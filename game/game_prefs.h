@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

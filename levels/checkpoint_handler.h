@@ -2,7 +2,7 @@
 // state lives in that level's manager, and finishes the course at the last one.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

@@ -1,7 +1,7 @@
 // The excavator's digging point: stops the excavator there, once.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

@@ -30,12 +30,12 @@ AdsNetwork::Action onMainThread(Level12TimerManager& m, const char* opName) {
     Ref<Level12TimerManager> target(&m);
     return [target, op] {
         auto run = [target, op] {
-            if (Level12TimerManager* live = target.get()) Engine::current().call(*live, *op);
+            if (Level12TimerManager* live = target.get()) eng::call(*live, *op);
         };
-        if (Engine::current().onMainThread())
+        if (eng::onMainThread())
             run();
         else
-            Engine::current().post(run);
+            eng::post(run);
     };
 }
 

@@ -2,7 +2,7 @@
 // five seconds after it the level completes, once.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

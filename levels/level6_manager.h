@@ -2,7 +2,7 @@
 // RotatorCollision reports when the progress bar is full).
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

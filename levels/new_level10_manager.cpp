@@ -42,17 +42,17 @@ void NewLevel10Manager::TruckStart() {
 
 void NewLevel10Manager::ExcavatorStop() {
     screenFader.needObject().setActive(true);
-    Engine::current().tweenFade(*screenFader, 1, 1, this, "ExcavatorFadedOut");
+    eng::tweenFade(*screenFader, 1, 1, this, "ExcavatorFadedOut");
 }
 
 // Behind the black screen: park the excavator in its digging pose and cut to the digging view.
 void NewLevel10Manager::ExcavatorFadedOut() {
     parkVehicle(newExcavator);
-    Engine::current().tweenMoveLocal(*newExcavator, kDigPosition, 0.1);
-    Engine::current().tweenRotateLocal(*newExcavator, kDigRotation, 0.1);
+    eng::tweenMoveLocal(*newExcavator, kDigPosition, 0.1);
+    eng::tweenRotateLocal(*newExcavator, kDigRotation, 0.1);
     vehicleController->setActive(false);
     secondaryCamera.needObject().setActive(true);
-    Engine::current().tweenFade(*screenFader, 0, 1, this, "ExcavatorFadedIn");
+    eng::tweenFade(*screenFader, 0, 1, this, "ExcavatorFadedIn");
 }
 
 void NewLevel10Manager::ExcavatorFadedIn() {
@@ -90,7 +90,7 @@ void NewLevel10Manager::CoalDrop() {
     ObjRef* loads[4] = {&excavatorCoal1, &excavatorCoal2, &excavatorCoal3, &excavatorCoal4};
     if (Counter >= 0 && Counter <= 3) {
         (*loads[Counter])->setActive(true);
-        Engine::current().tweenScaleY(*truckCoal, kCoalHeapScale[Counter], 0.8);
+        eng::tweenScaleY(*truckCoal, kCoalHeapScale[Counter], 0.8);
     }
     invoke<&NewLevel10Manager::ReverseButtonOn>(0.8);
 }

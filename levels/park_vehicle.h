@@ -1,7 +1,7 @@
 // How a level takes a vehicle away from the player at its destination.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

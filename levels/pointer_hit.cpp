@@ -35,8 +35,7 @@ void PointerHit::onFrame() {
     SceneObject& cam = fpsCam.needObject();
     fpsCam.need();  // a camera object without its camera is a scene fault
     SceneObject* hit = nullptr;
-    if (!Engine::current().rayCast(cam.worldPosition(), cam.forward(), kReach, &hit) || !hit)
-        return;
+    if (!eng::rayCast(cam.worldPosition(), cam.forward(), kReach, &hit) || !hit) return;
     eng::log(hit->name);
     const int scene = eng::activeSceneIndex();
     if (scene == kOuterScene)

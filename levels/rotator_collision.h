@@ -2,7 +2,7 @@
 // the progress bar, and a full bar ends the mining.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

@@ -1,7 +1,7 @@
 // The laboratory's 30 s countdown, shown after the report pop-up's skip button.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/eng.h"
 
 namespace coal::game {
 

@@ -1,44 +1,38 @@
 #include "platform/clips.h"
 
-#include <array>
-
 namespace coal::clips {
 namespace {
 
-constexpr int sec(double s) {
-    return static_cast<int>(s * kSampleRate + 0.5);
-}
-
-// The music loops are whole bars: 28 bars of 4 beats at 96 beats a minute, and 32 bars at 120.
-constexpr int kMenuMusicFrames = 28 * 4 * (kSampleRate * 60 / 96);
-constexpr int kGameplayMusicFrames = 32 * 4 * (kSampleRate * 60 / 120);
-
-constexpr std::array kTable{
-    ClipInfo{"button_click", sec(0.08), false},
-    ClipInfo{"play_click", sec(0.22), false},
-    ClipInfo{"level_click", sec(0.12), false},
-    ClipInfo{"level_complete", sec(2.0), false},
-    ClipInfo{"door_open", sec(1.2), false},
-    ClipInfo{"wear", sec(0.5), false},
-    ClipInfo{"coal_hit", sec(0.4), false},
-    ClipInfo{"coal_crush", sec(2.0), true},
-    ClipInfo{"rotor", sec(1.0), true},
-    ClipInfo{"wind", sec(6.0), true},
-    ClipInfo{kEngine, sec(1.0), true},
-    ClipInfo{"menu_music", kMenuMusicFrames, true},
-    ClipInfo{"gameplay_music", kGameplayMusicFrames, true},
+struct Given {
+    std::span<const ClipInfo> table;
+    int engineVoice = kNone;
 };
+
+Given& given() {
+    static Given g;
+    return g;
+}
 
 }  // namespace
 
+void useTable(std::span<const ClipInfo> table, std::string_view engineVoice) {
+    given().table = table;
+    given().engineVoice = find(engineVoice);
+}
+
 std::span<const ClipInfo> table() {
-    return kTable;
+    return given().table;
 }
 
 int find(std::string_view name) {
-    for (size_t i = 0; i < kTable.size(); ++i)
-        if (kTable[i].name == name) return static_cast<int>(i);
+    const std::span<const ClipInfo> t = given().table;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].name == name) return static_cast<int>(i);
     return kNone;
+}
+
+int engineVoice() {
+    return given().engineVoice;
 }
 
 }  // namespace coal::clips

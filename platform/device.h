@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/clips.h"
+
 namespace coal {
 
 class Engine;
@@ -28,8 +30,8 @@ class Device {
 class Sound {
   public:
     virtual ~Sound() = default;
-    // After each frame: what the sources do as the frame left them. Only reads the engine.
-    virtual void publish(const Engine& engine) = 0;
+    // After a frame: what is heard as the frame left it (platform/sound_list.h makes the list).
+    virtual void publish(const SoundList& list) = 0;
     // Holds the output (the window has lost the focus) or lets it play on.
     virtual void pause(bool paused) = 0;
 };

@@ -492,6 +492,9 @@ void Engine::purge() {
     }
     physicsObjects_.erase(std::remove_if(physicsObjects_.begin(), physicsObjects_.end(), isDead),
                           physicsObjects_.end());
+    std::erase_if(movers_, isDead);
+    std::erase_if(walkers_, isDead);
+    std::erase_if(movedBodies_, isDead);
     objectOrder_.erase(std::remove_if(objectOrder_.begin(), objectOrder_.end(), isDead),
                        objectOrder_.end());
     for (SceneObject* o : dead) {

@@ -39,6 +39,7 @@
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
 #include "platform/device.h"
+#include "platform/eng.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/quad_heap.h"
@@ -362,6 +363,8 @@ class Engine {
     void loadRequestedScene();
     void runPhysicsSteps();
     void physicsStep();
+    void syncMovedBodies();
+    void addPhysicsObject(SceneObject& obj);
     void keepWheels(const SceneObject& o, VehicleController& v);
     void applyLook();
     void runFrameHooks();
@@ -426,93 +429,23 @@ class Engine {
     std::unique_ptr<phys::World> physics_;
     std::vector<ShapeOwner> shapeOwners_;  // by ShapeId
     std::vector<SceneObject*> physicsObjects_;
+    // Of the physics objects, those the step itself moves or drives (rigid bodies, vehicles,
+    // walkers), and the walkers alone: static colliders are never walked per step.
+    std::vector<SceneObject*> movers_, walkers_;
+    // Static and kinematic bodies whose objects moved since the step last set them; kept in
+    // the physics objects' order (bodyOrder_) when they are set.
+    std::vector<SceneObject*> movedBodies_;
+    uint32_t nextBodyOrder_ = 0;
     std::vector<phys::TriggerEvent> triggerBatch_;  // this step's contacts, as delivered
     std::vector<phys::CollisionEvent> collisionBatch_;
     std::mutex traceMutex_;
 };
 
-// ---------------------------------------------------------------------------------------------
-// What game code calls: the running engine's services in plain words.
+// The running engine, for scenes/ and app/; game code goes through platform/eng.h.
 namespace eng {
 inline Engine& e() {
     return Engine::current();
 }
-inline void log(std::string_view t) {
-    e().log(t);
-}
-inline void warning(std::string_view t) {
-    e().warning(t);
-}
-inline void error(std::string_view t) {
-    e().error(t);
-}
-inline float timeScale() {
-    return e().timeScale();
-}
-inline void setTimeScale(float s) {
-    e().setTimeScale(s);
-}
-inline float deltaTime() {
-    return e().deltaTime();
-}
-inline void setFrameRateTarget(int f) {
-    e().setFrameRateTarget(f);
-}
-inline void loadScene(int index) {
-    e().requestScene(index);
-}
-inline const std::string& activeSceneName() {
-    return e().activeSceneName();
-}
-inline int activeSceneIndex() {
-    return e().activeSceneIndex();
-}
-inline void setAudioPause(bool p) {
-    e().setAudioPause(p);
-}
-inline bool audioPaused() {
-    return e().audioPaused();
-}
-inline void setMultiTouch(bool on) {
-    e().setMultiTouch(on);
-}
-inline bool internetReachable() {
-    return e().internetReachable();
-}
-inline void openUrl(std::string_view url) {
-    e().openUrl(url);
-}
-inline const std::string& packageId() {
-    return e().packageId();
-}
-inline void hapticSuccess() {
-    e().hapticSuccess();
-}
-inline Vec2 screenSize() {
-    return e().screenSize();
-}
-inline SceneObject* findObject(std::string_view name) {
-    return e().findByName(name);
-}
-inline void findWithTag(Tag t, std::vector<SceneObject*>& out) {
-    e().findWithTag(t, out);
-}
-inline void keepAlive(SceneObject& o) {
-    e().keepAlive(o);
-}
-inline void destroy(SceneObject& o) {
-    e().destroy(o);
-}
-inline ads::Network& ads() {
-    return e().ads();
-}
-// The stored settings; when no store could be opened, reads give defaults and writes are lost
-// (the warning at start-up said so).
-int32_t storedInt(std::string_view key, int32_t fallback = 0);
-float storedFloat(std::string_view key, float fallback = 0.0f);
-bool storedHas(std::string_view key);
-void storeInt(std::string_view key, int32_t v);
-void storeFloat(std::string_view key, float v);
 }  // namespace eng
 
 }  // namespace coal

@@ -47,8 +47,10 @@ void Engine::buildPhysics(SceneObject& obj) {
         d.pose = poseOf(obj);
         obj.walker->character = physics_->addCharacter(d);
         if (!obj.activeInHierarchy()) physics_->setCharacterActive(obj.walker->character, false);
-        physicsObjects_.push_back(&obj);
-        if (!obj.body && obj.colliders.empty()) return;
+        if (!obj.body && obj.colliders.empty()) {
+            addPhysicsObject(obj);
+            return;
+        }
     }
     phys::Motion motion = !obj.body             ? phys::Motion::Static
                           : obj.body->kinematic ? phys::Motion::Kinematic
@@ -77,13 +79,27 @@ void Engine::buildPhysics(SceneObject& obj) {
     if (obj.vehicle) obj.vehicle->vehicle = physics_->addVehicle(body, obj.vehicle->desc);
     if (built != motion) physics_->setMotion(body, motion);
     if (!obj.activeInHierarchy()) physics_->setBodyActive(body, false);
+    // From here on a move of the object (or of one above it) lists its body to be set.
+    obj.movedBodies_ = &movedBodies_;
+    addPhysicsObject(obj);
+}
+
+void Engine::addPhysicsObject(SceneObject& obj) {
+    obj.bodyOrder_ = nextBodyOrder_++;
     physicsObjects_.push_back(&obj);
+    if (obj.body || obj.vehicle || obj.walker) movers_.push_back(&obj);
+    if (obj.walker) walkers_.push_back(&obj);
 }
 
 void Engine::bodyChanged(SceneObject& obj) {
     if (!obj.body || !obj.body->body) return;
     physics_->setMotion(obj.body->body,
                         obj.body->kinematic ? phys::Motion::Kinematic : phys::Motion::Dynamic);
+    // Moves made while physics had it are the object's to give once it follows the object.
+    if (obj.movedBodies_ && !obj.bodyQueued_) {
+        obj.bodyQueued_ = true;
+        movedBodies_.push_back(&obj);
+    }
 }
 
 void Engine::colliderChanged(Collider& c) {
@@ -160,19 +176,36 @@ void Engine::keepWheels(const SceneObject& o, VehicleController& v) {
     }
 }
 
+// Static and kinematic bodies follow their objects: those that moved since the last step are
+// set, in the physics objects' order, so the world sees the same calls in the same order as if
+// every body were looked at.
+void Engine::syncMovedBodies() {
+    std::sort(
+        movedBodies_.begin(), movedBodies_.end(),
+        [](const SceneObject* a, const SceneObject* b) { return a->bodyOrder_ < b->bodyOrder_; });
+    size_t kept = 0;
+    for (SceneObject* o : movedBodies_) {
+        if (!o->destroyed && o->physBody && !o->activeInHierarchy()) {
+            movedBodies_[kept++] = o;  // set once it is back in the world
+            continue;
+        }
+        o->bodyQueued_ = false;
+        if (o->destroyed || !o->physBody || (o->body && !o->body->kinematic)) continue;
+        phys::Pose want = poseOf(*o);
+        phys::Pose have = physics_->pose(o->physBody);
+        if (!(want.position == have.position) || !(want.rotation == have.rotation))
+            physics_->setPose(o->physBody, want);
+    }
+    movedBodies_.resize(kept);
+}
+
 void Engine::physicsStep() {
     if (listsDirty_) rebuildLists();
     dispatchRuns(physicsHooks_, "physics-step", &ClassInfo::physicsRun);
     float dt = config_.fixedStep;
-    for (SceneObject* o : physicsObjects_) {
+    if (!movedBodies_.empty()) syncMovedBodies();
+    for (SceneObject* o : movers_) {
         if (o->destroyed || !o->activeInHierarchy()) continue;
-        if (o->physBody && (!o->body || o->body->kinematic)) {
-            // Static and kinematic bodies follow their objects.
-            phys::Pose want = poseOf(*o);
-            phys::Pose have = physics_->pose(o->physBody);
-            if (!(want.position == have.position) || !(want.rotation == have.rotation))
-                physics_->setPose(o->physBody, want);
-        }
         if (VehicleController* v = o->vehicle.get(); v && v->vehicle) {
             bool drive = v->enabled && v->engineRunning;
             physics_->setVehicleInput(v->vehicle, drive ? v->throttle : 0.0f,
@@ -188,31 +221,34 @@ void Engine::physicsStep() {
     ++physicsSteps_;
     // Each moving object keeps the pose it had before this step beside the new one, for frames
     // drawn between steps.
-    auto keep = [this](SceneObject& o, StepPoses& poses) {
+    // Only a drawn engine keeps them: a headless run never looks.
+    const bool drawn = config_.drawn;
+    auto keep = [this, drawn](SceneObject& o, StepPoses& poses) {
+        if (!drawn) return;
         poses.from = {o.worldPosition(), o.worldRotation()};
         poses.step = physicsSteps_;
     };
-    for (SceneObject* o : physicsObjects_) {
+    for (SceneObject* o : movers_) {
         if (o->destroyed || !o->activeInHierarchy()) continue;
         if (o->physBody && o->body && !o->body->kinematic) {
             phys::Pose p = physics_->pose(o->physBody);
             keep(*o, o->body->poses);
             o->setWorldPose(p.position, p.rotation);
-            o->body->poses.to = p;
+            if (drawn) o->body->poses.to = p;
         }
         if (VehicleController* v = o->vehicle.get(); v && v->vehicle) keepWheels(*o, *v);
         if (FirstPersonController* w = o->walker.get(); w && w->character) {
             // Walking only; the look is applied every frame, stepped or not.
             keep(*o, w->poses);
             o->setWorldPose(physics_->characterPose(w->character).position, o->worldRotation());
-            w->poses.to = {o->worldPosition(), o->worldRotation()};
+            if (drawn) w->poses.to = {o->worldPosition(), o->worldRotation()};
         }
     }
     deliverContacts();
 }
 
 void Engine::applyLook() {
-    for (SceneObject* o : physicsObjects_) {
+    for (SceneObject* o : walkers_) {
         FirstPersonController* w = o->walker.get();
         if (!w || !w->character || o->destroyed || !o->activeInHierarchy()) continue;
         o->setWorldPose(o->worldPosition(), yawOf(*w));

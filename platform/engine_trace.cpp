@@ -135,7 +135,7 @@ void Engine::playSound(AudioSource& s) {
         std::find(unknownClips_.begin(), unknownClips_.end(), s.clip.name) == unknownClips_.end()) {
         unknownClips_.push_back(s.clip.name);
         warning("no sound clip named \"" + s.clip.name +
-                "\": its sources play silence; name one of the clips in platform/clips.cpp");
+                "\": its sources play silence; name one of the game's clips (its clip table)");
     }
     ++s.starts;
     s.played = 0;
@@ -198,26 +198,5 @@ void Engine::hapticSuccess() {
     trace("haptic", "success");
     if (config_.device) config_.device->hapticSuccess();
 }
-
-namespace eng {
-int32_t storedInt(std::string_view key, int32_t fallback) {
-    SettingsStore* s = e().store();
-    return s ? s->getInt(key, fallback) : fallback;
-}
-float storedFloat(std::string_view key, float fallback) {
-    SettingsStore* s = e().store();
-    return s ? s->getFloat(key, fallback) : fallback;
-}
-bool storedHas(std::string_view key) {
-    SettingsStore* s = e().store();
-    return s && s->has(key);
-}
-void storeInt(std::string_view key, int32_t v) {
-    if (SettingsStore* s = e().store()) s->setInt(key, v);
-}
-void storeFloat(std::string_view key, float v) {
-    if (SettingsStore* s = e().store()) s->setFloat(key, v);
-}
-}  // namespace eng
 
 }  // namespace coal

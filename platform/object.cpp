@@ -91,14 +91,27 @@ void SceneObject::refreshHierarchy(bool parentActive) {
         c->refreshHierarchy(activeInHierarchy_);
 }
 
-Vec3 SceneObject::worldPosition() const {
-    if (!parent_) return position;
-    return parent_->worldPosition() + parent_->worldRotation().rotate(position);
+void SceneObject::refreshWorld() const {
+    if (!parent_) {
+        worldPosition_ = position;
+        worldRotation_ = rotation;
+    } else {
+        const Vec3 p = parent_->worldPosition();
+        const Quat r = parent_->worldRotation();
+        worldPosition_ = p + r.rotate(position);
+        worldRotation_ = r * rotation;
+    }
+    worldStale_ = false;
 }
 
-Quat SceneObject::worldRotation() const {
-    if (!parent_) return rotation;
-    return parent_->worldRotation() * rotation;
+void SceneObject::worldMoved() {
+    worldStale_ = true;
+    if (movedBodies_ && !bodyQueued_) {
+        bodyQueued_ = true;
+        movedBodies_->push_back(this);
+    }
+    for (SceneObject* c : children_)
+        if (!c->worldStale_) c->worldMoved();
 }
 
 void SceneObject::setWorldPose(const Vec3& p, const Quat& r) {
@@ -125,6 +138,7 @@ void SceneObject::setParent(SceneObject* p) {
     parent_ = p;
     if (p) p->children_.push_back(this);
     refreshHierarchy(p ? p->activeInHierarchy_ : true);
+    worldMoved();
 }
 
 void missingComponent(const SceneObject& o, const char* keyword) {

@@ -401,8 +401,41 @@ COAL_COMPONENTS(COAL_X)
 
 // ---------------------------------------------------------------------------------------------
 
+// A local position or rotation. It reads as the plain value; assigning it (the whole value, or
+// with += -= *=) tells its object, whose cached world pose, and those of everything under it,
+// are worked out again when next read. Assign the whole value: a coordinate written on its own
+// through the value is not seen.
+template <class T>
+class Local : public T {
+  public:
+    explicit Local(SceneObject* owner) : owner_(owner) {}
+    Local(const Local&) = default;
+    Local& operator=(const T& v);
+    Local& operator=(const Local& v) { return *this = static_cast<const T&>(v); }
+    template <class U>
+    Local& operator+=(const U& d) {
+        return *this = static_cast<const T&>(*this) + d;
+    }
+    template <class U>
+    Local& operator-=(const U& d) {
+        return *this = static_cast<const T&>(*this) - d;
+    }
+    template <class U>
+    Local& operator*=(const U& d) {
+        return *this = static_cast<const T&>(*this) * d;
+    }
+
+  private:
+    SceneObject* owner_;
+};
+
 class SceneObject {
   public:
+    SceneObject() = default;
+    // Its local transform refers back to it: an object stays where it was made.
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
     ObjectId id;
     std::string name;
     Tag tag;
@@ -411,12 +444,19 @@ class SceneObject {
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
-    // Local transform.
-    Vec3 position;
-    Quat rotation;
+    // Local transform. The world pose is kept from the last read and worked out again only
+    // after this object or one above it has moved (or changed parent), so a read is a lookup.
+    Local<Vec3> position{this};
+    Local<Quat> rotation{this};
     Vec3 scale{1, 1, 1};
-    Vec3 worldPosition() const;
-    Quat worldRotation() const;
+    Vec3 worldPosition() const {
+        if (worldStale_) refreshWorld();
+        return worldPosition_;
+    }
+    Quat worldRotation() const {
+        if (worldStale_) refreshWorld();
+        return worldRotation_;
+    }
     Vec3 forward() const { return worldRotation().rotate({0, 0, 1}); }
     void setWorldPose(const Vec3& p, const Quat& r);
 
@@ -490,7 +530,25 @@ class SceneObject {
 
   private:
     friend class Engine;
+    template <class T>
+    friend class Local;
     void refreshHierarchy(bool parentActive);
+    void refreshWorld() const;
+    // This object's local transform changed: its world pose, and those below it, are stale.
+    void localMoved() {
+        if (!worldStale_) worldMoved();
+    }
+    void worldMoved();
+    // The world pose kept from the last read. Stale ones form whole subtrees: when an object's
+    // pose is stale so is everything under it, so marking stops at the first stale object.
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable bool worldStale_ = true;
+    // A body that follows its object (static or kinematic) is listed here when the object moves,
+    // so the physics step sets only the bodies that moved. Set by the engine on body owners.
+    bool bodyQueued_ = false;
+    uint32_t bodyOrder_ = 0;  // its place among the engine's physics objects
+    std::vector<SceneObject*>* movedBodies_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     SceneObject* parent_ = nullptr;
@@ -534,6 +592,13 @@ C& attach(Many<C>& h, std::unique_ptr<C> c) {
     };
 COAL_COMPONENTS(COAL_X)
 #undef COAL_X
+
+template <class T>
+Local<T>& Local<T>::operator=(const T& v) {
+    T::operator=(v);
+    owner_->localMoved();
+    return *this;
+}
 
 template <class C>
 C* SceneObject::get() const {

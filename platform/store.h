@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
-namespace coal {
+#include "platform/stored_value.h"
 
-using StoredValue = std::variant<int32_t, float, std::string>;
+namespace coal {
 
 class SettingsStore {
   public:

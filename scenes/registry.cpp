@@ -26,13 +26,15 @@ const std::vector<const char*>& hookOrder() {
 }
 
 std::vector<SceneDef> sceneTable() {
-    // The hook order goes to the platform once, before the first engine runs a frame.
+    // The hook order and the clips go to the platform once, before the first engine runs a
+    // frame.
     static const bool ordered = [] {
         for (const std::string& name : setHookOrder(hookOrder()))
             std::fprintf(stderr,
                          "the hook order lists %s, which is no class of the game; fix the name "
                          "or take it out of scenes/registry.cpp\n",
                          name.c_str());
+        clips::useTable(clipTable(), kEngineClip);
         return true;
     }();
     (void)ordered;

@@ -2,12 +2,22 @@
 
 #include <iterator>
 
+#include "ads/ads_network.h"
 #include "levels/checkpoint_handler.h"
 #include "levels/game_controller.h"
 #include "platform/driving_controls.h"
 #include "scenes/world_parts.h"
 
 namespace coal::game {
+
+SceneObject* addAdsNetwork(Engine& e) {
+    SceneObject* obj = e.create("AdsManager");
+    auto* net = e.add<AdsNetwork>(*obj);
+    // Every other scene value keeps the class's defaults: the public test units, the top
+    // position, the standard size and both banners wanted shown.
+    net->PackageName = e.packageId();
+    return obj;
+}
 
 SceneObject* anchor(LevelBuild& b, const char* name) {
     SceneObject* a = b.engine.create(name, b.levelRoot);

@@ -8,6 +8,10 @@ namespace coal::game {
 
 class GameController;
 
+// Creates the ad manager's scene object ("AdsManager") with its default scene values; the
+// first scene calls it while it is built.
+SceneObject* addAdsNetwork(Engine& e);
+
 // The anchor of a level's objects: its local origin is the level's square of ground.
 SceneObject* anchor(LevelBuild& b, const char* name);
 

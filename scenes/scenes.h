@@ -1,9 +1,12 @@
 // The game's scene table, by build index.
 #pragma once
 
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "game/scene_table.h"
+#include "platform/clips.h"
 #include "platform/engine.h"
 
 namespace coal::game {
@@ -12,6 +15,10 @@ namespace coal::game {
 std::vector<SceneDef> sceneTable();
 // The order in which classes' frame and physics hooks run; sceneTable() hands it over.
 const std::vector<const char*>& hookOrder();
+// The game's sound clips, their lengths and loops (scenes/clip_table.cpp); sceneTable() hands
+// them over, with the engine voice's clip.
+std::span<const clips::ClipInfo> clipTable();
+inline constexpr std::string_view kEngineClip = "engine";
 
 void buildSplashScene(Engine& e);
 void buildMainMenuScene(Engine& e);

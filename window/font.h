@@ -25,8 +25,12 @@ class Font {
     // the atlas stores 0.5 on the edge.
     static constexpr int kSpread = 6;
 
-    // False with the reason when the font cannot be read; texts are then left out.
+    // False with the reason when the font cannot be read, or is damaged; texts are then left
+    // out and the atlas is all solid. Nothing of a damaged file is trusted: the tables and
+    // letters stb_truetype would read are checked to lie inside it first.
     bool load(const std::string& path, std::string& why);
+    // The same from the bytes of a font file; `name` names it in the reason.
+    bool load(const std::vector<uint8_t>& ttf, const std::string& name, std::string& why);
     bool loaded() const { return loaded_; }
     const std::vector<uint8_t>& atlas() const { return atlas_; }
     float whiteU() const { return white_; }

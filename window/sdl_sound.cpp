@@ -19,10 +19,10 @@ audio::ClipBank clipsFor(bool mute) {
 class SdlSound final : public Sound {
   public:
     explicit SdlSound(bool mute)
-        : bank_(clipsFor(mute)), mixer_(bank_), output_(mixer_, {.mute = mute}) {}
+        : bank_(clipsFor(mute)), mixer_(bank_), output_(mixer_, {.mute = mute, .warn = nullptr}) {}
 
-    void publish(const Engine& engine) override {
-        if (output_.open()) mixer_.publish(engine);
+    void publish(const SoundList& list) override {
+        if (output_.open()) mixer_.publish(list);
     }
     void pause(bool paused) override { output_.pause(paused); }
 

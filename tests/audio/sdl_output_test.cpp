@@ -17,6 +17,7 @@
 #include "audio/mixer.h"
 #include "audio/sdl_output.h"
 #include "platform/engine.h"
+#include "platform/sound_list.h"
 #include "scenes/scenes.h"
 
 namespace coal {
@@ -62,15 +63,19 @@ TEST_F(OutputTest, TheMenuMusicReachesTheDevice) {
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     auto engine = menuEngine();
     audio::ClipBank bank;
+    bank.waitAll();
     audio::Mixer mixer(bank);
+    SoundList list;
     {
-        audio::SdlOutput out(mixer, {.engine = engine.get()});
+        audio::SdlOutput out(
+            mixer, {.mute = false, .warn = [&](const std::string& w) { engine->warning(w); }});
         ASSERT_TRUE(out.open()) << (warnings_.lines.empty() ? "" : warnings_.lines[0]);
         EXPECT_EQ(out.driver(), "disk");
         // The game's first frames at their own pace: the music starts with the first scene.
         for (int i = 0; i < 60; ++i) {
             engine->runFrame();
-            mixer.publish(*engine);
+            buildSoundList(*engine, list);
+            mixer.publish(list);
             SDL_Delay(16);
         }
     }
@@ -93,17 +98,20 @@ TEST_F(OutputTest, NoDeviceRunsSilentAndSaysSoOnce) {
     auto engine = menuEngine();
     audio::ClipBank bank(std::vector<std::vector<int16_t>>{});
     audio::Mixer mixer(bank);
+    const auto warn = [&](const std::string& w) { engine->warning(w); };
     {
-        audio::SdlOutput out(mixer, {.engine = engine.get()});
+        audio::SdlOutput out(mixer, {.mute = false, .warn = warn});
         EXPECT_FALSE(out.open());
         out.pause(true);
         engine->runFrame();
-        mixer.publish(*engine);
+        SoundList list;
+        buildSoundList(*engine, list);
+        mixer.publish(list);
     }
     ASSERT_EQ(warnings_.lines.size(), 1u);
     EXPECT_NE(warnings_.lines[0].find("no audio device"), std::string::npos);
 
-    audio::SdlOutput muted(mixer, {.mute = true, .engine = engine.get()});
+    audio::SdlOutput muted(mixer, {.mute = true, .warn = warn});
     EXPECT_FALSE(muted.open());
     EXPECT_EQ(warnings_.lines.size(), 1u);
 }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "scenes/scene_parts.h"
+
 namespace {
 
 using namespace coal;

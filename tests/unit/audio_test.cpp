@@ -15,6 +15,7 @@
 #include "frontend/main_menu.h"
 #include "platform/clips.h"
 #include "platform/engine.h"
+#include "platform/sound_list.h"
 #include "scenes/scenes.h"
 
 namespace coal {
@@ -23,14 +24,20 @@ namespace {
 namespace fs = std::filesystem;
 using audio::ClipBank;
 using audio::Mixer;
-using audio::Snapshot;
-using audio::VoiceState;
 
 constexpr int kRate = clips::kSampleRate;
+
+// The game's clips, handed to the engine layer as the game does at start-up, before any test.
+bool gameClips() {
+    clips::useTable(game::clipTable(), game::kEngineClip);
+    return true;
+}
+const bool kGameClips = gameClips();
 
 // Every clip, made once for the whole binary: a minute of music is not free.
 const ClipBank& bank() {
     static const ClipBank b;
+    b.waitAll();
     return b;
 }
 
@@ -99,7 +106,8 @@ TEST(Clips, EveryClipTheScenesNameExists) {
     EXPECT_GE(named.size(), 10u);
     for (const std::string& name : named)
         EXPECT_NE(clips::find(name), clips::kNone) << name;
-    EXPECT_NE(clips::find(clips::kEngine), clips::kNone);
+    EXPECT_NE(clips::engineVoice(), clips::kNone);
+    EXPECT_EQ(clips::engineVoice(), clips::find(game::kEngineClip));
 }
 
 // Made to the table's length, audible, not clipped; a looping clip's last sample steps into its
@@ -230,6 +238,91 @@ TEST_F(OneShotTest, AnUnknownClipWarnsOnceAndLastsNoTime) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The sound list, made after a frame as the draw list is
+
+// Every playing source as it stands and every running engine as a voice of the engine clip,
+// pitched by speed; nothing for a source that is not playing or a vehicle that is parked or
+// killed; the global audio pause; and no more voices than the list holds.
+TEST(SoundListTest, PlayingSourcesAndRunningEnginesAsTheFrameLeftThem) {
+    fs::path dir = fs::temp_directory_path() / ("coal_sound_list_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        EngineConfig config;
+        config.storePath = dir / "settings.db";
+        Engine e({{"Yard",
+                   [](Engine& en) {
+                       en.create("Music")->addSound("menu_music", true, 0.3f).playOnStart = true;
+                       en.create("Click")->addSound("button_click");
+                       en.create("Truck")->addVehicle({}).setEnabled(true);
+                       en.create("Parked")->addVehicle({});
+                       VehicleController& dead = en.create("Dead")->addVehicle({});
+                       dead.setEnabled(true);
+                       dead.killEngine();
+                       for (int i = 0; i < 70; ++i)
+                           en.create("Crowd " + std::to_string(i))->addSound("wind", true);
+                   }}},
+                 config);
+        e.launch();
+        e.runFrame();
+        SoundList list;
+        buildSoundList(e, list);
+        ASSERT_EQ(list.count, 2);
+        EXPECT_FALSE(list.audioPaused);
+        const SoundVoice& music = list.voices[0];
+        EXPECT_EQ(music.clip, clips::find("menu_music"));
+        EXPECT_TRUE(music.playing && music.loop);
+        EXPECT_FLOAT_EQ(music.volume, 0.3f);
+        EXPECT_FLOAT_EQ(music.pitch, 1.0f);
+        EXPECT_EQ(music.starts, 1u);
+        const SoundVoice& engine = list.voices[1];
+        EXPECT_EQ(engine.clip, clips::engineVoice());
+        EXPECT_TRUE(engine.playing && engine.loop);
+        EXPECT_FLOAT_EQ(engine.volume, kEngineVoiceVolume);
+        EXPECT_FLOAT_EQ(engine.pitch, enginePitch(0));
+        EXPECT_NE(engine.source, music.source);
+
+        e.setAudioPause(true);
+        e.findByName("Click")->sound->play();
+        buildSoundList(e, list);
+        EXPECT_TRUE(list.audioPaused);
+        ASSERT_EQ(list.count, 3);
+        EXPECT_EQ(list.voices[1].clip, clips::find("button_click"));
+
+        e.forEachObject([](SceneObject& o) {
+            if (o.name.rfind("Crowd", 0) == 0) o.sound->play();
+        });
+        buildSoundList(e, list);
+        EXPECT_EQ(list.count, SoundList::kMaxVoices);
+    }
+    fs::remove_all(dir);
+}
+
+// The clips are made off the thread that asks for them: a voice of a clip still being made waits
+// at its start and is heard from the start once the clip is ready.
+TEST(ClipBankTest, AVoiceWaitsForItsClipAndIsHeardFromItsStart) {
+    ClipBank made;
+    Mixer m(made);
+    const int id = clips::find("menu_music");
+    SoundList list;
+    SoundVoice& v = *list.add();
+    v.source = 1;
+    v.clip = static_cast<int16_t>(id);
+    v.playing = v.loop = true;
+    v.starts = 1;
+    m.publish(list);
+    const bool early = !made.ready(id);
+    std::vector<int16_t> first = renderLeft(m, 480);
+    if (early) {
+        EXPECT_EQ(nonZero(first), 0) << "heard before it was made";
+    }
+    made.waitAll();
+    std::vector<int16_t> heard = early ? renderLeft(m, 480) : first;
+    const std::vector<int16_t>& clip = made.samples(id);
+    for (int i = 0; i < 480; ++i)
+        ASSERT_NEAR(heard[i], clip[i], 1) << "sample " << i << (early ? ", made late" : "");
+}
+
+// ---------------------------------------------------------------------------------------------
 // The mixer
 
 // Hand-made clips with exact values: a constant level shows to the sample where a voice sounds.
@@ -241,8 +334,8 @@ class MixerTest : public ::testing::Test {
         : fixture_({std::vector<int16_t>(kShort, kLevel), std::vector<int16_t>(kShort, kLevel)}),
           mixer_(fixture_) {}
 
-    static VoiceState voice(uint64_t source, int clip, bool loop = false) {
-        VoiceState v;
+    static SoundVoice voice(uint64_t source, int clip, bool loop = false) {
+        SoundVoice v;
         v.source = source;
         v.clip = static_cast<int16_t>(clip);
         v.playing = true;
@@ -250,9 +343,9 @@ class MixerTest : public ::testing::Test {
         v.starts = 1;
         return v;
     }
-    void publish(std::initializer_list<VoiceState> voices, bool paused = false) {
-        Snapshot s;
-        for (const VoiceState& v : voices)
+    void publish(std::initializer_list<SoundVoice> voices, bool paused = false) {
+        SoundList s;
+        for (const SoundVoice& v : voices)
             s.voices[s.count++] = v;
         s.audioPaused = paused;
         mixer_.publish(s);
@@ -265,7 +358,7 @@ class MixerTest : public ::testing::Test {
 // A one-shot sounds for exactly its length at its volume and then is silent while the game
 // still calls it playing; a loop sounds on with no gap.
 TEST_F(MixerTest, AOneShotEndsAndALoopGoesOn) {
-    VoiceState once = voice(1, 0);
+    SoundVoice once = voice(1, 0);
     once.volume = 0.5f;
     publish({once});
     std::vector<int16_t> out = renderLeft(mixer_, 2 * kShort);
@@ -280,7 +373,7 @@ TEST_F(MixerTest, AOneShotEndsAndALoopGoesOn) {
 // Under the global audio pause only the voice that ignores it is heard; the other fades out,
 // keeps its place, and after the pause plays what was left of its clip.
 TEST_F(MixerTest, ThePauseSilencesAllButTheVoicesThatIgnoreIt) {
-    VoiceState held = voice(1, 0), music = voice(2, 1, true);
+    SoundVoice held = voice(1, 0), music = voice(2, 1, true);
     music.ignorePause = true;
     music.volume = 0.25f;
     publish({held, music});
@@ -308,7 +401,7 @@ TEST_F(MixerTest, ThePauseSilencesAllButTheVoicesThatIgnoreIt) {
 TEST_F(MixerTest, ARestartIsHeardAndAStopGlides) {
     publish({voice(1, 0)});
     renderLeft(mixer_, kShort - 100);
-    VoiceState again = voice(1, 0);
+    SoundVoice again = voice(1, 0);
     again.starts = 2;
     publish({again});
     EXPECT_EQ(nonZero(renderLeft(mixer_, 2 * kShort)), kShort);
@@ -324,11 +417,11 @@ TEST_F(MixerTest, ARestartIsHeardAndAStopGlides) {
 
 // Pitch plays the clip faster: at 2 a one-shot is over in half its length.
 TEST_F(MixerTest, PitchChangesTheRate) {
-    VoiceState fast = voice(1, 0);
+    SoundVoice fast = voice(1, 0);
     fast.pitch = 2.0f;
     publish({fast});
     EXPECT_EQ(nonZero(renderLeft(mixer_, kShort)), kShort / 2);
-    EXPECT_LT(Mixer::enginePitch(0), Mixer::enginePitch(10));
+    EXPECT_LT(enginePitch(0), enginePitch(10));
 }
 
 // The real loops across their loop point: no run of silence, and for the steady ones the level
@@ -340,7 +433,7 @@ TEST(MixerLoops, RealLoopsRunOnAcrossTheirLoopPoint) {
         const int id = clips::find(name);
         const int frames = clips::table()[id].frames;
         Mixer m(bank());
-        Snapshot s;
+        SoundList s;
         s.count = 1;
         s.voices[0].source = 1;
         s.voices[0].clip = static_cast<int16_t>(id);
@@ -381,10 +474,12 @@ TEST(MixerGame, MenuMusicFollowsTheMenuSettings) {
         Engine e(game::sceneTable(), config);
         e.launch();
         Mixer m(bank());
+        SoundList list;
         const auto frames = [&](int n) {
             for (int i = 0; i < n; ++i) {
                 e.runFrame();
-                m.publish(e);
+                buildSoundList(e, list);
+                m.publish(list);
             }
         };
         frames(185);  // the splash, then the main menu has started

@@ -1,5 +1,7 @@
 #include "fixture_scenes.h"
 
+#include "scenes/scenes.h"
+
 namespace coal::fixture {
 
 COAL_DESCRIBE(FxDirector,
@@ -177,6 +179,8 @@ void buildDepot(Engine& e) {
 }  // namespace
 
 std::vector<SceneDef> scenes() {
+    // The fixtures' sources play the game's own clips.
+    clips::useTable(game::clipTable(), game::kEngineClip);
     return {{"Yard", &buildYard}, {"Depot", &buildDepot}};
 }
 

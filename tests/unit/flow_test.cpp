@@ -15,6 +15,7 @@
 #include "levels/checkpoint_handler.h"
 #include "levels/game_controller.h"
 #include "levels/game_manager.h"
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "frontend/bg_sound_controller.h"
 #include "frontend/main_menu.h"
 #include "game/game_prefs.h"
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 namespace coal::game {

@@ -25,7 +25,7 @@ namespace {
 struct FakeSound : Sound {
     int published = 0;
     std::vector<bool> pauses;
-    void publish(const Engine&) override { ++published; }
+    void publish(const SoundList&) override { ++published; }
     void pause(bool p) override { pauses.push_back(p); }
 };
 
@@ -93,7 +93,7 @@ std::unique_ptr<Display> openFake(const DisplayRequest& r, std::string&) {
 
 // The script's sound, lent to the host for the run.
 struct LentSound : Sound {
-    void publish(const Engine& e) override { gScript->sound.publish(e); }
+    void publish(const SoundList& l) override { gScript->sound.publish(l); }
     void pause(bool p) override { gScript->sound.pause(p); }
 };
 std::unique_ptr<Sound> openFakeSound(bool mute) {
