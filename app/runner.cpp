@@ -518,7 +518,6 @@ class Runner {
         // left, which is the reason that matters.
         SceneObject* blocked = nullptr;
         input::Refusal why = input::Refusal::Ready;
-        const SceneObject* cover = nullptr;
         for (SceneObject* o : sceneObjects(*engine_)) {
             if (!o->button) continue;
             for (input::Gesture g :
@@ -526,8 +525,7 @@ class Runner {
                 const Binding& b = input::bindingFor(*o->button, g);
                 if (!b || b.target != live->id() || b.op != c.op) continue;
                 if (c.arg ? !(b.hasArg && b.arg == *c.arg) : b.hasArg) continue;
-                const SceneObject* over = nullptr;
-                const input::Refusal r = input::refusal(*engine_, *o, &over);
+                const input::Refusal r = input::refusal(*engine_, *o);
                 if (r == input::Refusal::Ready) {
                     input::press(*engine_, *o, g);
                     return;
@@ -535,7 +533,6 @@ class Runner {
                 if (!blocked || (r == input::Refusal::Leaving && why != r)) {
                     blocked = o;
                     why = r;
-                    cover = over;
                 }
             }
         }
@@ -543,8 +540,6 @@ class Runner {
         if (!blocked) return refuse(c, "no button is bound to " + op + with);
         const std::string button = "the button " + engine_->nameOf(*blocked);
         switch (why) {
-            case input::Refusal::Covered:
-                return refuse(c, button + " is covered by " + engine_->nameOf(*cover));
             case input::Refusal::NotInteractable:
                 return refuse(c, button + " is not interactable");
             case input::Refusal::Leaving:

@@ -31,10 +31,8 @@ Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
     behaviours_.emplace_back();
     behaviourGen_.push_back(0);
     shapeOwners_.push_back({nullptr, nullptr});
-    delayed_.reserve(256);
     triggerBatch_.reserve(64);
     collisionBatch_.reserve(64);
-    sequences_.reserve(64);
     tweens_.reserve(64);
     posted_.reserve(16);
     postedRun_.reserve(16);
@@ -43,9 +41,7 @@ Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
 }
 
 Engine::~Engine() {
-    for (Running& r : sequences_)
-        r.handle.destroy();
-    sequences_.clear();
+    calls_.clear();  // sequences' frames before the behaviours they belong to
     // Behaviours go first: their destructors may still look at objects.
     for (auto& b : behaviours_)
         b.reset();
@@ -88,8 +84,8 @@ void Engine::runFrame() {
     applyLook();
     runStarts();
     runFrameHooks();
-    runDelayed();
-    runSequences();
+    calls_.runDue(gameTime_);
+    calls_.runSequences(gameTime_, realTime_);
     runTweens();
     runIkPass();
     ads_->pump(realTime_);
@@ -440,19 +436,7 @@ void Engine::keepAlive(SceneObject& obj) {
 void Engine::purge() {
     if (graveyard_.empty()) return;
     // Sequences and delayed calls of the dead go with them.
-    for (size_t i = 0; i < sequences_.size();) {
-        if (!get(sequences_[i].owner)) {
-            sequences_[i].handle.destroy();
-            sequences_.erase(sequences_.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
-    auto deadCall = [this](const Delayed& d) { return get(d.owner) == nullptr; };
-    if (std::any_of(delayed_.begin(), delayed_.end(), deadCall)) {
-        delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), deadCall), delayed_.end());
-        detail::quadHeapify(delayed_);
-    }
+    calls_.forgetDead();
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                  [this](const Tween& t) { return get(t.target) == nullptr; }),
                   tweens_.end());

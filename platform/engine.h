@@ -38,6 +38,7 @@
 
 #include "platform/adsdk.h"
 #include "platform/behaviour.h"
+#include "platform/call_queue.h"
 #include "platform/device.h"
 #include "platform/eng.h"
 #include "platform/object.h"
@@ -163,13 +164,13 @@ class Engine {
 
     void invoke(Behaviour& b, std::string_view op, double seconds);
     void invoke(Behaviour& b, const OpInfo& op, double seconds) {
-        detail::quadHeapPush(delayed_, Delayed{gameTime_ + seconds, delayedOrder_++, b.id(), &op});
+        calls_.invoke(b.id(), op, gameTime_ + seconds);
     }
     void startSequence(Behaviour& b, std::string_view name);
-    void startSequence(Behaviour& b, const OpInfo& sequence);
+    void startSequence(Behaviour& b, const OpInfo& sequence) { calls_.startSequence(b, sequence); }
     void post(std::function<void()> action);  // any thread; runs on the main thread this frame
     // The delayed-call phase on its own (benchmarks measure it apart from the frame).
-    void runDueCalls() { runDelayed(); }
+    void runDueCalls() { calls_.runDue(gameTime_); }
 
     // -- tweens (game time, OutQuad easing); `done` is an operation of `owner`, or null ----
     void tweenMoveLocal(SceneObject& obj, Vec3 to, double seconds, Behaviour* owner = nullptr,
@@ -257,6 +258,7 @@ class Engine {
     void colliderChanged(Collider& c);
 
   private:
+    friend class CallQueue;  // runs its calls in the engine's dispatch context
     // Due times are sums of float deltas; a call due "at 3 s" must fire on the frame that
     // reaches 3 s even when the sum lands a hair below it.
     static constexpr double kTimeEpsilon = 1e-7;
@@ -264,17 +266,6 @@ class Engine {
     struct Context {
         const ClassInfo* cls = nullptr;
         const char* op = nullptr;
-    };
-    struct Delayed {
-        double due;
-        uint64_t order;
-        BehaviourId owner;
-        const OpInfo* op;
-    };
-    struct Running {
-        Sequence::Handle handle;
-        BehaviourId owner;
-        const OpInfo* op;
     };
     struct Tween {
         enum Kind : uint8_t { Move, Rotate, ScaleY, Fade } kind;
@@ -374,8 +365,6 @@ class Engine {
     void deliverContacts();
     void runTweens();
     void runStarts();
-    void runDelayed();
-    void runSequences();
     void addTween(Tween t, Behaviour* owner, const char* done);
     void faultNaming(const ConfigFault& f, char* out, size_t n) const;
 
@@ -411,9 +400,7 @@ class Engine {
     int frameRateTarget_ = -1;
     uint64_t physicsSteps_ = 0;
     uint64_t activations_ = 0;  // cameras count their activations by it
-    uint64_t delayedOrder_ = 0;
-    std::vector<Delayed> delayed_;
-    std::vector<Running> sequences_;
+    CallQueue calls_{*this};
     std::vector<Tween> tweens_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_, postedRun_;

@@ -24,61 +24,12 @@ void Engine::invoke(Behaviour& b, std::string_view op, double seconds) {
     invoke(b, *info, seconds);
 }
 
-void Engine::runDelayed() {
-    const uint64_t limit = delayedOrder_;  // calls scheduled while firing wait for the next frame
-    const double now = gameTime_ + kTimeEpsilon;
-    while (!delayed_.empty() && delayed_.front().due <= now && delayed_.front().order < limit) {
-        Delayed d = detail::quadHeapPop(delayed_);
-        Behaviour* b = get(d.owner);
-        if (!b) continue;
-        dispatchAs(&b->classInfo(), d.op->name, [&] { d.op->call(b); });
-    }
-}
-
 void Engine::startSequence(Behaviour& b, std::string_view name) {
     const OpInfo* info = b.classInfo().op(name);
     if (!info || !info->sequence)
         throw ConfigFault::format("%s has no sequence named %.*s", b.classInfo().name,
                                   static_cast<int>(name.size()), name.data());
     startSequence(b, *info);
-}
-
-void Engine::startSequence(Behaviour& b, const OpInfo& sequence) {
-    const OpInfo* info = &sequence;
-    Context saved = context_;
-    context_ = {&b.classInfo(), info->name};
-    Sequence::Handle h = info->sequence(&b).release();
-    context_ = saved;
-    if (h.done()) {
-        h.destroy();
-        return;
-    }
-    sequences_.push_back({h, b.id_, info});
-}
-
-void Engine::runSequences() {
-    size_t n = sequences_.size();  // sequences started now get their first wait checked next frame
-    for (size_t i = 0; i < n;) {
-        Running& r = sequences_[i];
-        auto& p = r.handle.promise();
-        double now = p.realTime ? realTime_ : gameTime_;
-        if (p.wake > now + kTimeEpsilon || !get(r.owner)) {
-            ++i;
-            continue;
-        }
-        Context saved = context_;
-        context_ = {r.op->owner, r.op->name};
-        Sequence::Handle h = r.handle;
-        h.resume();
-        context_ = saved;
-        if (h.done()) {
-            h.destroy();
-            sequences_.erase(sequences_.begin() + static_cast<long>(i));
-            --n;
-        } else {
-            ++i;
-        }
-    }
 }
 
 void Engine::post(std::function<void()> action) {

@@ -4,15 +4,6 @@
 
 namespace coal::input {
 
-namespace {
-// Set once by the interface layout at start-up, read on every press.
-CoverTest gCoverTest = nullptr;
-}  // namespace
-
-void setCoverTest(CoverTest test) {
-    gCoverTest = test;
-}
-
 const Binding& bindingFor(const Button& button, Gesture gesture) {
     switch (gesture) {
         case Gesture::Down:
@@ -25,16 +16,10 @@ const Binding& bindingFor(const Button& button, Gesture gesture) {
     return button.click;
 }
 
-Refusal refusal(const Engine& engine, const SceneObject& button, const SceneObject** cover) {
+Refusal refusal(const Engine& engine, const SceneObject& button) {
     if (!button.button) return Refusal::NoButton;
     if (!button.activeInHierarchy()) return Refusal::Inactive;
     if (!button.button->interactable) return Refusal::NotInteractable;
-    if (gCoverTest) {
-        if (const SceneObject* over = gCoverTest(engine, button)) {
-            if (cover) *cover = over;
-            return Refusal::Covered;
-        }
-    }
     if (engine.sceneRequested()) return Refusal::Leaving;
     return Refusal::Ready;
 }

@@ -24,18 +24,12 @@ const Binding& bindingFor(const Button& button, Gesture gesture);
 // requested and replaces this one at the next frame. A second finger in that frame would start
 // a second way out on top of the first (main menu, then restart: the level scene again, for
 // level 0), so the scene being left takes no more fingers.
-enum class Refusal : uint8_t { Ready, NoButton, Inactive, NotInteractable, Covered, Leaving };
+enum class Refusal : uint8_t { Ready, NoButton, Inactive, NotInteractable, Leaving };
 
-// What lies over a button on screen and takes the finger first (a panel in front of it), or
-// null. Only the interface layout knows that; until it supplies the test nothing is covered.
-using CoverTest = const SceneObject* (*)(const Engine& engine, const SceneObject& button);
-void setCoverTest(CoverTest test);
-
-// A button can be pressed while it is active in the hierarchy, interactable and not covered,
-// and its scene is not being left.
-// `cover`, when given, receives what covers it.
-Refusal refusal(const Engine& engine, const SceneObject& button,
-                const SceneObject** cover = nullptr);
+// A button can be pressed while it is active in the hierarchy and interactable, and its scene is
+// not being left. What lies over it on screen is the pointer's business (it finds the topmost
+// button under a finger), not the button's.
+Refusal refusal(const Engine& engine, const SceneObject& button);
 inline bool pressable(const Engine& engine, const SceneObject& button) {
     return refusal(engine, button) == Refusal::Ready;
 }

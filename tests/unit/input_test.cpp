@@ -28,8 +28,7 @@ COAL_DESCRIBE(Finger,
               (std::vector<OpInfo>{COAL_OP(Finger, Tap), COAL_OP(Finger, Down),
                                    COAL_OP(Finger, Up)}));
 
-// A panel with a pedal bound to all three gestures, a plain button bound to a tap only, and
-// a sheet that the cover test below lays over the pedal.
+// A panel with a pedal bound to all three gestures and a plain button bound to a tap only.
 void buildPanel(Engine& e) {
     SceneObject* panel = e.create("Panel");
     auto* f = e.add<Finger>(*panel);
@@ -39,12 +38,7 @@ void buildPanel(Engine& e) {
     b.press = Engine::bindingTo(*f, "Down");
     b.release = Engine::bindingTo(*f, "Up");
     e.create("Plain", panel)->addButton().click = Engine::bindingTo(*f, "Tap");
-    e.create("Sheet");
     e.create("NoButton", panel);
-}
-
-const SceneObject* sheetOverPedal(const Engine& e, const SceneObject& button) {
-    return button.name == "Pedal" ? e.findByName("Sheet") : nullptr;
 }
 
 class Input : public ::testing::Test {
@@ -59,7 +53,6 @@ class Input : public ::testing::Test {
         finger_ = engine_->findByName("Panel")->find<Finger>();
     }
     void TearDown() override {
-        input::setCoverTest(nullptr);
         engine_.reset();
         for (auto suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(path_.string() + suffix);
@@ -110,10 +103,6 @@ TEST_F(Input, ButtonsThatCannotBePressedRunNothingAndSayWhy) {
          input::Refusal::Inactive},
         {"not interactable", [](Engine& e) { e.findByName("Pedal")->button->interactable = false; },
          "Pedal", input::Refusal::NotInteractable},
-        {"covered", [](Engine&) { input::setCoverTest(&sheetOverPedal); }, "Pedal",
-         input::Refusal::Covered},
-        {"another button uncovered", [](Engine&) { input::setCoverTest(&sheetOverPedal); }, "Plain",
-         input::Refusal::Ready, "1 0 0"},
         {"its scene is being left", [](Engine& e) { e.requestScene(0); }, "Pedal",
          input::Refusal::Leaving},
     };
@@ -122,9 +111,7 @@ TEST_F(Input, ButtonsThatCannotBePressedRunNothingAndSayWhy) {
         TearDown();
         SetUp();
         c.setUp(*engine_);
-        const SceneObject* cover = nullptr;
-        EXPECT_EQ(input::refusal(*engine_, obj(c.button), &cover), c.why);
-        EXPECT_EQ(cover, c.why == input::Refusal::Covered ? &obj("Sheet") : nullptr);
+        EXPECT_EQ(input::refusal(*engine_, obj(c.button)), c.why);
         for (input::Gesture g : {input::Gesture::Tap, input::Gesture::Down, input::Gesture::Up})
             EXPECT_EQ(input::press(*engine_, obj(c.button), g), c.why);
         EXPECT_EQ(counts(), c.counts);
