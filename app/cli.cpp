@@ -28,18 +28,36 @@ struct Shared {
     std::string size = "1280x720";
 };
 
-// `--size WxH`: whole pixels, each from 64 to 16384.
+// `--size WxH`: whole pixels, each from 64 to 16384, in digits only: a blank or a sign on
+// either side is refused alike.
 bool parseSize(const std::string& text, int& w, int& h) {
-    size_t x = text.find('x');
+    const size_t x = text.find('x');
     if (x == std::string::npos) return false;
-    try {
-        size_t a = 0, b = 0;
-        w = std::stoi(text.substr(0, x), &a);
-        h = std::stoi(text.substr(x + 1), &b);
-        return a == x && b == text.size() - x - 1 && w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const auto side = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        out = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return out >= kMinWindow && out <= kMaxWindow;
+    };
+    const std::string_view all(text);
+    int width = 0, height = 0;
+    if (!side(all.substr(0, x), width) || !side(all.substr(x + 1), height)) return false;
+    w = width;
+    h = height;
+    return true;
+}
+
+// `--record FILE`: an empty name would record nothing without a word.
+CLI::Validator fileCheck() {
+    return CLI::Validator(
+        [](std::string& s) {
+            return s.empty() ? std::string("needs a file name, e.g. --record play.scn")
+                             : std::string();
+        },
+        "FILE");
 }
 
 CLI::Validator sizeCheck() {
@@ -119,7 +137,8 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     std::string gameRecord;
     app.add_option("--record", gameRecord,
                    "write the play, as it happens, as a scenario script that replays it "
-                   "(coalhaul scenario FILE)");
+                   "(coalhaul scenario FILE)")
+        ->check(fileCheck());
 
     Shared scenario, check;
     CLI::App* scenarioCmd =
@@ -161,6 +180,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     playCmd
         ->add_option("--record", playRecord,
                      "with --input: write the play as a scenario script that replays it")
+        ->check(fileCheck())
         ->needs(inputFlag);
     playCmd->add_option("--levels", play.levels, "stop once this many levels have completed")
         ->check(CLI::Range(1, 13))
@@ -265,15 +285,20 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     int worst = 0;
     for (const std::string& file : s.files) {
         std::string text, name;
-        if (!readScenario(file, text, name, err)) {
+        const bool read = readScenario(file, text, name, err);
+        if (!read && !interruptSignal()) {
             if (checking) out << "FAIL " << file << ": cannot be read\n";
             worst = std::max(worst, checking ? 1 : 2);
             continue;
         }
-        int status = checking ? checkScenario(name, text, scenes, options, out)
-                              : runScenario(name, text, scenes, options, out);
-        worst = std::max(worst, status);
+        if (read) {
+            const int status = checking ? checkScenario(name, text, scenes, options, out)
+                                        : runScenario(name, text, scenes, options, out);
+            worst = std::max(worst, status);
+        }
         if (const int sig = interruptSignal()) {
+            // Reading the file, or running it: a `fail` line says where when it ran.
+            if (!read) err << name << ": reading stopped by " << interruptName(sig) << '\n';
             // The files after it do not run.
             if (checking)
                 out << "FAIL " << name << ": interrupted by " << interruptName(sig) << '\n';

@@ -75,10 +75,17 @@ std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest&
         return nullptr;
     }
     std::string line = "log video driver: " + std::string(d->driver());
-    // With neither a display nor a chosen driver SDL quietly draws off screen: say so.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("SDL_VIDEODRIVER"))
-        line += " (no DISPLAY is set: the window is not shown on any screen)";
+    // Without a chosen driver, SDL quietly draws off screen when it has no display, or none
+    // it can reach: say so.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        if (!display && !wayland)
+            line += " (no DISPLAY is set: the window is not shown on any screen)";
+        else if (d->driver() == "offscreen" || d->driver() == "dummy")
+            line += std::string(" (the display ") + (display ? display : wayland) +
+                    " cannot be reached: the window is not shown on any screen; check DISPLAY)";
+    }
     err << line << '\n';
     if (!d->warning().empty()) err << "warning " << d->warning() << '\n';
     err.flush();

@@ -37,7 +37,8 @@ class PlaySink : public TraceSink {
             if (firstFaults_.size() < 20)
                 firstFaults_.push_back(std::to_string(frame) + " " + std::string(text));
         }
-        if (out_) *out_ << frame << ' ' << kind << ' ' << text << '\n';
+        // Flushed a line at a time, so a killed play's trace holds every line up to its end.
+        if (out_) *out_ << frame << ' ' << kind << ' ' << text << '\n' << std::flush;
     }
 
     uint64_t faults() {

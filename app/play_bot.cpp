@@ -14,6 +14,7 @@
 #include "levels/rotator_collision.h"
 #include "platform/driving_controls.h"
 #include "platform/input.h"
+#include "scenes/world_parts.h"
 
 namespace coal::app::bot {
 
@@ -223,6 +224,13 @@ float headingError(Vec3 position, Vec3 forward, Vec3 target) {
 
 DriveInput Driver::update(Vec3 position, Vec3 forward, float speed, Vec3 target, double now) {
     lastNow_ = now;
+    // A new target (the next checkpoint, or the next leg of the road to it) is progress made:
+    // the headway counts again from there.
+    if (flatDistance(target, lastTarget_) > 2) {
+        lastTarget_ = target;
+        best_ = 1e30f;
+        bestSince_ = -1;
+    }
     if (reverseUntil_ > now) return {-1, 0, reverseSteer_};
     if (detourUntil_ > now) {
         // Round whatever blocked the way: head off to one side for a while.
@@ -320,6 +328,8 @@ void Player::sceneChanged() {
     driving_ = {};
     courseOwner_ = {};
     checkpoint_ = -1;
+    legsFor_ = -1;
+    legs_ = leg_ = 0;
     checkpoints_ = 0;
     adTries_ = 0;
     networkErrorSeen_ = false;
@@ -578,6 +588,38 @@ SceneObject* Player::activeCheckpoint(int& number, int& count) {
     return nullptr;
 }
 
+SceneObject* Player::checkpointAt(int i) const {
+    Behaviour* owner = e_.get(courseOwner_);
+    if (!owner || i < 0) return nullptr;
+    const FieldInfo* f = owner->classInfo().field("checkpoints");
+    const auto* cps = static_cast<const ObjArray*>(f->address(owner));
+    return static_cast<size_t>(i) < cps->size() ? cps->get(static_cast<size_t>(i)) : nullptr;
+}
+
+Vec3 Player::roadTowards(int number, Vec3 target, Vec3 from) {
+    if (number != legsFor_) {
+        legsFor_ = number;
+        legs_ = leg_ = 0;
+        SceneObject* prev = checkpointAt(number - 1);
+        if (prev) {
+            const Vec3 a = colliderCentre(*prev);
+            if (std::fabs(target.x - a.x) > 1) {
+                // Out past the end of the column the way it ran, across, and back in.
+                SceneObject* before = checkpointAt(number - 2);
+                const float along = before && colliderCentre(*before).z > a.z ? -1.0f : 1.0f;
+                const float z = a.z + along * game::kTurnOut;
+                legPoints_[0] = {a.x, target.y, z};
+                legPoints_[1] = {target.x, target.y, z};
+                legs_ = 2;
+            }
+        }
+    }
+    // A leg counts as driven once the vehicle is near it.
+    while (leg_ < legs_ && flatDistance(from, legPoints_[leg_]) < 7)
+        ++leg_;
+    return leg_ < legs_ ? legPoints_[leg_] : target;
+}
+
 void Player::inLevel() {
     game::GameManager* gm = game::GameManager::instance.get();
     if (!gm) {
@@ -807,7 +849,7 @@ void Player::drive(SceneObject& vehicleObj) {
             }
         });
     } else if (SceneObject* cp = activeCheckpoint(checkpoint_, checkpoints_)) {
-        target = colliderCentre(*cp);
+        target = roadTowards(checkpoint_, colliderCentre(*cp), vehicleObj.worldPosition());
         haveTarget = true;
     }
     if (!haveTarget) {

@@ -40,6 +40,7 @@ class Driver {
     double stillSince_ = -1;
     double bestSince_ = -1;
     float best_ = 1e30f;
+    Vec3 lastTarget_{1e30f, 0, 1e30f};
     double reverseUntil_ = -1;
     float reverseSteer_ = 0;
     double detourUntil_ = -1, lastStuck_ = -1e9;
@@ -258,6 +259,11 @@ class Player {
     void laboratory();
     SceneObject* levelRoot() const;
     SceneObject* activeCheckpoint(int& number, int& count);
+    // The course's checkpoint `i` (null when there is none).
+    SceneObject* checkpointAt(int i) const;
+    // Where to aim for the checkpoint `number` at `target`: round the road's turn into the next
+    // column first, the way the road goes, rather than across what lies between the columns.
+    Vec3 roadTowards(int number, Vec3 target, Vec3 from);
     SceneObject* findInLevel(const char* name) const;
     SceneObject* nearestTagged(const char* tag, Vec3 from);
     // Turns the walker towards `target` and walks there; true when within `reach` metres.
@@ -296,6 +302,9 @@ class Player {
     BehaviourId courseOwner_;
     std::vector<SceneObject*> found_;
     int checkpoint_ = -1, checkpoints_ = 0;
+    int legsFor_ = -1;  // the checkpoint the legs below lead to
+    int legs_ = 0, leg_ = 0;
+    Vec3 legPoints_[2];
     float targetDistance_ = 0, speed_ = 0;
     // The laboratory: how often the rewarded ad was asked for without one to show.
     int adTries_ = 0;

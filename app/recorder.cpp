@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +20,13 @@ namespace coal::app {
 
 namespace {
 
-// A stored float must keep its dot, or the script would read it back as a whole number.
+// A stored float must keep its dot, or the script would read it back as a whole number; an
+// infinity is written as the word the script reads. A string goes in quotes, its line breaks
+// escaped, so it stays on its line.
 std::string storedText(const StoredValue& v) {
     if (const int32_t* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
     if (const float* f = std::get_if<float>(&v)) {
+        if (std::isinf(*f)) return *f > 0 ? "inf" : "-inf";
         std::string s = portable::shortest(*f);
         if (s.find('.') == std::string::npos) {
             size_t e = s.find('e');
@@ -29,7 +34,31 @@ std::string storedText(const StoredValue& v) {
         }
         return s;
     }
-    return quote(std::get<std::string>(v));
+    return quoteLine(std::get<std::string>(v));
+}
+
+// A key as the script reads it: bare when it is one plain word, else quoted.
+std::string storedKey(std::string_view key) {
+    bool plain = !key.empty();
+    for (char c : key)
+        plain = plain && c > ' ' && c != '=' && c != '"' && c != '#' && c != 0x7f;
+    return plain ? std::string(key) : quoteLine(key);
+}
+
+// A window's size as the script takes it.
+int pixels(float v) {
+    const long n = std::lround(v);
+    return static_cast<int>(std::clamp(n, long{kMinWindow}, long{kMaxWindow}));
+}
+int pixels(int v) {
+    return std::clamp(v, kMinWindow, kMaxWindow);
+}
+
+// Text for a comment line: whatever it holds, it stays one line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = '?';
+    return text;
 }
 
 // Key names with a blank go in quotes.
@@ -67,38 +96,66 @@ Recorder::~Recorder() {
 
 bool Recorder::open(const std::filesystem::path& file, std::string& why) {
     file_ = file;
+    if (file.empty()) {
+        why = "--record needs a file name, e.g. --record play.scn";
+        return false;
+    }
     fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         why = "the recording " + file.string() + " cannot be written: " + std::strerror(errno);
         return false;
     }
+    line_.reserve(512);
+    written_ = 0;
     return true;
 }
 
 void Recorder::write(const char* format, ...) {
     if (fd_ < 0) return;
-    char line[512];
-    va_list args;
+    va_list args, again;
     va_start(args, format);
-    int n = std::vsnprintf(line, sizeof line - 1, format, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(line_.data(), line_.capacity() + 1, format, args);
     va_end(args);
-    if (n < 0) return;
-    size_t len =
-        static_cast<size_t>(n) < sizeof line - 1 ? static_cast<size_t>(n) : sizeof line - 2;
-    line[len++] = '\n';
-    // One write a line: a process killed at any moment leaves whole lines behind.
-    ssize_t done;
-    do {
-        done = ::write(fd_, line, len);
-    } while (done < 0 && errno == EINTR);
-    if (done != static_cast<ssize_t>(len)) {
-        err_ << "coalhaul: the recording " << file_.string()
-             << " stopped: " << (done < 0 ? std::strerror(errno) : "the disk is full")
-             << "; the game goes on without it\n";
-        err_.flush();
-        ::close(fd_);
-        fd_ = -1;
+    if (n < 0) {
+        va_end(again);
+        return;
     }
+    if (static_cast<size_t>(n) > line_.capacity()) line_.reserve(static_cast<size_t>(n));
+    line_.resize(static_cast<size_t>(n));
+    std::vsnprintf(line_.data(), line_.size() + 1, format, again);
+    va_end(again);
+    line_ += '\n';
+    put(line_);
+}
+
+void Recorder::put(std::string_view line) {
+    // One write a line: a process killed at any moment leaves whole lines behind. A write the
+    // disk takes only part of is cut off again, so a full disk leaves whole lines too.
+    size_t done = 0;
+    int err = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    if (done == line.size()) {
+        written_ += done;
+        return;
+    }
+    const bool cut = done == 0 || ::ftruncate(fd_, static_cast<off_t>(written_)) == 0;
+    err_ << "coalhaul: the recording " << file_.string() << " stopped: " << std::strerror(err)
+         << (cut ? "; it holds whole lines up to here" : "; its last line is cut short")
+         << " and the game goes on without it\n";
+    err_.flush();
+    ::close(fd_);
+    fd_ = -1;
 }
 
 void Recorder::begin(const LaunchConditions& l, uint64_t frame) {
@@ -106,14 +163,16 @@ void Recorder::begin(const LaunchConditions& l, uint64_t frame) {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     if (gmtime_r(&now, &utc)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
-    const int w = static_cast<int>(l.window.x), h = static_cast<int>(l.window.y);
+    const int w = pixels(l.window.x), h = pixels(l.window.y);
     write("# coalhaul %s, a recorded play: window %dx%d, %d fps, recorded %s", kVersion, w, h,
           l.fps, date);
     write("# replay: coalhaul scenario --fps %d %s (add --window --size %dx%d to watch it)", l.fps,
-          file_.c_str(), w, h);
+          oneLine(file_.string()).c_str(), w, h);
     write("store clear");
+    // Written whole, whatever their length: a key or a text may hold a NUL, which %s would stop
+    // at.
     for (const auto& [key, value] : l.store)
-        write("store %s=%s", key.c_str(), storedText(value).c_str());
+        put("store " + storedKey(key) + "=" + storedText(value) + "\n");
     static const char* kinds[] = {"banner", "custom", "interstitial", "rewarded"};
     write("ads %s=%s %s=%s %s=%s %s=%s", kinds[0], l.ads.fill[0] ? "fill" : "fail", kinds[1],
           l.ads.fill[1] ? "fill" : "fail", kinds[2], l.ads.fill[2] ? "fill" : "fail", kinds[3],
@@ -197,7 +256,9 @@ void Recorder::event(const input::Event& e) {
             write("axis %s %.3f", input::axisName(e.axis), static_cast<double>(e.value));
             return;
         case Event::Resize:
-            write("size %d %d", e.x, e.y);
+            // A window dragged smaller or larger than a script's `size` takes is recorded at
+            // the nearest size it takes.
+            write("size %d %d", pixels(e.x), pixels(e.y));
             return;
         case Event::AdClose:
             write("ad close");

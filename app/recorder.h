@@ -10,7 +10,12 @@
 // down|up`, `axis NAME VALUE`, `size W H`, `ad close`, `ad reward`. A hold, a held key or a
 // drag is written as it happens rather than once it ends, so a killed run keeps it.
 //
-// Each line is one write to the file, made as it happens; when no input arrives a `frames`
+// Every stored setting is written whole, key and value quoted where they need it (a line break
+// as `\n`, an infinity as `inf`), and a size the window took outside the range a script's `size`
+// takes is written as the nearest it takes, so a recording always parses.
+//
+// Each line is one write to the file, made as it happens; a write the disk takes only part of
+// is cut back off, so a full disk leaves whole lines too; when no input arrives a `frames`
 // line is written every kQuietSeconds of frames (and at once when a fault is traced), so a
 // crash or a killed process leaves whole lines that replay to within that much of where it
 // stopped, and a frame without input costs no write. Nothing here allocates once open.
@@ -22,6 +27,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/adsdk.h"
 #include "platform/engine.h"
@@ -89,14 +95,17 @@ class Recorder final : public input::Observer {
         int mx = 0, my = 0;
     };
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void reach(uint64_t frame);  // `frames N` up to `frame`
+    void put(std::string_view line);  // one whole line, or nothing of it
+    void reach(uint64_t frame);       // `frames N` up to `frame`
     void flushPending();
     void event(const input::Event& e);
 
     std::ostream& err_;
     std::filesystem::path file_;
     int fd_ = -1;
-    uint64_t at_ = 0;  // the frame the script has reached
+    uint64_t written_ = 0;  // bytes of whole lines in the file
+    std::string line_;      // the line being written, reused
+    uint64_t at_ = 0;       // the frame the script has reached
     uint64_t period_ = 600;
     Pending pending_;
     std::atomic<uint64_t> faultFrame_{0};  // the first fault's frame + 1; 0: none yet

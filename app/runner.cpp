@@ -11,6 +11,9 @@
 #include <mutex>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/host.h"
 #include "app/inspect.h"
 #include "app/interact.h"
@@ -116,9 +119,11 @@ class Runner {
         return 0;
     }
 
-    int run(const std::vector<Command>& commands, const std::filesystem::path& store) {
+    int run(std::string_view script, const std::filesystem::path& store) {
         begin(store);
-        for (const Command& c : commands)
+        ScriptLines lines(script);
+        Command c;
+        while (lines.next(c))
             if (const int status = perform(c)) return status;
         return 0;
     }
@@ -654,8 +659,9 @@ int runScenario(std::string_view fileName, std::string_view script,
                 const std::vector<SceneDef>& scenes, const RunOptions& options, std::ostream& out) {
     std::ostream& err = options.err ? *options.err : std::cerr;
     std::vector<ScriptError> errors;
-    std::vector<Command> commands = parseScript(script, errors);
-    if (errors.empty()) checkFrameLimits(commands, options.fps, errors);
+    // Checked whole first, so a script with an error runs nothing; then parsed again a line at
+    // a time as it runs, so a long one costs its text and no more.
+    checkScript(script, options.fps, errors);
     if (!errors.empty()) {
         for (const ScriptError& e : errors)
             err << fileName << ':' << e.line << ": " << e.message << '\n';
@@ -673,7 +679,7 @@ int runScenario(std::string_view fileName, std::string_view script,
         store = temp.file();
     }
     Runner runner(scenes, options, out);
-    return runner.run(commands, store);
+    return runner.run(script, store);
 }
 
 // The runner keeps a reference to its options, so the run keeps its own copy: a caller may
@@ -703,10 +709,13 @@ Engine* ScriptRun::engine() {
 
 bool readScenario(const std::string& file, std::string& text, std::string& name,
                   std::ostream& err) {
+    // Read through poll(), so a FIFO or a pipe whose writer stalls still gives way to Ctrl-C.
+    std::string why;
     if (file == "-") {
         name = "<stdin>";
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
+        if (readAll(STDIN_FILENO, text, why)) return true;
+        if (!why.empty()) err << name << ": cannot be read: " << why << '\n';
+        return false;
     }
     name = file;
     std::error_code ec;
@@ -714,15 +723,17 @@ bool readScenario(const std::string& file, std::string& text, std::string& name,
         err << file << ": is a folder, not a scenario file\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Opened without waiting: a FIFO's open would wait for a writer where no signal is seen.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         err << file << ": cannot be read: " << std::strerror(errno) << '\n';
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const bool ok = readAll(fd, text, why);
+    ::close(fd);
+    if (!ok && !why.empty()) err << file << ": cannot be read: " << why << '\n';
+    return ok;
 }
 
 }  // namespace coal::app

@@ -15,6 +15,27 @@ bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// An error quotes what was written: bytes that show nothing (a NUL, a control character, a
+// byte-order mark) are written out, so the message says what is really there.
+std::string visible(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (text.substr(i, 3) == "\xEF\xBB\xBF") {
+            out += "\\uFEFF";
+            i += 2;
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // Thrown inside the parser for the line at hand; caught per line.
 struct Bad {
     std::string message;
@@ -48,11 +69,13 @@ std::vector<std::string> splitWords(std::string_view line) {
                     // Say which of the two faults it is.
                     for (size_t j = i + 1; j < n; ++j) {
                         if (line[j] == '\\') {
-                            if (j + 1 < n && (line[j + 1] == '"' || line[j + 1] == '\\')) {
+                            if (j + 1 < n &&
+                                (line[j + 1] == '"' || line[j + 1] == '\\' || line[j + 1] == 'n')) {
                                 ++j;
                                 continue;
                             }
-                            bad("unknown escape in quoted text: only \\\" and \\\\ are allowed");
+                            bad("unknown escape in quoted text: only \\\", \\\\ and \\n are "
+                                "allowed");
                         }
                         if (line[j] == '"') break;
                     }
@@ -108,6 +131,13 @@ bool parseNumber(std::string_view s, double& out) {
     if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(v)) return false;
     out = v;
     return true;
+}
+
+// Whether a number would round to no finite 32-bit float: the largest one's shortest text
+// (3.4028235e+38) is a little above it as a double, and still rounds to it.
+bool tooBigForFloat(double v) {
+    const double halfStep = std::ldexp(1.0, 103);  // half the float step at the top
+    return std::fabs(v) >= static_cast<double>(std::numeric_limits<float>::max()) + halfStep;
 }
 
 int64_t needInt(std::string_view s, const char* what, int64_t lo, int64_t hi) {
@@ -421,8 +451,7 @@ void checkAssignable(const Path& p, const Literal& v) {
             bad(p.text + " cannot be set from a script: only numbers, bools, text and enums can");
     }
     if (!ok) bad(p.text + " takes " + kindName(f.kind));
-    if (f.kind == FieldKind::Float && f.size == sizeof(float) &&
-        std::fabs(v.f) > std::numeric_limits<float>::max())
+    if (f.kind == FieldKind::Float && f.size == sizeof(float) && tooBigForFloat(v.f))
         bad("the value is too large for " + p.text + " (at most 3.40282e+38)");
     if (f.kind == FieldKind::Int && f.size == 4 &&
         (v.i < std::numeric_limits<int32_t>::min() || v.i > std::numeric_limits<int32_t>::max()))
@@ -430,20 +459,34 @@ void checkAssignable(const Path& p, const Literal& v) {
 }
 
 StoreItem parseStoreItem(const std::string& raw) {
-    size_t eq = raw.find('=');
-    if (eq == std::string::npos || eq == 0 || hasQuote(raw.substr(0, eq)))
-        bad("expected KEY=VALUE, not `" + raw + "`");
-    StoreItem item{raw.substr(0, eq), int32_t{0}};
+    StoreItem item{{}, int32_t{0}};
+    size_t eq;
+    if (!raw.empty() && raw[0] == '"') {
+        // A key with blanks, `#`, quotes or `=` in it goes in quotes.
+        size_t end = 0;
+        if (!readQuoted(raw, 0, item.key, end) || end >= raw.size() || raw[end] != '=')
+            bad("expected \"KEY\"=VALUE, not `" + raw + "`");
+        eq = end;
+    } else {
+        eq = raw.find('=');
+        if (eq == std::string::npos || eq == 0 || hasQuote(raw.substr(0, eq)))
+            bad("expected KEY=VALUE, not `" + raw + "`");
+        item.key = raw.substr(0, eq);
+    }
     std::string value = raw.substr(eq + 1);
     std::string text;
     if (!value.empty() && value[0] == '"') {
         if (!quotedWord(value, text)) bad("the value of " + item.key + " has text after its quote");
         item.value = text;
+    } else if (value == "inf" || value == "-inf") {
+        // A stored float may be infinite; no number with a dot reads as one.
+        item.value = value[0] == '-' ? -std::numeric_limits<float>::infinity()
+                                     : std::numeric_limits<float>::infinity();
     } else if (value.find('.') != std::string::npos) {
         double d;
         if (!parseNumber(value, d)) bad("the value of " + item.key + " is not a number: " + value);
         // The store keeps 32-bit floats; the game never writes one that is not finite.
-        if (std::fabs(d) > std::numeric_limits<float>::max())
+        if (tooBigForFloat(d))
             bad("the value of " + item.key + " is too large for a stored float (at most " +
                 "3.40282e+38): " + value);
         item.value = static_cast<float>(d);
@@ -597,8 +640,8 @@ void parseInput(const std::vector<std::string>& w, Command& c) {
     } else if (name == "size") {
         needArgs(w, 2, 2, "size WIDTH HEIGHT (pixels)");
         c.cmd = Cmd::Size;
-        c.x = static_cast<int>(needInt(w[1], "the width", 64, 16384));
-        c.y = static_cast<int>(needInt(w[2], "the height", 64, 16384));
+        c.x = static_cast<int>(needInt(w[1], "the width", kMinWindow, kMaxWindow));
+        c.y = static_cast<int>(needInt(w[2], "the height", kMinWindow, kMaxWindow));
     } else if (name == "pointer") {
         needArgs(w, 4, 4, "pointer ID down|move|up X Y (0 the mouse, 1 and up fingers)");
         const int id = static_cast<int>(needInt(w[1], "the pointer", 0, input::kMaxPointers - 1));
@@ -792,8 +835,10 @@ bool readQuoted(std::string_view raw, size_t pos, std::string& out, size_t& end)
     for (size_t i = pos + 1; i < raw.size(); ++i) {
         char c = raw[i];
         if (c == '\\') {
-            if (i + 1 >= raw.size() || (raw[i + 1] != '"' && raw[i + 1] != '\\')) return false;
-            out += raw[++i];
+            const char next = i + 1 < raw.size() ? raw[i + 1] : 0;
+            if (next != '"' && next != '\\' && next != 'n') return false;
+            out += next == 'n' ? '\n' : next;
+            ++i;
         } else if (c == '"') {
             end = i + 1;
             return true;
@@ -814,19 +859,36 @@ std::string quote(std::string_view text) {
     return out;
 }
 
+std::string quoteLine(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string frameLimitError(const Command& c, int fps) {
+    if (c.cmd != Cmd::Wait && c.cmd != Cmd::Until) return {};
+    if (c.seconds * fps <= static_cast<double>(kMaxFrames)) return {};
+    const double most = static_cast<double>(kMaxFrames) / fps;
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.0f", std::floor(most));
+    return std::string(c.cmd == Cmd::Wait ? "wait" : "within") + " is more than " +
+           std::to_string(kMaxFrames) + " frames at " + std::to_string(fps) + " fps: at most " +
+           limit + " seconds";
+}
+
 void checkFrameLimits(const std::vector<Command>& commands, int fps,
                       std::vector<ScriptError>& errors) {
-    const double most = static_cast<double>(kMaxFrames) / fps;
-    for (const Command& c : commands) {
-        if (c.cmd != Cmd::Wait && c.cmd != Cmd::Until) continue;
-        if (c.seconds * fps <= static_cast<double>(kMaxFrames)) continue;
-        char limit[32];
-        std::snprintf(limit, sizeof limit, "%.0f", std::floor(most));
-        errors.push_back({c.line, std::string(c.cmd == Cmd::Wait ? "wait" : "within") +
-                                      " is more than " + std::to_string(kMaxFrames) +
-                                      " frames at " + std::to_string(fps) + " fps: at most " +
-                                      limit + " seconds"});
-    }
+    for (const Command& c : commands)
+        if (std::string why = frameLimitError(c, fps); !why.empty())
+            errors.push_back({c.line, std::move(why)});
 }
 
 bool parseLine(std::string_view line, int lineNo, bool& started, Command& out, std::string& error) {
@@ -846,42 +908,97 @@ bool parseLine(std::string_view line, int lineNo, bool& started, Command& out, s
         out = std::move(c);
         return true;
     } catch (const Bad& b) {
-        error = b.message;
+        error = visible(b.message);
         return false;
     }
 }
 
+bool ScriptLines::next(Command& out, std::string& error, int& lineNo) {
+    while (pos_ <= text_.size()) {
+        const size_t nl = text_.find('\n', pos_);
+        std::string_view line =
+            text_.substr(pos_, nl == std::string_view::npos ? std::string_view::npos : nl - pos_);
+        pos_ = nl == std::string_view::npos ? text_.size() + 1 : nl + 1;
+        lineNo = ++line_;
+        // A byte-order mark an editor put in front of the first line is no part of it.
+        if (line_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+        if (parseLine(line, line_, started_, out, error)) return true;
+        if (!error.empty()) return false;
+    }
+    lineNo = line_;
+    error.clear();
+    return false;
+}
+
+bool ScriptLines::next(Command& out) {
+    std::string error;
+    int lineNo = 0;
+    while (!next(out, error, lineNo))
+        if (error.empty()) return false;
+    return true;
+}
+
+namespace {
+
+// What the whole script must hold besides each line being right: at most kMaxProbes probes.
+struct ScriptChecks {
+    std::vector<ProbeKey> probes;
+    bool admit(const Command& c, std::vector<ScriptError>& errors) {
+        if ((c.cmd != Cmd::Enter && c.cmd != Cmd::Collide) ||
+            std::find(probes.begin(), probes.end(), c.probe) != probes.end())
+            return true;
+        if (probes.size() == kMaxProbes) {
+            errors.push_back({c.line, "more than " + std::to_string(kMaxProbes) +
+                                          " distinct probes (tag and name) in one script: "
+                                          "move one probe again instead of making another"});
+            return false;
+        }
+        probes.push_back(c.probe);
+        return true;
+    }
+};
+
+}  // namespace
+
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors) {
     std::vector<Command> commands;
-    std::vector<ProbeKey> probes;
-    bool started = false;
+    ScriptChecks checks;
+    ScriptLines lines(text);
+    Command c;
+    std::string error;
     int lineNo = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view line =
-            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
-        ++lineNo;
-        Command c;
-        std::string error;
-        if (!parseLine(line, lineNo, started, c, error)) {
-            if (!error.empty()) errors.push_back({lineNo, error});
+    for (;;) {
+        if (!lines.next(c, error, lineNo)) {
+            if (error.empty()) break;
+            errors.push_back({lineNo, error});
             continue;
         }
-        if ((c.cmd == Cmd::Enter || c.cmd == Cmd::Collide) &&
-            std::find(probes.begin(), probes.end(), c.probe) == probes.end()) {
-            if (probes.size() == kMaxProbes) {
-                errors.push_back({lineNo, "more than " + std::to_string(kMaxProbes) +
-                                              " distinct probes (tag and name) in one script: "
-                                              "move one probe again instead of making another"});
-                continue;
-            }
-            probes.push_back(c.probe);
-        }
-        commands.push_back(std::move(c));
+        if (checks.admit(c, errors)) commands.push_back(std::move(c));
     }
     return commands;
+}
+
+void checkScript(std::string_view text, int fps, std::vector<ScriptError>& errors) {
+    ScriptChecks checks;
+    ScriptLines lines(text);
+    Command c;
+    std::string error;
+    int lineNo = 0;
+    bool syntax = false;
+    std::vector<ScriptError> limits;
+    for (;;) {
+        if (!lines.next(c, error, lineNo)) {
+            if (error.empty()) break;
+            errors.push_back({lineNo, error});
+            syntax = true;
+            continue;
+        }
+        if (!checks.admit(c, errors)) syntax = true;
+        if (std::string why = frameLimitError(c, fps); !why.empty())
+            limits.push_back({c.line, std::move(why)});
+    }
+    // As parseScript then checkFrameLimits: the limits are told once the syntax holds.
+    if (!syntax) errors = std::move(limits);
 }
 
 }  // namespace coal::app

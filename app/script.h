@@ -1,7 +1,8 @@
 // Scenario scripts: the words of one command per line, parsed whole before anything runs.
 //
 // A script is read line by line. `#` outside quotes starts a comment; words are separated by
-// blanks; text with blanks is written in double quotes, with `\"` and `\\` inside. Class, field
+// blanks; text with blanks is written in double quotes, with `\"`, `\\` and `\n` (a line break)
+// inside. A `store` key may be quoted too, and a stored float may be `inf` or `-inf`. Class, field
 // and operation names are checked against the registered behaviour classes while parsing, so a
 // misspelt name stops the file before it plays a single frame.
 #pragma once
@@ -167,6 +168,30 @@ struct ScriptError {
 // returned commands must not run.
 std::vector<Command> parseScript(std::string_view text, std::vector<ScriptError>& errors);
 
+// Checks a whole script as parseScript() and then checkFrameLimits() would, keeping nothing of
+// it but the errors: a recording of a long play has millions of lines, and a parsed command
+// is some hundreds of bytes. A script that passes is then run a line at a time (ScriptLines).
+void checkScript(std::string_view text, int fps, std::vector<ScriptError>& errors);
+
+// A script's commands, parsed one line at a time as they are asked for; the text must outlive
+// it. A leading byte-order mark is skipped.
+class ScriptLines {
+  public:
+    explicit ScriptLines(std::string_view text) : text_(text) {}
+    // The next command; false at the end of the script.  Lines with errors are skipped (a
+    // script run this way has been checked first).
+    bool next(Command& out);
+    // The next command, or false with the error of the next line that has one (`error` empty
+    // at the end of the script); `lineNo` is the line read last.
+    bool next(Command& out, std::string& error, int& lineNo);
+
+  private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    int line_ = 0;
+    bool started_ = false;
+};
+
 // Parses one line of a script (1-based `lineNo`), as parseScript would after the lines before
 // it; `started` says whether a `start` came before, and is set by one. Returns false with
 // `error` on a syntax error, and also for a blank or comment line (then `error` is empty).
@@ -175,17 +200,24 @@ bool parseLine(std::string_view line, int lineNo, bool& started, Command& out, s
 // The most frames one command may run: `frames N`, and `wait S` or `until ... within S` at the
 // run's frame rate. A script cannot ask for a run that would not end.
 inline constexpr uint64_t kMaxFrames = 100000000;
+// The window sizes a script's `size` (and --size) takes, in pixels, each side.
+inline constexpr int kMinWindow = 64, kMaxWindow = 16384;
 // The most distinct probes (by tag and name) one script may use: every probe in a trigger meets
 // every other there, so the cost of a physics step grows with their square.
 inline constexpr size_t kMaxProbes = 256;
 // Adds an error for each wait or until whose seconds come to more than kMaxFrames at `fps`.
 void checkFrameLimits(const std::vector<Command>& commands, int fps,
                       std::vector<ScriptError>& errors);
+// The error of one such command, or empty.
+std::string frameLimitError(const Command& c, int fps);
 
-// The quoted text that starts at raw[pos] (a `"`), unescaped; `end` is set past its closing
-// quote. Returns false when it is not closed or has an unknown escape.
+// The quoted text that starts at raw[pos] (a `"`), unescaped (`\"`, `\\`, and `\n` for a line
+// break); `end` is set past its closing quote. Returns false when it is not closed or has an
+// unknown escape.
 bool readQuoted(std::string_view raw, size_t pos, std::string& out, size_t& end);
-// Writes text in double quotes, escaping `"` and `\` as scripts do.
+// Writes text in double quotes, escaping `"` and `\` as scripts do (the trace's way).
 std::string quote(std::string_view text);
+// As quote(), with a line break written `\n`, so the text stays on one line of a script.
+std::string quoteLine(std::string_view text);
 
 }  // namespace coal::app

@@ -999,6 +999,31 @@ float World::vehicleSpeed(VehicleId id) const {
     return rb.getLinearVelocity().dot(forward);
 }
 
+void World::putBack(VehicleId id, const Pose& pose) {
+    Impl::Vehicle* v = impl_->vehicle(id);
+    if (!v) return;
+    Impl::Body& b = *impl_->bodies[v->body - 1];
+    btRigidBody& rb = *b.rb;
+    rb.setWorldTransform(toBt(pose));
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    rb.clearForces();
+    v->bt->resetSuspension();
+    for (int i = 0; i < v->bt->getNumWheels(); ++i) {
+        btWheelInfo& w = v->bt->getWheelInfo(i);
+        w.m_deltaRotation = 0;
+        w.m_rotation = 0;
+        v->bt->updateWheelTransform(i, true);
+    }
+    if (b.inWorld) {
+        rb.activate(true);
+        impl_->world.updateSingleAabb(&rb);
+    }
+}
+
 size_t World::wheelCount(VehicleId id) const {
     const Impl::Vehicle* v = impl_->vehicle(id);
     return v ? static_cast<size_t>(v->bt->getNumWheels()) : 0;

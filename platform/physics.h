@@ -155,6 +155,9 @@ class World {
     // throttle; positive steer turns towards +X (right), less lock the faster the vehicle goes.
     void setVehicleInput(VehicleId vehicle, float throttle, float brake, float steer);
     float vehicleSpeed(VehicleId vehicle) const;  // m/s along the chassis forward axis
+    // Puts the vehicle down at `pose` standing still: the body teleported with no speed or
+    // spin left, the suspension at rest, the wheels not turning.
+    void putBack(VehicleId vehicle, const Pose& pose);
 
     // Each wheel's pose in the world as of the last step: on the ground under suspension,
     // turned by steering and spinning with the road. The wheel's axle is its local X axis.

@@ -17,8 +17,10 @@
 // defaults must find them when it reads them back, or it would start with everything off.
 //
 // Threading: a store is used from one thread. Reads come from the in-memory map and are not
-// synchronised with writes. One process owns the file; another process's writes are seen on the
-// next open.
+// synchronised with writes. One store owns the file, by an flock() on it held while it is open
+// (SQLite's own locks are byte ranges taken with fcntl(), which never meet an flock()); a store
+// that finds it owned reads it once through a read-only connection, which sees the owner's WAL,
+// and holds its own writes in memory.
 #include "platform/store.h"
 
 #include <sqlite3.h>
@@ -34,6 +36,9 @@
 #include <utility>
 
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/portable.h"
@@ -171,6 +176,15 @@ int bindText(sqlite3_stmt* st, int index, std::string_view text) {
                                SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// Whether the file system holding `file` has too little room left for SQLite's -shm and -wal.
+bool diskFull(const std::filesystem::path& file, int err) {
+    if (err == ENOSPC || err == EDQUOT) return true;
+    struct statvfs fs {};
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    return ::statvfs(dir.c_str(), &fs) == 0 &&
+           static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 64 * 1024;
+}
+
 // Every warning is one line: a line break inside (SQLite's integrity report has them) becomes
 // "; ".
 void emit(const SettingsStore::Warn& warn, std::string line) {
@@ -191,6 +205,7 @@ struct SettingsStore::Impl {
     sqlite3_stmt* eraseAll = nullptr;
     std::string lastError;
     int lastCode = SQLITE_OK;  // the result code of the last failure while opening
+    int lastErrno = 0;         // and the system's error behind it, if any
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -210,6 +225,7 @@ struct SettingsStore::Impl {
 
     Verdict fail(int rc, std::string& why) {
         lastCode = rc;
+        lastErrno = db ? sqlite3_system_errno(db) : 0;
         why = error();
         if (why.empty() || why == "not an error") why = sqlite3_errstr(rc);
         return isContentError(rc) ? Verdict::NotStore : Verdict::Failed;
@@ -504,7 +520,41 @@ struct SettingsStore::Impl {
     }
 };
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore() {
+    // SQLite's own locks go with its connection; the ownership goes last, once it is closed.
+    impl_.reset();
+    release();
+}
+
+void SettingsStore::release() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+SettingsStore::Claim SettingsStore::claim(const std::filesystem::path& file) {
+    release();
+    // Non-blocking, so a FIFO put there since the check cannot hold the open up.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Claim::NoFile;  // SQLite will say why
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Claim::NotRegular;
+    }
+    // flock() locks are apart from the byte-range locks SQLite takes, so they never meet.
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return Claim::Taken;
+    }
+    lockFd_ = fd;  // a file system without flock() leaves the file unowned, as before
+    return Claim::Owned;
+}
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& file, Warn warn) {
     std::unique_ptr<SettingsStore> store(new SettingsStore());
@@ -514,6 +564,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
     // No file to keep settings in: the store holds them in memory for as long as it is open.
     auto inMemory = [&](const std::string& what) {
         store->impl_.reset();
+        store->release();
         store->values_.clear();
         emit(store->warn_, head + what +
                                "; the game runs on defaults and settings changed now will not be "
@@ -532,10 +583,38 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
     if (std::filesystem::is_directory(file, ec)) {
         return inMemory("is a directory, not a file; rename or remove it");
     }
+    // Only a regular file is a store: SQLite would wait for ever to open a FIFO, and a device
+    // or a socket holds no settings.
+    const auto notRegular = [&] {
+        return inMemory(
+            "is not a regular file (a FIFO, a device or a socket); rename or remove it");
+    };
+    if (std::filesystem::exists(std::filesystem::status(file, ec)) &&
+        !std::filesystem::is_regular_file(file, ec))
+        return notRegular();
 
     std::string why, note;
-    bool readOnly = false;
+    bool readOnly = false, full = false, taken = false;
     for (int attempt = 0;; ++attempt) {
+        // One copy of the game owns the file; another one only reads it (see store.h).
+        const Claim claim = store->claim(file);
+        if (claim == Claim::NotRegular) return notRegular();
+        if (claim == Claim::Taken) {
+            taken = true;
+            store->impl_ = std::make_unique<Impl>();
+            store->values_.clear();
+            why.clear();
+            note.clear();
+            const Verdict v =
+                store->impl_->connect(file, Access::ReadOnly, store->values_, why, note, readOnly);
+            store->impl_.reset();
+            if (v != Verdict::Ok) {
+                // Never moved aside: the file is the other copy's.
+                return inMemory("is in use by another copy of the game and cannot be read (" + why +
+                                "); close the other copy");
+            }
+            break;
+        }
         store->impl_ = std::make_unique<Impl>();
         store->values_.clear();
         why.clear();
@@ -543,6 +622,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         Verdict v =
             store->impl_->connect(file, Access::ReadWrite, store->values_, why, note, readOnly);
         if (v == Verdict::Failed && isAccessError(store->impl_->lastCode)) {
+            full = diskFull(file, store->impl_->lastErrno);
             // The file or its folder refuses writes; what it holds can still be read.
             const std::string writeWhy = why;
             for (Access a : {Access::ReadOnly, Access::Immutable}) {
@@ -563,6 +643,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         store->impl_.reset();  // closed before anything is moved
         store->values_.clear();
         if (v == Verdict::NotStore && attempt == 0) {
+            store->release();
             bool moved = false;
             const std::string msg = Impl::moveAside(file, why, moved);
             if (!moved) {
@@ -571,7 +652,28 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
             emit(store->warn_, msg);
             continue;
         }
+        store->release();
         return inMemory("cannot be opened (" + why + "); check the file and its folder");
+    }
+    if (taken) {
+        // Writes would only fight the other copy's, which keeps its own progress: they live
+        // in memory, and the values stay those the file held when this copy started.
+        std::string line = head +
+                           "is in use by another copy of the game; its settings are loaded, but "
+                           "settings changed now will not be kept: close the other copy and "
+                           "start this one again to keep them";
+        if (!note.empty()) line += "; it also " + note;
+        emit(store->warn_, line);
+        return store;
+    }
+    if (readOnly && full) {
+        store->impl_.reset();
+        std::string line = head +
+                           "has no room to grow: the disk is full; its settings are loaded, but "
+                           "settings changed now will not be kept: free some disk space";
+        if (!note.empty()) line += "; it also " + note;
+        emit(store->warn_, line);
+        return store;
     }
     if (readOnly) {
         // Read once; writes would only fail, so they live in memory from here on.

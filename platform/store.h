@@ -27,9 +27,13 @@ class SettingsStore {
     // Opens or creates the store file (and its folder). A file that is not a valid store is moved
     // aside beside it (never deleted) with a warning, and a fresh empty store is created. A valid
     // file that cannot be written (read-only file, folder or media) is read and kept in memory.
-    // When no file can be used at all (no folder, a directory in the way, locked by another
-    // program), the store starts empty in memory. Either way one warning says that changes will
-    // not be kept, and `keeps()` is false. Never null.
+    // When no file can be used at all (no folder, a directory, a FIFO or a device in the way,
+    // locked by another program), the store starts empty in memory. Either way one warning says
+    // that changes will not be kept, and `keeps()` is false. Never null.
+    //
+    // One store owns its file at a time (an flock() held while it is open): a second copy of
+    // the game on the same file reads what the file holds and keeps its own changes in memory
+    // only, with one warning that says so; so neither copy writes over the other's progress.
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file, Warn warn);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -71,6 +75,9 @@ class SettingsStore {
     SettingsStore() = default;
     void hold(std::string_view key, const StoredValue& v);
     void notKept(const std::string& what, int rc);
+    enum class Claim { Owned, Taken, NotRegular, NoFile };
+    Claim claim(const std::filesystem::path& file);  // takes the file's ownership
+    void release();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::map<std::string, StoredValue, std::less<>> values_;
@@ -78,6 +85,7 @@ class SettingsStore {
     Warn warn_;
     WriteObserver observer_;
     bool failing_ = false;  // the last write failed and said so
+    int lockFd_ = -1;       // holds the file's ownership while open
     std::vector<std::string> warned_;
 };
 

@@ -22,6 +22,10 @@ struct LevelBuild {
     // Each level plays in its own square of flat drivable ground (y = 0), 400 m wide, centred
     // here, so that levels never collide with each other's objects.
     Vec3 origin;
+    // The level's scenery, under the world beside its objects (a cut-scene that hides those
+    // still shows the place), active only while this level is the one played. Made by the
+    // first levelScenery() call.
+    SceneObject* scenery = nullptr;
 };
 
 // The level builders, one per level index. The level scenes call the ones they hold:

@@ -125,8 +125,8 @@ std::vector<SceneObject*> tyres(Engine& e, SceneObject* v, const char* name) {
 // ---------------------------------------------------------------------------------------------
 // The look of the levels on foot.
 
-SceneObject* scenery(LevelBuild& b, const char* name) {
-    return group(b.engine, b.world, name, b.origin, 330);
+SceneObject* scenery(LevelBuild& b, const char* name, bool cave = false) {
+    return levelScenery(b, name, cave);
 }
 
 // The player's own lamp on the helmet, for the dark of the mine.
@@ -152,7 +152,7 @@ void hide(SceneObject* o) {
 
 // The mine's own hall round a straight course along Z: rock walls, a roof, lamps.
 void mineTunnel(LevelBuild& b, float from, float to, uint32_t seed) {
-    SceneObject* g = scenery(b, "Scenery");
+    SceneObject* g = scenery(b, "Scenery", true);
     tunnel(b.engine, g, {4, 0, from}, {4, 0, to}, 24, 10, seed);
     road(b.engine, g, {4, 0, from + 4}, {4, 0, to - 4}, 10, paint::kTrack, false);
 }
@@ -200,16 +200,7 @@ void buildLevel0(LevelBuild& b) {
         vehicle(e, root, {"Truck", "Truck", truckAt, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
     SceneObject* trail = footsteps(e, root, "Footsteps", {0, 0, 1.5f}, {1.2f, 0, 29});
 
-    if (!e.drawn()) return;
-    // The look: the mine's yard, the truck parked at its edge.
-    dressVehicle(e, truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::None);
-    footprints(trail);
-    if (SceneObject* arrow = b.controller->level1Arrow.get()) {
-        SceneObject* aim = e.create("ArrowAim", arrow);
-        aim->rotation =
-            Quat::lookRotation((b.origin + truckAt + Vec3{0, 1.5f, 0}) - arrow->worldPosition());
-        pointerArrow(e, aim, 1.8f);
-    }
+    // The mine's yard, the truck parked at its edge.
     SceneObject* g = scenery(b, "Scenery");
     patch(e, g, {2, 0, 18}, {30, 50}, paint::kGravel);
     road(e, g, truckAt + Vec3{0, 0, 6}, truckAt + Vec3{0, 0, 120}, 9, paint::kTrack, false);
@@ -222,13 +213,24 @@ void buildLevel0(LevelBuild& b) {
     SceneObject* dumper = e.create("ParkedDumper", g);
     dumper->position = {13, 0, 34};
     dumper->rotation = yaw(-15);
-    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
+    dumper->addBox({2.6f, 3.0f, 7}, {0, 1.7f, 0});
     fence(e, g, {-18, 0, -6}, {18, 0, -6});
     fence(e, g, {18, 0, -6}, {18, 0, 44});
     for (float z : {-2.0f, 22.0f, 44.0f})
         lampPost(e, g, {8, 0, z}, false);
     flag(e, g, {-6, 0, -3}, paint::kSafety, false);
     countryside(e, g, 7, false, {{0, 0, -10}, {0, 0, 45}, truckAt + Vec3{0, 0, 120}});
+
+    if (!e.drawn()) return;
+    dressVehicle(e, truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::None);
+    footprints(trail);
+    if (SceneObject* arrow = b.controller->level1Arrow.get()) {
+        SceneObject* aim = e.create("ArrowAim", arrow);
+        aim->rotation =
+            Quat::lookRotation((b.origin + truckAt + Vec3{0, 1.5f, 0}) - arrow->worldPosition());
+        pointerArrow(e, aim, 1.8f);
+    }
+    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
 
     // The opening, before the level's objects are out: over the yard down to the truck.
     const Vec3 truckWorld = b.origin + truckAt;
@@ -282,16 +284,17 @@ void vestLook(Engine& e, SceneObject* vest, Colour colour) {
 void shop(Engine& e, SceneObject* g, Vec3 at) {
     const Colour walls{0.86f, 0.82f, 0.74f, 1};
     const float h = 4;
-    SceneObject* s = piece(e, g, "Shop", Shape::Box, at + Vec3{0, h + 0.15f, 2}, {15, 0.3f, 12},
+    SceneObject* s = solid(e, g, "Shop", Shape::Box, at + Vec3{0, h + 0.15f, 2}, {15, 0.3f, 12},
                            paint::kDarkSteel);
-    part(e, s, Shape::Box, {0, -h - 0.13f, 0}, {14, 0.04f, 11}, {0.55f, 0.50f, 0.45f, 1});
-    part(e, s, Shape::Box, {0, -h / 2, 5.5f}, {14, h, 0.3f}, walls);
-    part(e, s, Shape::Box, {7, -h / 2, 0}, {0.3f, h, 11}, walls);
-    part(e, s, Shape::Box, {0, -h / 2, -5.5f}, {14, h, 0.3f}, walls);
+    solidPart(e, s, Shape::Box, {0, -h / 2, 5.5f}, {14, h, 0.3f}, walls);
+    solidPart(e, s, Shape::Box, {7, -h / 2, 0}, {0.3f, h, 11}, walls);
+    solidPart(e, s, Shape::Box, {0, -h / 2, -5.5f}, {14, h, 0.3f}, walls);
     // The side to the road, with its door.
-    part(e, s, Shape::Box, {-7, -h / 2, -3.5f}, {0.3f, h, 4}, walls);
-    part(e, s, Shape::Box, {-7, -h / 2, 3.5f}, {0.3f, h, 4}, walls);
-    part(e, s, Shape::Box, {-7, -0.6f, 0}, {0.3f, 1.2f, 3}, walls);
+    solidPart(e, s, Shape::Box, {-7, -h / 2, -3.5f}, {0.3f, h, 4}, walls);
+    solidPart(e, s, Shape::Box, {-7, -h / 2, 3.5f}, {0.3f, h, 4}, walls);
+    solidPart(e, s, Shape::Box, {-7, -0.6f, 0}, {0.3f, 1.2f, 3}, walls);
+    if (!e.drawn()) return;
+    part(e, s, Shape::Box, {0, -h - 0.13f, 0}, {14, 0.04f, 11}, {0.55f, 0.50f, 0.45f, 1});
     glow(e, s, Shape::Box, {-7.3f, 0.6f, 0}, {0.2f, 1.0f, 5}, {0.2f, 0.55f, 0.9f, 1});
     // Shelves of boxes along the back wall, a poster of the gear beside them.
     for (float y : {0.6f, 1.5f, 2.4f}) {
@@ -323,6 +326,7 @@ void buildLevel2(LevelBuild& b) {
     course(e, cps, m->checkpoints, 6, {0, 0, -100}, 40);
     m->truck =
         vehicle(e, root, {"Truck", "Truck", {0, 0, -115}, 0, 6000, {2.4f, 1.6f, 6.0f}, true});
+    recoverAlong(&*m->truck, m->checkpoints);
 
     SceneObject* drive = drivingControls(e, b.controls, "TruckControls", m->truck.get());
     SceneObject* truckCam = e.create("TruckCamera", m->truck.get());
@@ -369,6 +373,16 @@ void buildLevel2(LevelBuild& b) {
     sound->addSound("wear");
     m->wearBtnSound = sound;
 
+    // The road up to the shop and the country round it.
+    SceneObject* g = scenery(b, "Scenery");
+    std::vector<Vec3> points;
+    for (int i = 0; i < 6; ++i)
+        points.push_back({0, 0, -100 + 40.0f * static_cast<float>(i)});
+    roadAlong(e, g, points, {0, 0, -115}, 10, paint::kAsphalt, true);
+    road(e, g, {0, 0, 100}, dress->position + Vec3{-8, 0, 0}, 8, paint::kAsphalt, false);
+    shop(e, g, dress->position);
+    countryside(e, g, 22, false, {{0, 0, -130}, {0, 0, 130}, dress->position});
+
     if (!e.drawn()) return;
     // The look: the truck with its own camera behind, the road up to the shop, and inside the
     // shop the counter with the gear on it.
@@ -384,14 +398,6 @@ void buildLevel2(LevelBuild& b) {
     vestLook(e, &*m->redVest, paint::kRed);
     vestLook(e, &*m->yellowVest, {0.85f, 0.95f, 0.20f, 1});
     vestLook(e, &*m->orangeVest, paint::kOrange);
-    SceneObject* g = scenery(b, "Scenery");
-    std::vector<Vec3> points;
-    for (int i = 0; i < 6; ++i)
-        points.push_back({0, 0, -100 + 40.0f * static_cast<float>(i)});
-    roadAlong(e, g, points, {0, 0, -115}, 10, paint::kAsphalt, true);
-    road(e, g, {0, 0, 100}, dress->position + Vec3{-8, 0, 0}, 8, paint::kAsphalt, false);
-    shop(e, g, dress->position);
-    countryside(e, g, 22, false, {{0, 0, -130}, {0, 0, 130}, dress->position});
 }
 
 // Level 4: walk to the dumper truck, board it and drive the course.
@@ -425,6 +431,7 @@ void buildLevel4(LevelBuild& b) {
 
     SceneObject* cps = e.create("Checkpoints", root);
     course(e, cps, m->checkpoints, 4, {4, 0, 35}, 40);
+    recoverAlong(dumper, m->checkpoints);
 
     SceneObject* arrow = e.create("TruckArrow", root);
     arrow->position = {4, 5, 28};
@@ -437,6 +444,7 @@ void buildLevel4(LevelBuild& b) {
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
+    mineTunnel(b, -14, 180, 41);
 
     if (!e.drawn()) return;
     // The look: the dumper in the tunnel, its door open to the player until boarded.
@@ -448,7 +456,6 @@ void buildLevel4(LevelBuild& b) {
     downArrow(e, arrow);
     chaseCamera(e, driving, dumper);
     headLamp(e, foot.walker);
-    mineTunnel(b, -14, 180, 41);
 }
 
 // Level 5: board the mining machine, drive the rotor into the coal face and mine.
@@ -535,6 +542,7 @@ void buildLevel5(LevelBuild& b) {
     m->vehicleController = driving;
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
+    mineTunnel(b, -14, 49, 51);
 
     if (!e.drawn()) return;
     // The look: the machine, its rotor, the coal flying off the face it cuts.
@@ -559,7 +567,6 @@ void buildLevel5(LevelBuild& b) {
     pointerArrow(e, aim, 2.2f);
     chaseCamera(e, driving, machine);
     headLamp(e, foot.walker);
-    mineTunnel(b, -14, 49, 51);
 }
 
 // Level 6: walk to the parked dumper truck, board it and drive it back.
@@ -603,6 +610,7 @@ void buildLevel6(LevelBuild& b) {
     holder->setActive(false);
     m->checkPointHolder = holder;
     course(e, holder, m->checkpoints, 5, {park.x, 0, park.z + 15}, 40);
+    recoverAlong(truck, m->checkpoints);
 
     SceneObject* driving = e.create("DumperVehicleControls", b.controls);
     driving->setActive(false);
@@ -618,6 +626,7 @@ void buildLevel6(LevelBuild& b) {
     m->screenFaderForCoal = fader(e, b.controls, "ScreenFaderForCoal");
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
+    mineTunnel(b, -14, 220, 61);
 
     if (!e.drawn()) return;
     // The look: the parked dumper the player walks to, and its drivable twin.
@@ -632,7 +641,6 @@ void buildLevel6(LevelBuild& b) {
     footprints(&*m->footSteps);
     chaseCamera(e, driving, truck);
     headLamp(e, foot.walker);
-    mineTunnel(b, -14, 220, 61);
 }
 
 }  // namespace coal::game

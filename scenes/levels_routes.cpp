@@ -120,18 +120,16 @@ void dressDriven(Engine& e, SceneObject* v, Build kind, Vec3 chassis, const Look
     chaseCamera(e, v, v);
 }
 
-SceneObject* scenery(LevelBuild& b, const char* name) {
-    return group(b.engine, b.world, name, b.origin, 330);
+SceneObject* scenery(LevelBuild& b, const char* name, bool cave = false) {
+    return levelScenery(b, name, cave);
 }
 
-// The road along a course and the country round it.
+// The road along a course and the country round it, clear of the way the road takes.
 SceneObject* routeScenery(LevelBuild& b, const Course& c, const Look& look, uint32_t seed) {
     Engine& e = b.engine;
-    SceneObject* g = scenery(b, "Scenery");
+    SceneObject* g = scenery(b, "Scenery", look.cave);
     roadAlong(e, g, c.points, c.start, 10, look.surface, look.markings);
-    std::vector<Vec3> clear = c.points;
-    clear.insert(clear.begin(), c.start);
-    if (!look.cave) countryside(e, g, seed, look.windy, clear);
+    if (!look.cave) countryside(e, g, seed, look.windy, courseWay(c.points, c.start));
     return g;
 }
 
@@ -147,26 +145,36 @@ SceneObject* standIn(Engine& e, SceneObject* cut, const char* name, Vec3 at, flo
 }
 
 void fuelStation(Engine& e, SceneObject* g, Vec3 at) {
-    SceneObject* station = building(e, g, "FuelShop", at + Vec3{12, 0, 8}, {10, 4, 7},
-                                    paint::kWhite, paint::kRed, -90);
-    (void)station;
+    building(e, g, "FuelShop", at + Vec3{12, 0, 8}, {10, 4, 7}, paint::kWhite, paint::kRed, -90);
     SceneObject* canopy =
-        piece(e, g, "FuelCanopy", Shape::Box, at + Vec3{0, 5.6f, 0}, {9, 0.5f, 12}, paint::kWhite);
-    part(e, canopy, Shape::Box, {0, -0.35f, 0}, {9.1f, 0.25f, 12.1f}, paint::kRed);
+        solid(e, g, "FuelCanopy", Shape::Box, at + Vec3{0, 5.6f, 0}, {9, 0.5f, 12}, paint::kWhite);
+    if (e.drawn()) part(e, canopy, Shape::Box, {0, -0.35f, 0}, {9.1f, 0.25f, 12.1f}, paint::kRed);
     for (float x : {-4.0f, 4.0f})
         for (float z : {-5.5f, 5.5f})
-            part(e, canopy, Shape::Box, {x, -2.8f, z}, {0.35f, 5.4f, 0.35f}, paint::kWhite);
+            solidPart(e, canopy, Shape::Box, {x, -2.8f, z}, {0.35f, 5.4f, 0.35f}, paint::kWhite);
     for (float z : {-2.5f, 2.5f}) {
-        SceneObject* pump = piece(e, g, "FuelPump", Shape::Box, at + Vec3{6, 0.9f, z},
+        SceneObject* pump = solid(e, g, "FuelPump", Shape::Box, at + Vec3{6, 0.9f, z},
                                   {0.7f, 1.8f, 1.0f}, paint::kRed);
-        glow(e, pump, Shape::Box, {-0.36f, 0.3f, 0}, {0.04f, 0.4f, 0.6f}, {0.5f, 0.9f, 1, 1});
+        if (e.drawn())
+            glow(e, pump, Shape::Box, {-0.36f, 0.3f, 0}, {0.04f, 0.4f, 0.6f}, {0.5f, 0.9f, 1, 1});
     }
-    SceneObject* sign = piece(e, g, "FuelSign", Shape::Cylinder, at + Vec3{-8, 4, -14},
+    SceneObject* sign = solid(e, g, "FuelSign", Shape::Cylinder, at + Vec3{-8, 4, -14},
                               {0.3f, 8, 0.3f}, paint::kSteel);
-    glow(e, sign, Shape::Box, {0, 3.5f, 0}, {2.6f, 1.8f, 0.3f}, {0.95f, 0.3f, 0.2f, 1});
+    if (e.drawn())
+        glow(e, sign, Shape::Box, {0, 3.5f, 0}, {2.6f, 1.8f, 0.3f}, {0.95f, 0.3f, 0.2f, 1});
     patch(e, g, at + Vec3{6, 0, 2}, {26, 30}, paint::kAsphalt);
     for (float z : {-14.0f, 14.0f})
         lampPost(e, g, at + Vec3{-7, 0, z}, false);
+}
+
+// A machine parked for good: a box of its chassis and cab, solid, to be dressed where drawn.
+SceneObject* parked(Engine& e, SceneObject* g, const char* name, Vec3 at, float yawDeg,
+                    Vec3 chassis) {
+    SceneObject* v = e.create(name, g);
+    v->position = at;
+    v->rotation = yaw(yawDeg);
+    v->addBox({chassis.x, chassis.y + 1.2f, chassis.z}, {0, (chassis.y + 1.2f) / 2 + 0.2f, 0});
+    return v;
 }
 
 // Where the mine works in the open: benches cut into a hillside, coal heaps, huts, machines.
@@ -174,7 +182,7 @@ void miningArea(Engine& e, SceneObject* g, Vec3 at, bool windy) {
     patch(e, g, at + Vec3{0, 0, 10}, {80, 70}, paint::kDirt);
     for (int k = 0; k < 4; ++k) {
         const float f = static_cast<float>(k);
-        piece(e, g, "Bench", Shape::Box, at + Vec3{26 + f * 6, 1.5f + f * 3, 30 + f * 5},
+        solid(e, g, "Bench", Shape::Box, at + Vec3{26 + f * 6, 1.5f + f * 3, 30 + f * 5},
               {60 - f * 10, 3 + f * 6, 20 - f * 2}, {0.52f - f * 0.03f, 0.42f, 0.30f, 1});
     }
     heap(e, g, at + Vec3{-12, 0, 28}, {9, 3.5f, 8}, paint::kCoal);
@@ -184,18 +192,16 @@ void miningArea(Engine& e, SceneObject* g, Vec3 at, bool windy) {
              paint::kDarkSteel, 90);
     building(e, g, "SiteHut", at + Vec3{-26, 0, 4}, {8, 3, 4}, {0.30f, 0.50f, 0.72f, 1},
              paint::kDarkSteel, 90);
-    SceneObject* digger = e.create("ParkedExcavator", g);
-    digger->position = at + Vec3{6, 0, 30};
-    digger->rotation = yaw(-140);
-    dressVehicle(e, digger, Build::Excavator, {3, 2, 5}, Driver::None);
-    SceneObject* dumper = e.create("ParkedDumper", g);
-    dumper->position = at + Vec3{-6, 0, 16};
-    dumper->rotation = yaw(30);
-    dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
+    SceneObject* digger = parked(e, g, "ParkedExcavator", at + Vec3{6, 0, 30}, -140, {3, 2, 5});
+    SceneObject* dumper = parked(e, g, "ParkedDumper", at + Vec3{-6, 0, 16}, 30, {2.6f, 1.8f, 7});
+    if (e.drawn()) {
+        dressVehicle(e, digger, Build::Excavator, {3, 2, 5}, Driver::None);
+        dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
+    }
     for (float x : {-18.0f, 22.0f}) {
-        SceneObject* tower = piece(e, g, "FloodLight", Shape::Cylinder, at + Vec3{x, 6, 0},
+        SceneObject* tower = solid(e, g, "FloodLight", Shape::Cylinder, at + Vec3{x, 6, 0},
                                    {0.3f, 12, 0.3f}, paint::kSteel);
-        glow(e, tower, Shape::Box, {0, 6.2f, 0}, {2.4f, 1, 0.4f}, paint::kLamp);
+        if (e.drawn()) glow(e, tower, Shape::Box, {0, 6.2f, 0}, {2.4f, 1, 0.4f}, paint::kLamp);
     }
     flag(e, g, at + Vec3{-20, 0, -12}, paint::kOrange, windy);
     flag(e, g, at + Vec3{-16, 0, -12}, paint::kSafety, windy);
@@ -207,11 +213,21 @@ void conveyorBelt(Engine& e, SceneObject* belt, float length) {
     // From the hopper's mouth up to over the bin's.
     const float low = 1.8f, rise = 3.5f, mid = low + rise / 2;
     const float slope = std::atan2(rise, length);
-    SceneObject* frame = e.create("BeltFrame", belt);
-    frame->position = {0, mid, 0};
-    frame->rotation = Quat::axisAngle({1, 0, 0}, -slope);
-    Visual& v = frame->addVisual(Shape::Box, {2.2f, 0.35f, length}, paint::kSteel);
-    v.part = true;
+    SceneObject* frame = solidPart(e, belt, Shape::Box, {0, mid, 0}, {2.2f, 0.35f, length},
+                                   paint::kSteel, Quat::axisAngle({1, 0, 0}, -slope));
+    frame->name = "BeltFrame";
+    for (int k = 0; k < 5; ++k) {
+        const float z = -length / 2 + length * static_cast<float>(k) / 4;
+        const float h = mid + std::tan(slope) * z - 0.15f;  // up to the frame's underside
+        solidPart(e, belt, Shape::Box, {0, h / 2, z}, {1.8f, h, 0.3f}, paint::kDarkSteel);
+    }
+    // The hopper it is fed from at the low end, the bin it drops into at the high end, both
+    // standing on the floor.
+    solidPart(e, belt, Shape::Box, {0, 1.1f, -length / 2 - 1.4f}, {3.6f, 2.2f, 3}, paint::kSafety);
+    const float bin = low + rise - 0.5f;
+    solidPart(e, belt, Shape::Box, {0, bin / 2, length / 2 + 1.6f}, {3.2f, bin, 3.2f},
+              paint::kDarkSteel);
+    if (!e.drawn()) return;
     part(e, frame, Shape::Box, {0, 0.2f, 0}, {1.6f, 0.06f, length}, paint::kTyre);
     for (float x : {-1.0f, 1.0f})
         part(e, frame, Shape::Box, {x * 1.05f, 0.35f, 0}, {0.1f, 0.35f, length}, paint::kSafety);
@@ -224,17 +240,6 @@ void conveyorBelt(Engine& e, SceneObject* belt, float length) {
         lump->visual->motion.amount = length;
         lump->visual->motion.rest = length * static_cast<float>(k) / 14;
     }
-    for (int k = 0; k < 5; ++k) {
-        const float z = -length / 2 + length * static_cast<float>(k) / 4;
-        const float h = mid + std::tan(slope) * z - 0.15f;  // up to the frame's underside
-        part(e, belt, Shape::Box, {0, h / 2, z}, {1.8f, h, 0.3f}, paint::kDarkSteel);
-    }
-    // The hopper it is fed from at the low end, the bin it drops into at the high end, both
-    // standing on the floor.
-    part(e, belt, Shape::Box, {0, 1.1f, -length / 2 - 1.4f}, {3.6f, 2.2f, 3}, paint::kSafety);
-    const float bin = low + rise - 0.5f;
-    part(e, belt, Shape::Box, {0, bin / 2, length / 2 + 1.6f}, {3.2f, bin, 3.2f},
-         paint::kDarkSteel);
 }
 
 void dumperPad(Engine& e, SceneObject* pad) {
@@ -252,19 +257,28 @@ void dumperPad(Engine& e, SceneObject* pad) {
 void refinery(Engine& e, SceneObject* r, bool windy) {
     r->scale = {1, 1, 1};
     const Colour tank{0.80f, 0.80f, 0.78f, 1};
+    for (int k = 0; k < 3; ++k)
+        solidPart(e, r, Shape::Cylinder, {4 + 8.0f * static_cast<float>(k), 4, -9}, {7, 8, 7},
+                  tank);
+    SceneObject* cols[2];
+    for (int k = 0; k < 2; ++k)
+        cols[k] = solidPart(e, r, Shape::Cylinder, {6 + 10.0f * static_cast<float>(k), 10, 6},
+                            {2.6f, 20, 2.6f}, paint::kSteel);
+    SceneObject* stack =
+        solidPart(e, r, Shape::Cylinder, {20, 14, 8}, {1.6f, 28, 1.6f}, {0.70f, 0.25f, 0.20f, 1});
+    solidPart(e, r, Shape::Box, {12, 2.5f, 0}, {22, 0.6f, 0.6f}, paint::kSteel);
+    solidPart(e, r, Shape::Box, {12, 3.5f, -3}, {0.6f, 0.6f, 12}, paint::kSteel);
+    building(e, r, "RefineryOffice", {-6, 0, 10}, {9, 6, 7}, paint::kWhite, paint::kDarkSteel);
+    // The coal drop: a hopper by the road.
+    solidPart(e, r, Shape::Box, {-8, 2, -4}, {5, 4, 5}, paint::kDarkSteel);
+    heap(e, r, {-8, 0, -10}, {5, 2, 4}, paint::kCoal);
+    if (!e.drawn()) return;
     Visual& base = r->addVisual(Shape::Box, {34, 0.3f, 30}, paint::kGravel);
     base.center = {8, 0.15f, 0};
-    for (int k = 0; k < 3; ++k)
-        part(e, r, Shape::Cylinder, {4 + 8.0f * static_cast<float>(k), 4, -9}, {7, 8, 7}, tank);
-    for (int k = 0; k < 2; ++k) {
-        SceneObject* col = part(e, r, Shape::Cylinder, {6 + 10.0f * static_cast<float>(k), 10, 6},
-                                {2.6f, 20, 2.6f}, paint::kSteel);
+    for (SceneObject* col : cols)
         for (int ring = 0; ring < 4; ++ring)
             part(e, col, Shape::Cylinder, {0, -7 + 4.5f * static_cast<float>(ring), 0},
                  {3.0f, 0.3f, 3.0f}, paint::kDarkSteel);
-    }
-    SceneObject* stack =
-        part(e, r, Shape::Cylinder, {20, 14, 8}, {1.6f, 28, 1.6f}, {0.70f, 0.25f, 0.20f, 1});
     SceneObject* smoke = e.create("StackSmoke", stack);
     smoke->position = {0, 14.5f, 0};
     smoke->rotation = Quat::axisAngle({1, 0, 0}, -1.5707963f);  // +Z up
@@ -278,27 +292,24 @@ void refinery(Engine& e, SceneObject* r, bool windy) {
     fx.speed = 2.2f;
     fx.spread = windy ? 0.5f : 0.25f;
     fx.gravity = -0.3f;
-    part(e, r, Shape::Box, {12, 2.5f, 0}, {22, 0.6f, 0.6f}, paint::kSteel);
-    part(e, r, Shape::Box, {12, 3.5f, -3}, {0.6f, 0.6f, 12}, paint::kSteel);
-    building(e, r, "RefineryOffice", {-6, 0, 10}, {9, 6, 7}, paint::kWhite, paint::kDarkSteel);
-    // The coal drop: a hopper by the road.
-    part(e, r, Shape::Box, {-8, 2, -4}, {5, 4, 5}, paint::kDarkSteel);
-    heap(e, r, {-8, 0, -10}, {5, 2, 4}, paint::kCoal);
 }
 
-void laboratory(Engine& e, SceneObject* lab) {
-    lab->scale = {1, 1, 1};
-    SceneObject* b = building(e, lab, "LabBuilding", {0, 0, 0}, {14, 7, 11},
-                              {0.93f, 0.94f, 0.95f, 1}, {0.25f, 0.50f, 0.70f, 1}, 180);
-    (void)b;
+// The laboratory is a building, its front to -Z, with its dish and plant on the roof (in its own
+// frame, which the building turns about Y by half a turn).
+SceneObject* laboratory(Engine& e, SceneObject* parent, Vec3 at) {
+    SceneObject* lab = building(e, parent, "Laboratory", at, {14, 7, 11}, {0.93f, 0.94f, 0.95f, 1},
+                                {0.25f, 0.50f, 0.70f, 1}, 180);
     SceneObject* dish =
-        part(e, lab, Shape::Cylinder, {4, 8.6f, 2}, {0.3f, 2.6f, 0.3f}, paint::kSteel);
-    part(e, dish, Shape::Sphere, {0, 1.4f, 0.2f}, {2.2f, 0.6f, 2.2f}, paint::kWhite,
-         Quat::axisAngle({1, 0, 0}, -0.6f));
-    part(e, lab, Shape::Box, {-5, 8, -2}, {2, 2, 2}, paint::kDarkSteel);
-    patch(e, lab, {0, 0, -12}, {22, 12}, paint::kAsphalt);
+        solidPart(e, lab, Shape::Cylinder, {-4, 8.6f, -2}, {0.3f, 2.6f, 0.3f}, paint::kSteel);
+    solidPart(e, lab, Shape::Box, {5, 8, 2}, {2, 2, 2}, paint::kDarkSteel);
     for (float x : {-8.0f, 8.0f})
-        lampPost(e, lab, {x, 0, -10}, false);
+        lampPost(e, lab, {x, 0, 10}, false);
+    if (e.drawn()) {
+        part(e, dish, Shape::Sphere, {0, 1.4f, -0.2f}, {2.2f, 0.6f, 2.2f}, paint::kWhite,
+             Quat::axisAngle({1, 0, 0}, 0.6f));
+        patch(e, lab, {0, 0, 12}, {22, 12}, paint::kAsphalt);
+    }
+    return lab;
 }
 
 // A city block: buildings in a row along a street running along Z.
@@ -337,8 +348,8 @@ void blockadeLook(Engine& e, SceneObject* block, Vec3 size) {
 
 void merchantYard(Engine& e, SceneObject* yard) {
     yard->scale = {1, 1, 1};
-    Visual& v = yard->addVisual(Shape::Box, {20, 0.08f, 22}, paint::kGravel);
-    v.center = {0, 0.04f, 0};
+    if (e.drawn())
+        yard->addVisual(Shape::Box, {20, 0.08f, 22}, paint::kGravel).center = {0, 0.04f, 0};
     heap(e, yard, {3, 0, -5}, {5, 2.2f, 5}, paint::kCoal);
     heap(e, yard, {4, 0, 4}, {4, 1.8f, 4}, paint::kCoal);
     building(e, yard, "MerchantShed", {-4, 0, 7}, {8, 4, 6}, {0.55f, 0.35f, 0.22f, 1},
@@ -347,8 +358,9 @@ void merchantYard(Engine& e, SceneObject* yard) {
     fence(e, yard, {10, 0, -11}, {10, 0, 11});
     fence(e, yard, {10, 0, 11}, {-10, 0, 11});
     SceneObject* sign =
-        part(e, yard, Shape::Cylinder, {-10, 2, -11}, {0.2f, 4, 0.2f}, paint::kSteel);
-    glow(e, sign, Shape::Box, {0, 1.8f, 0}, {2.2f, 1.2f, 0.2f}, {0.2f, 0.2f, 0.22f, 1});
+        solidPart(e, yard, Shape::Cylinder, {-10, 2, -11}, {0.2f, 4, 0.2f}, paint::kSteel);
+    if (e.drawn())
+        glow(e, sign, Shape::Box, {0, 1.8f, 0}, {2.2f, 1.2f, 0.2f}, {0.2f, 0.2f, 0.22f, 1});
 }
 
 }  // namespace
@@ -362,6 +374,7 @@ void buildLevel1(LevelBuild& b) {
     SceneObject* truck =
         vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true});
     m->truck = truck;
+    recoverAlong(truck, m->checkpoints);
     SceneObject* barrels = prop(e, truck, "TruckBarrels", {0, 2.4f, -1.8f}, {1.8f, 1, 1.8f});
     barrels->setActive(false);
     m->truckBarrels = barrels;
@@ -372,14 +385,14 @@ void buildLevel1(LevelBuild& b) {
     drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 
-    if (!e.drawn()) return;
-    // The look: the fuel station by the last checkpoint, the barrels waiting beside it.
-    dressDriven(e, truck, Build::Truck, {2.4f, 1.6f, 6}, {});
-    fuelDrums(e, barrels, -1.0f);
-    fuelDrums(e, &*m->groundBarrels, 0);
+    // The fuel station by the last checkpoint, the barrels waiting beside it.
     SceneObject* g = routeScenery(b, c, {}, 11);
     fuelStation(e, g, last + Vec3{16, 0, 0});
     road(e, g, last, last + Vec3{16, 0, 0}, 9, paint::kAsphalt, false);
+    if (!e.drawn()) return;
+    dressDriven(e, truck, Build::Truck, {2.4f, 1.6f, 6}, {});
+    fuelDrums(e, barrels, -1.0f);
+    fuelDrums(e, &*m->groundBarrels, 0);
     // The refuelling, while the level's objects are hidden: the truck at the pumps.
     SceneObject* cut = &*b.controller->CutSceneLevel2;
     const Vec3 pumps = b.origin + last + Vec3{16, 0, 0};
@@ -400,20 +413,21 @@ void buildLevel3(LevelBuild& b) {
     auto* m = e.add<Level4Manager>(*e.create("Level4Manager", site));
     Course c = course(e, site, m->checkpoints, 7, {-20, 0, -100});
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, false});
+    recoverAlong(&*m->truck, m->checkpoints);
     wayArrow(e, &*m->truck);
     wind(e, site);
     drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 
-    if (!e.drawn()) return;
-    // The look: a dirt road out to the open mine, windy.
+    // A dirt road out to the open mine, windy; the mine's huts stand back from the turn.
     Look look;
     look.surface = paint::kTrack;
     look.markings = false;
     look.windy = true;
-    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
     SceneObject* g = routeScenery(b, c, look, 33);
     const Vec3 end = c.points.back();
-    miningArea(e, g, end + Vec3{30, 0, 20}, true);
+    miningArea(e, g, end + Vec3{36, 0, 26}, true);
+    if (!e.drawn()) return;
+    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
     SceneObject* cut = &*b.controller->CutSceneLevel4;
     const Vec3 at = b.origin + end;
     standIn(e, cut, "StageTruck", at + Vec3{0, 0, 6}, 20, Build::Truck, {2.4f, 1.6f, 6});
@@ -431,6 +445,7 @@ void buildLevel7(LevelBuild& b) {
         e, site,
         {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
     m->dumperTruck = dumper;
+    recoverAlong(dumper, m->checkpoints);
     m->dumperCoal = prop(e, dumper, "DumperCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
     // The conveyor belt past the last checkpoint, off to the side of the turn-in.
@@ -449,17 +464,12 @@ void buildLevel7(LevelBuild& b) {
                                 Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 
-    if (!e.drawn()) return;
-    // The look: one hall of the mine, the course's two lanes either side of a rock wall,
-    // lamps along the walls, the belt at the end.
+    // One hall of the mine, the course's two lanes either side of a rock wall, lamps along the
+    // walls, the belt at the end.
     Look look;
     look.surface = paint::kTrack;
     look.markings = false;
     look.cave = true;
-    dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
-    coalLoad(e, &*m->dumperCoal, {1, 1.3f, 1});
-    for (SceneObject* lamp : site->children())
-        if (lamp->name == "MineLamp") mineLamp(e, lamp, {}, lamp->child(0));
     SceneObject* belt = nullptr;
     for (SceneObject* o : site->children())
         if (o->name == "ConveyorBelt") belt = o;
@@ -476,8 +486,13 @@ void buildLevel7(LevelBuild& b) {
     tunnel(e, g, {-20, 0, bottom - 30}, {-20, 0, turn}, 22, 10, 71, true, false);
     tunnel(e, g, {24, 0, c.points.back().z - 24}, {24, 0, turn}, 28, 10, 72, true, false);
     tunnel(e, g, {3.5f, 0, turn}, {3.5f, 0, far}, 72, 10, 73, false, true);
-    piece(e, g, "TunnelWall", Shape::Box, {0.5f, 5.75f, turn - 1.5f}, {17, 11.5f, 3},
+    solid(e, g, "TunnelWall", Shape::Box, {0.5f, 5.75f, turn - 1.5f}, {17, 11.5f, 3},
           shade(paint::kRock, 1.1f));
+    if (!e.drawn()) return;
+    dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
+    coalLoad(e, &*m->dumperCoal, {1, 1.3f, 1});
+    for (SceneObject* lamp : site->children())
+        if (lamp->name == "MineLamp") mineLamp(e, lamp, {}, lamp->child(0));
     SceneObject* cut = &*b.controller->CutSceneLevel8;
     const Vec3 drop = b.origin + belt->position;
     // The dumper backed up to the belt's hopper, tipping into it.
@@ -495,6 +510,7 @@ void buildLevel8(LevelBuild& b) {
     m->dumperTruck = vehicle(
         e, site,
         {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
+    recoverAlong(&*m->dumperTruck, m->checkpoints);
     wayArrow(e, &*m->dumperTruck);
     SceneObject* area =
         prop(e, site, "DumperArea", c.points.back() + Vec3{14, 0, 0}, {12, 0.1f, 12});
@@ -503,27 +519,28 @@ void buildLevel8(LevelBuild& b) {
     // Nothing offers the load button: the course's end completes the level.
     hiddenButton(e, b.controls, "LoadBtn", "load", Engine::bindingTo(*m, "OnClick_LoadBtn"));
 
-    if (!e.drawn()) return;
-    // The look: a haul road out to the dumper area's tipping pad.
+    // A haul road out to the dumper area's tipping pad, dumpers parked beyond it.
     Look look;
     look.surface = paint::kTrack;
     look.markings = false;
     look.windy = true;
-    dressDriven(e, &*m->dumperTruck, Build::Dumper, {2.6f, 1.8f, 7}, look);
     SceneObject* g = routeScenery(b, c, look, 88);
+    std::vector<SceneObject*> dumpers;
+    for (int k = 0; k < 3; ++k)
+        dumpers.push_back(parked(e, g, "ParkedDumper",
+                                 area->position + Vec3{22, 0, -12 + 10.0f * static_cast<float>(k)},
+                                 -90, {2.6f, 1.8f, 7}));
+    heap(e, g, area->position + Vec3{14, 0, 18}, {10, 4, 9}, paint::kCoal);
+    flag(e, g, area->position + Vec3{-8, 0, -9}, paint::kOrange, true);
+    if (!e.drawn()) return;
+    dressDriven(e, &*m->dumperTruck, Build::Dumper, {2.6f, 1.8f, 7}, look);
     // Scenery, so that the tipping cut-scene, which hides the level's objects, still shows it.
     SceneObject* padLook = e.create("DumperArea", g);
     padLook->position = area->position;
     dumperPad(e, padLook);
     road(e, g, c.points.back(), area->position, 10, paint::kTrack, false);
-    for (int k = 0; k < 3; ++k) {
-        SceneObject* parked = e.create("ParkedDumper", g);
-        parked->position = area->position + Vec3{22, 0, -12 + 10.0f * static_cast<float>(k)};
-        parked->rotation = yaw(-90);
-        dressVehicle(e, parked, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
-    }
-    heap(e, g, area->position + Vec3{14, 0, 18}, {10, 4, 9}, paint::kCoal);
-    flag(e, g, area->position + Vec3{-8, 0, -9}, paint::kOrange, true);
+    for (SceneObject* d : dumpers)
+        dressVehicle(e, d, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
     SceneObject* cut = &*b.controller->CutSceneLevel9;
     const Vec3 pad = b.origin + area->position;
     standIn(e, cut, "StageDumper", pad, 90, Build::Dumper, {2.6f, 1.8f, 7});
@@ -594,6 +611,16 @@ void buildLevel9(LevelBuild& b) {
     m->reverseBtn->setActive(false);
     m->screenFader = fader(e, b.controls, "ScreenFader", 0);
 
+    // The yard: benches cut into the slope beyond the pile, the country round it.
+    SceneObject* g = scenery(b, "Scenery");
+    for (int k = 0; k < 3; ++k) {
+        const float f = static_cast<float>(k);
+        solid(e, g, "Bench", Shape::Box, dig + Vec3{-4 + f * 4, 2 + f * 3, 34 + f * 6},
+              {46 - f * 8, 4 + f * 6, 16}, {0.50f - f * 0.04f, 0.41f, 0.30f, 1});
+    }
+    game::heap(e, g, dig + Vec3{-14, 0, 20}, {8, 3, 7}, paint::kCoal);
+    countryside(e, g, 99, true,
+                {dig + Vec3{-60, 0, 0}, dig + Vec3{40, 0, 0}, dig + Vec3{0, 0, 40}});
     if (!e.drawn()) return;
     // The look: the excavator, the truck it fills and the coal it digs.
     dressVehicle(e, ex, Build::Excavator, {3, 2, 5}, Driver::Seated);
@@ -611,19 +638,10 @@ void buildLevel9(LevelBuild& b) {
     // The digging view: over the excavator's shoulder, the pile on the left, the truck ahead.
     cam->position = dig + Vec3{-11, 10, -9};
     cam->rotation = Quat::lookRotation((dig + Vec3{6, 1, 5}) - cam->position);
-    SceneObject* g = scenery(b, "Scenery");
     road(e, g, dig + Vec3{-45, 0, 0}, dig, 10, paint::kTrack, false);
     patch(e, g, dig + Vec3{4, 0, 4}, {44, 40}, paint::kDirt);
     glow(e, g, Shape::Box, dig + Vec3{0, 0.04f, -4.5f}, {9, 0.02f, 0.3f}, paint::kSafety);
     glow(e, g, Shape::Box, dig + Vec3{0, 0.04f, 4.5f}, {9, 0.02f, 0.3f}, paint::kSafety);
-    for (int k = 0; k < 3; ++k) {
-        const float f = static_cast<float>(k);
-        piece(e, g, "Bench", Shape::Box, dig + Vec3{-4 + f * 4, 2 + f * 3, 34 + f * 6},
-              {46 - f * 8, 4 + f * 6, 16}, {0.50f - f * 0.04f, 0.41f, 0.30f, 1});
-    }
-    game::heap(e, g, dig + Vec3{-14, 0, 20}, {8, 3, 7}, paint::kCoal);
-    countryside(e, g, 99, true,
-                {dig + Vec3{-60, 0, 0}, dig + Vec3{40, 0, 0}, dig + Vec3{0, 0, 40}});
 }
 
 // Level index 10: deliver the coal to the refinery.
@@ -636,6 +654,7 @@ void buildLevel10(LevelBuild& b) {
         e, site,
         {"DumperTruck", "Truck", c.start, 0, 9000, {2.6f, 1.8f, 7}, false, Handling::Dumper});
     m->dumperTruck = dumper;
+    recoverAlong(dumper, m->checkpoints);
     m->truckCoal = prop(e, dumper, "TruckCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
     SceneObject* works = prop(e, site, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
@@ -646,17 +665,17 @@ void buildLevel10(LevelBuild& b) {
                                 Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 
-    if (!e.drawn()) return;
-    // The look: the refinery at the end of a country road.
+    // The refinery at the end of a country road, fenced at its back.
     Look look;
     look.windy = true;
-    dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
-    coalLoad(e, &*m->truckCoal, {1, 1.3f, 1});
     refinery(e, works, true);
     SceneObject* g = routeScenery(b, c, look, 101);
     road(e, g, c.points.back(), works->position + Vec3{-8, 0, 0}, 9, paint::kAsphalt, false);
     fence(e, g, works->position + Vec3{-14, 0, -18}, works->position + Vec3{30, 0, -18});
     fence(e, g, works->position + Vec3{30, 0, -18}, works->position + Vec3{30, 0, 18});
+    if (!e.drawn()) return;
+    dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
+    coalLoad(e, &*m->truckCoal, {1, 1.3f, 1});
 }
 
 // Level index 11: the coal to the laboratory, then the report after an ad or a countdown.
@@ -666,13 +685,14 @@ void buildLevel11(LevelBuild& b) {
     auto* m = e.add<Level12Manager>(*e.create("Level12Manager", site));
     Course c = course(e, site, m->checkpoints, 8, {-20, 0, -100});
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true});
+    recoverAlong(&*m->truck, m->checkpoints);
     wayArrow(e, &*m->truck);
     // The blockade closes the city road beyond the first column; the level opens it at start.
     SceneObject* block = e.create("CityBlockade", site);
     block->position = c.points[5] + Vec3{0, 0, 25};
     block->addBox({10, 2, 1}, {0, 1, 0});
     m->cityBlockade = block;
-    SceneObject* lab = prop(e, site, "Laboratory", c.points.back() + Vec3{-20, 0, 0}, {12, 8, 12});
+    SceneObject* lab = laboratory(e, site, c.points.back() + Vec3{-20, 0, 0});
     const Vec3 labAt = lab->position + Vec3{0, 4, 0};  // the middle of the building
     SceneObject* ui = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
     m->level12AllItems = {c.root, ui};
@@ -707,13 +727,12 @@ void buildLevel11(LevelBuild& b) {
     pop->setActive(false);
     m->AdpopUp = pop;
 
-    if (!e.drawn()) return;
-    // The look: the laboratory between the lanes, the road block striped.
-    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, {});
-    laboratory(e, lab);
-    blockadeLook(e, block, {10, 2, 1});
+    // The laboratory between the lanes, the road up to its front.
     SceneObject* g = routeScenery(b, c, {}, 111);
     road(e, g, c.points.back(), lab->position + Vec3{0, 0, -12}, 9, paint::kAsphalt, false);
+    if (!e.drawn()) return;
+    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, {});
+    blockadeLook(e, block, {10, 2, 1});
     // The arrival: the camera comes round to the laboratory's front.
     const Vec3 at = c.points.back();
     shot(cut, at + Vec3{-4, 4, -14}, at + Vec3{-12, 6, -20}, at + Vec3{0, 1.5f, 0},
@@ -727,6 +746,7 @@ void buildLevel12(LevelBuild& b) {
     auto* m = e.add<Level13Manager>(*e.create("Level13Manager", site));
     Course c = course(e, site, m->checkpoints, 17, {-40, 0, -100});
     m->truck = vehicle(e, site, {"Truck", "Truck", c.start, 0, 6000, {2.4f, 1.6f, 6}, true});
+    recoverAlong(&*m->truck, m->checkpoints);
     wayArrow(e, &*m->truck);
     // The road block stands across the road into the city, between the last two columns; the
     // level opens it at its start.
@@ -734,29 +754,28 @@ void buildLevel12(LevelBuild& b) {
     block->position = (c.points[11] + c.points[12]) * 0.5f;
     block->addBox({1, 2, 10}, {0, 1, 0});
     m->cityBlockade = block;
+    // The merchant's yard beside the road by the last checkpoint, rather than on it.
     SceneObject* yard =
-        prop(e, site, "MerchantYard", c.points.back() + Vec3{0, 0, -20}, {12, 0.1f, 12});
+        prop(e, site, "MerchantYard", c.points.back() + Vec3{18, 0, 0}, {12, 0.1f, 12});
     wind(e, site);
     m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 
-    if (!e.drawn()) return;
-    // The look: the country road in, the city beyond the road block, the merchant's yard by
-    // the last checkpoint.
+    // The country road in and the city beyond the road block, its street along the last
+    // column, its first corner set back from the turn into it.
     Look look;
     look.windy = true;
-    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
-    blockadeLook(e, block, {1, 2, 10});
-    // The yard beside the road rather than on it.
-    yard->position = c.points.back() + Vec3{18, 0, 0};
     merchantYard(e, yard);
     SceneObject* g = routeScenery(b, c, look, 121);
     const float x = c.points.back().x;
-    cityBlock(e, g, {x, 0, -120}, -1, 5);
-    cityBlock(e, g, {x, 0, -120}, 1, 6);
-    for (float z = -110; z < 110; z += 30) {
+    cityBlock(e, g, {x, 0, -106}, -1, 5);
+    cityBlock(e, g, {x, 0, -106}, 1, 6);
+    for (float z = -94; z < 110; z += 30) {
         lampPost(e, g, {x - 5.5f, 0, z}, false);
         lampPost(e, g, {x + 5.5f, 0, z + 15}, false);
     }
+    if (!e.drawn()) return;
+    dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
+    blockadeLook(e, block, {1, 2, 10});
 }
 
 }  // namespace coal::game

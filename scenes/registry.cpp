@@ -20,7 +20,7 @@ const std::vector<const char*>& hookOrder() {
         "Level3Manager",       "Level4Manager",     "Level5Manager",
         "Level6Manager",       "Level7Manager",     "Level8Manager",
         "Level9Manager",       "NewLevel10Manager", "PointerHit",
-        "RotatorCollision",    "TimeCount",
+        "RotatorCollision",    "TimeCount",         "VehicleRecovery",
     };
     return order;
 }

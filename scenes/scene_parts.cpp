@@ -1,11 +1,14 @@
 #include "scenes/scene_parts.h"
 
 #include <iterator>
+#include <string>
 
 #include "ads/ads_network.h"
+#include "frontend/level_selection.h"
 #include "levels/checkpoint_handler.h"
 #include "levels/game_controller.h"
 #include "platform/driving_controls.h"
+#include "scenes/vehicle_recovery.h"
 #include "scenes/world_parts.h"
 
 namespace coal::game {
@@ -23,6 +26,17 @@ SceneObject* anchor(LevelBuild& b, const char* name) {
     SceneObject* a = b.engine.create(name, b.levelRoot);
     a->position = b.origin - b.levelRoot->worldPosition();
     return a;
+}
+
+SceneObject* levelScenery(LevelBuild& b, const char* name, bool cave) {
+    Engine& e = b.engine;
+    if (!b.scenery) {
+        b.scenery = e.create("Level " + std::to_string(b.index) + " Scenery", b.world);
+        b.scenery->setActive(b.index == LevelSelection::levelNumber);
+        SceneObject* edge = group(e, b.scenery, "Bounds", b.origin, 330);
+        banks(e, edge, 205, cave ? shade(paint::kRock, 0.9f) : shade(paint::kGrass, 0.9f));
+    }
+    return group(e, b.scenery, name, b.origin, 330);
 }
 
 RectTransform& place(SceneObject* o, Vec2 anchor, Vec2 at, Vec2 size, Vec2 pivot) {
@@ -154,6 +168,7 @@ SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s) {
     d.wheels.assign(std::begin(kWheels), std::end(kWheels));
     applyHandling(d, s.handling);
     v->addVehicle(d).setEnabled(false);
+    e.add<VehicleRecovery>(*v);
     return v;
 }
 
@@ -184,6 +199,11 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
         btn->button->release = Engine::bindingTo(*controls, p.up);
     }
     return panel;
+}
+
+void recoverAlong(SceneObject* vehicle, const ObjArray& course) {
+    for (Behaviour* b : vehicle->behaviours())
+        if (auto* r = dynamic_cast<VehicleRecovery*>(b)) r->course = course;
 }
 
 SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {

@@ -15,6 +15,12 @@ SceneObject* addAdsNetwork(Engine& e);
 // The anchor of a level's objects: its local origin is the level's square of ground.
 SceneObject* anchor(LevelBuild& b, const char* name);
 
+// A group of the level's scenery, its origin at the level's square of ground: under the level's
+// own scenery root, which is active only when this level is the one being played (a level
+// scene holds several levels, and loads again for each one played), and which ends in banks
+// round the square that hold a vehicle driven off across country.
+SceneObject* levelScenery(LevelBuild& b, const char* name, bool cave = false);
+
 // ---------------------------------------------------------------------------------------------
 // The interface. Sizes and positions are reference-canvas pixels (1920x1080, +y up).
 
@@ -97,6 +103,10 @@ struct VehicleSpec {
 // A drivable vehicle on its four wheels: body, box chassis and a disabled controller. Children
 // added to it afterwards (and their colliders) belong to its body.
 SceneObject* vehicle(Engine& e, SceneObject* parent, const VehicleSpec& s);
+
+// The course that a vehicle is put back on when it has gone over or off the level (its
+// checkpoints in driving order); without one it is put back where it started.
+void recoverAlong(SceneObject* vehicle, const ObjArray& course);
 
 // One checkpoint of a course: a trigger volume 8 x 4 x 8 standing on the ground, tagged so
 // that the way-point arrow finds it; only a course's first checkpoint starts active.

@@ -388,9 +388,47 @@ SceneObject* piece(Engine& e, SceneObject* parent, const char* name, Shape shape
     return shapeObject(e, parent, name, shape, at, size, colour, turn, false);
 }
 
+void collideAs(SceneObject* o, Shape shape, Vec3 size, Vec3 center) {
+    // Boxes only: a scene loads every level it holds, so thousands of these are made on each
+    // load, and a box costs nothing to make where a triangle mesh builds a tree. A round post
+    // is a square one of about its cross-section; a round heap, rock or hill a wide low block
+    // under a narrower high one, inside its outline, so that a vehicle stops where it touches.
+    switch (shape) {
+        case Shape::Cylinder:
+            o->addBox({size.x * 0.85f, size.y, size.z * 0.85f}, center);
+            break;
+        case Shape::Sphere:
+        case Shape::Capsule:
+            o->addBox({size.x * 0.9f, size.y * 0.5f, size.z * 0.9f}, center);
+            o->addBox({size.x * 0.6f, size.y * 0.84f, size.z * 0.6f}, center);
+            break;
+        default:
+            o->addBox(size, center);
+            break;
+    }
+}
+
+SceneObject* solid(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
+                   Vec3 size, Colour colour, Quat turn) {
+    SceneObject* o = e.create(name, parent);
+    o->position = at;
+    o->rotation = turn;
+    collideAs(o, shape, size);
+    if (e.drawn()) o->addVisual(shape, size, colour);
+    return o;
+}
+
+SceneObject* solidPart(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 size,
+                       Colour colour, Quat turn) {
+    SceneObject* o = solid(e, parent, "Part", shape, at, size, colour, turn);
+    if (o->visual) o->visual->part = true;
+    return o;
+}
+
 SceneObject* group(Engine& e, SceneObject* parent, const char* name, Vec3 at, float bounds) {
     SceneObject* g = e.create(name, parent);
     g->position = at;
+    if (!e.drawn()) return g;
     Visual& v = g->addVisual(Shape::Box, {1, 1, 1}, {});
     v.visible = false;
     v.bounds = bounds;
@@ -580,6 +618,7 @@ void footprints(SceneObject* trail) {
 
 void road(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, Colour surface,
           bool markings) {
+    if (!e.drawn()) return;
     Vec3 d = to - from;
     d.y = 0;
     const float len = d.length();
@@ -599,17 +638,15 @@ void road(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, Colou
     }
 }
 
-void roadAlong(Engine& e, SceneObject* parent, const std::vector<Vec3>& points, Vec3 start,
-               float width, Colour surface, bool markings) {
-    if (points.empty()) return;
-    // The way the vehicle drives: along each column, out past its end and round into the next.
-    constexpr float kOut = 22;
+std::vector<Vec3> courseWay(const std::vector<Vec3>& points, Vec3 start) {
+    if (points.empty()) return {};
+    // Along each column, out past its end and round into the next.
     std::vector<Vec3> way{start + Vec3{0, 0, -12}, points[0]};
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const Vec3 a = points[i], b = points[i + 1];
         if (std::fabs(b.x - a.x) > 1) {
             const float along = i > 0 && points[i - 1].z > a.z ? -1.0f : 1.0f;
-            const Vec3 c1{a.x, 0, a.z + along * kOut};
+            const Vec3 c1{a.x, 0, a.z + along * kTurnOut};
             way.push_back(c1);
             way.push_back({b.x, 0, c1.z});
         }
@@ -618,12 +655,20 @@ void roadAlong(Engine& e, SceneObject* parent, const std::vector<Vec3>& points, 
     const Vec3 end = points.back();
     const Vec3 before = points.size() > 1 ? points[points.size() - 2] : start;
     const float along = std::fabs(end.x - before.x) > 1 ? 1.0f : (end.z >= before.z ? 1.0f : -1.0f);
-    way.push_back(end + Vec3{0, 0, along * kOut});
+    way.push_back(end + Vec3{0, 0, along * kTurnOut});
+    return way;
+}
+
+void roadAlong(Engine& e, SceneObject* parent, const std::vector<Vec3>& points, Vec3 start,
+               float width, Colour surface, bool markings) {
+    if (!e.drawn()) return;
+    const std::vector<Vec3> way = courseWay(points, start);
     for (size_t i = 0; i + 1 < way.size(); ++i)
         road(e, parent, way[i], way[i + 1], width, surface, markings);
 }
 
 void patch(Engine& e, SceneObject* parent, Vec3 at, Vec2 size, Colour colour, float yawDeg) {
+    if (!e.drawn()) return;
     piece(e, parent, "Yard", Shape::Box, {at.x, 0.015f, at.z}, {size.x, 0.03f, size.y}, colour,
           yaw(yawDeg));
 }
@@ -633,6 +678,8 @@ SceneObject* building(Engine& e, SceneObject* parent, const char* name, Vec3 at,
     SceneObject* b = e.create(name, parent);
     b->position = at;
     b->rotation = yaw(yawDeg);
+    b->addBox(size, {0, size.y / 2, 0});
+    if (!e.drawn()) return b;
     Visual& v = b->addVisual(Shape::Box, size, walls);
     v.center = {0, size.y / 2, 0};
     part(e, b, Shape::Box, {0, size.y + 0.12f, 0}, {size.x + 0.4f, 0.25f, size.z + 0.4f}, roof);
@@ -651,8 +698,10 @@ SceneObject* building(Engine& e, SceneObject* parent, const char* name, Vec3 at,
 void tree(Engine& e, SceneObject* parent, Vec3 at, float h, bool windy) {
     SceneObject* t = e.create("Tree", parent);
     t->position = at;
-    Visual& trunk =
-        t->addVisual(Shape::Cylinder, {0.3f + h * 0.03f, h * 0.5f, 0.3f + h * 0.03f}, paint::kBark);
+    const Vec3 trunkSize{0.3f + h * 0.03f, h * 0.5f, 0.3f + h * 0.03f};
+    collideAs(t, Shape::Cylinder, trunkSize, {0, h * 0.25f, 0});
+    if (!e.drawn()) return;
+    Visual& trunk = t->addVisual(Shape::Cylinder, trunkSize, paint::kBark);
     trunk.center = {0, h * 0.25f, 0};
     if (windy) {
         trunk.motion.kind = Motion::Kind::Sway;
@@ -666,21 +715,23 @@ void tree(Engine& e, SceneObject* parent, Vec3 at, float h, bool windy) {
 }
 
 void rock(Engine& e, SceneObject* parent, Vec3 at, float size, Colour colour) {
-    piece(e, parent, "Rock", Shape::Sphere, at, {size * 1.3f, size * 0.8f, size}, colour,
+    solid(e, parent, "Rock", Shape::Sphere, at, {size * 1.3f, size * 0.8f, size}, colour,
           yaw(at.x * 37 + at.z * 11));
 }
 
 void lampPost(Engine& e, SceneObject* parent, Vec3 at, bool lit) {
-    SceneObject* p = piece(e, parent, "LampPost", Shape::Cylinder, at + Vec3{0, 3.5f, 0},
+    SceneObject* p = solid(e, parent, "LampPost", Shape::Cylinder, at + Vec3{0, 3.5f, 0},
                            {0.18f, 7, 0.18f}, paint::kDarkSteel);
+    if (!e.drawn()) return;
     part(e, p, Shape::Box, {0.6f, 3.4f, 0}, {1.4f, 0.12f, 0.3f}, paint::kDarkSteel);
     SceneObject* bulb = glow(e, p, Shape::Box, {1.1f, 3.3f, 0}, {0.5f, 0.1f, 0.3f}, paint::kLamp);
     if (!lit) bulb->visual->emissive.a = 0.15f;
 }
 
 void flag(Engine& e, SceneObject* parent, Vec3 at, Colour colour, bool windy) {
-    SceneObject* pole = piece(e, parent, "Flag", Shape::Cylinder, at + Vec3{0, 4, 0},
+    SceneObject* pole = solid(e, parent, "Flag", Shape::Cylinder, at + Vec3{0, 4, 0},
                               {0.12f, 8, 0.12f}, paint::kSteel);
+    if (!e.drawn()) return;
     SceneObject* cloth = e.create("FlagCloth", pole);
     cloth->position = {0, 3.3f, 0};
     Visual& v = cloth->addVisual(Shape::Box, {0.04f, 1.1f, 1.8f}, colour);
@@ -699,8 +750,13 @@ void fence(Engine& e, SceneObject* parent, Vec3 from, Vec3 to) {
     const float len = d.length();
     if (len < 0.5f) return;
     const Quat turn = Quat::lookRotation(d);
-    SceneObject* f = piece(e, parent, "Fence", Shape::Box, (from + to) * 0.5f + Vec3{0, 1.0f, 0},
-                           {0.06f, 0.08f, len}, paint::kSteel, turn);
+    SceneObject* f = e.create("Fence", parent);
+    f->position = (from + to) * 0.5f + Vec3{0, 1.0f, 0};
+    f->rotation = turn;
+    // Rails and posts, solid as one panel from the ground up to the top rail.
+    collideAs(f, Shape::Box, {0.12f, 1.3f, len}, {0, -0.35f, 0});
+    if (!e.drawn()) return;
+    f->addVisual(Shape::Box, {0.06f, 0.08f, len}, paint::kSteel);
     part(e, f, Shape::Box, {0, -0.5f, 0}, {0.06f, 0.08f, len}, paint::kSteel);
     const int posts = static_cast<int>(len / 3) + 1;
     for (int k = 0; k <= posts; ++k)
@@ -709,7 +765,7 @@ void fence(Engine& e, SceneObject* parent, Vec3 from, Vec3 to) {
 }
 
 void heap(Engine& e, SceneObject* parent, Vec3 at, Vec3 size, Colour colour) {
-    piece(e, parent, "Heap", Shape::Sphere, at, {size.x, size.y * 2, size.z}, colour,
+    solid(e, parent, "Heap", Shape::Sphere, at, {size.x, size.y * 2, size.z}, colour,
           yaw(at.x * 13 + at.z * 7));
 }
 
@@ -728,6 +784,17 @@ float distanceToWay(Vec3 p, const std::vector<Vec3>& way) {
 }
 }  // namespace
 
+void banks(Engine& e, SceneObject* parent, float half, Colour colour) {
+    constexpr float kHigh = 4, kThick = 10;
+    const float span = 2 * half + kThick;
+    for (float side : {-1.0f, 1.0f}) {
+        solid(e, parent, "Bank", Shape::Box, {0, kHigh / 2, side * half}, {span, kHigh, kThick},
+              colour);
+        solid(e, parent, "Bank", Shape::Box, {side * half, kHigh / 2, 0}, {kThick, kHigh, span},
+              colour);
+    }
+}
+
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear) {
     Dice dice{seed};
@@ -736,7 +803,7 @@ void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
         const float a = static_cast<float>(k) / 16 * 2 * kPi + dice.range(-0.1f, 0.1f);
         const float r = dice.range(215, 240);
         const Vec3 at{std::sin(a) * r, -6, std::cos(a) * r};
-        piece(e, parent, "Hill", Shape::Sphere, at,
+        solid(e, parent, "Hill", Shape::Sphere, at,
               {dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)},
               shade(paint::kGrass, dice.range(0.75f, 0.95f)), yaw(a / kDeg));
     }
@@ -780,13 +847,13 @@ void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, flo
     const float len = z1 - z0, mid = (z0 + z1) / 2;
     SceneObject* g = group(e, parent, "Tunnel", {x, 0, mid}, len / 2 + width + 10);
     const Colour rockC = shade(paint::kRock, 1.25f);
-    piece(e, g, "TunnelRoof", Shape::Box, {0, height + 0.8f, 0}, {width + 6, 1.6f, len + 4},
+    solid(e, g, "TunnelRoof", Shape::Box, {0, height + 0.8f, 0}, {width + 6, 1.6f, len + 4},
           shade(rockC, 0.7f));
     // Walls of rough blocks, leaning a little.
     for (float side : {-1.0f, 1.0f})
         for (float z = -len / 2; z < len / 2; z += 6) {
             const float jut = dice.range(0, 1.2f);
-            piece(e, g, "TunnelWall", Shape::Box,
+            solid(e, g, "TunnelWall", Shape::Box,
                   {side * (width / 2 + 1.5f - jut * 0.5f), height / 2, z + 3},
                   {3 + jut, height + 1.5f, 6.6f}, shade(rockC, dice.range(0.8f, 1.15f)),
                   yaw(dice.range(-4, 4)) * roll(side * dice.range(0, 5)));
@@ -798,17 +865,18 @@ void tunnel(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, flo
     const bool highEnd = from.z <= to.z ? closedTo : closedFrom;
     for (float z : {-len / 2 - 1.5f, len / 2 + 1.5f})
         if (z < 0 ? lowEnd : highEnd)
-            piece(e, g, "TunnelEnd", Shape::Box, {0, height / 2, z}, {width + 6, height + 1.5f, 3},
+            solid(e, g, "TunnelEnd", Shape::Box, {0, height / 2, z}, {width + 6, height + 1.5f, 3},
                   shade(rockC, 0.85f));
     // Timber frames, a lamp on every other one.
     int k = 0;
     for (float z = -len / 2 + 6; z < len / 2; z += 15, ++k) {
-        SceneObject* f = piece(e, g, "MineFrame", Shape::Box, {0, height - 0.25f, z},
+        SceneObject* f = solid(e, g, "MineFrame", Shape::Box, {0, height - 0.25f, z},
                                {width - 0.6f, 0.45f, 0.45f}, paint::kTimber);
         for (float side : {-1.0f, 1.0f})
-            part(e, f, Shape::Box, {side * (width / 2 - 0.55f), -(height - 0.25f) / 2, 0},
-                 {0.42f, height - 0.25f, 0.42f}, paint::kTimber);
-        mineLamp(e, f, {(k % 2 ? -1.0f : 1.0f) * (width / 2 - 1.2f), -0.4f, 0}, nullptr);
+            solidPart(e, f, Shape::Box, {side * (width / 2 - 0.55f), -(height - 0.25f) / 2, 0},
+                      {0.42f, height - 0.25f, 0.42f}, paint::kTimber);
+        if (e.drawn())
+            mineLamp(e, f, {(k % 2 ? -1.0f : 1.0f) * (width / 2 - 1.2f), -0.4f, 0}, nullptr);
     }
 }
 

@@ -1,8 +1,11 @@
-// The look of the world, built from shapes: the pieces the level builders dress their objects
-// and scenery with. Nothing here has a collider or a behaviour that the game reads, so what the
-// world looks like never changes what the game does. Call the dressing functions after a
-// builder has made its own objects, so that looks come after the children the game counts, and
-// only for an engine that is drawn (Engine::drawn): a headless run builds none of it.
+// The world, built from shapes: the pieces the level builders dress their objects with, and the
+// scenery round them. The scenery is solid: each building, wall, pole, trunk, fence, rock, heap
+// and hill has a static collider of the shape it is drawn with, made by the same call from the
+// same numbers, headless too; only its look waits for an engine that is drawn. Call the scenery
+// functions in a headless run and a drawn one alike, at the same place, so that both meet the
+// same colliders in the same order. The dressing functions (vehicles, markers, lamps) add looks
+// only: call them after a builder has made its own objects, so that looks come after the
+// children the game counts, and only for an engine that is drawn (Engine::drawn).
 #pragma once
 
 #include <cstdint>
@@ -49,6 +52,15 @@ SceneObject* glow(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 siz
 // A piece of scenery with a name of its own.
 SceneObject* piece(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
                    Vec3 size, Colour colour, Quat turn = {});
+// A piece of scenery that a vehicle meets: a static collider of its shape (boxes that fill a
+// cylinder or an ellipsoid), and where drawn its look.
+SceneObject* solid(Engine& e, SceneObject* parent, const char* name, Shape shape, Vec3 at,
+                   Vec3 size, Colour colour, Quat turn = {});
+// The same, drawn as a piece of `parent`'s look (picking it names the parent).
+SceneObject* solidPart(Engine& e, SceneObject* parent, Shape shape, Vec3 at, Vec3 size,
+                       Colour colour, Quat turn = {});
+// A collider of this shape and size on `o`, centred at `center` in its frame.
+void collideAs(SceneObject* o, Shape shape, Vec3 size, Vec3 center = {});
 // An empty object holding scenery that lies within `bounds` metres of `at`, so the whole group
 // is skipped while it is out of view.
 SceneObject* group(Engine& e, SceneObject* parent, const char* name, Vec3 at, float bounds);
@@ -126,6 +138,7 @@ void downArrow(Engine& e, SceneObject* arrow);
 void footprints(SceneObject* trail);
 
 // -- scenery -----------------------------------------------------------------------------------
+// Roads, yards and patches are flat and drawn only; everything else here is solid.
 
 // A road along a course: straight between points, round the corners where it turns into the
 // next column, from a run-up before the first point to a run-out after the last.
@@ -144,6 +157,14 @@ void rock(Engine& e, SceneObject* parent, Vec3 at, float size, Colour colour);
 void lampPost(Engine& e, SceneObject* parent, Vec3 at, bool lit);
 void flag(Engine& e, SceneObject* parent, Vec3 at, Colour colour, bool windy);
 void fence(Engine& e, SceneObject* parent, Vec3 from, Vec3 to);
+// The way a vehicle drives along a course: from a run-up before the first point along each
+// column, out past its end by kTurnOut metres and round into the next, to a run-out after the
+// last. The road is laid along it and the countryside kept clear of it.
+inline constexpr float kTurnOut = 22;
+std::vector<Vec3> courseWay(const std::vector<Vec3>& points, Vec3 start);
+// The banks of earth round a level's square, `half` metres out from its middle each way, that
+// hold a vehicle driven off across country.
+void banks(Engine& e, SceneObject* parent, float half, Colour colour);
 // A ring of hills round a level's square, and trees and rocks scattered clear of its roads.
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear);

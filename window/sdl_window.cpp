@@ -4,10 +4,17 @@
 #include <link.h>
 #include <stb_image_write.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/draw_list.h"
@@ -257,6 +264,35 @@ void keepLibrariesLoaded() {
 void keepLibrariesLoaded() {}
 #endif
 
+// Writes the bytes to the file, whole, or says why not (and leaves no file cut short).
+bool writeFile(const std::string& file, const std::vector<unsigned char>& bytes, std::string& why) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "the picture cannot be written to " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) return true;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(file.c_str());
+    why = "the picture cannot be written to " + file + ": " + std::strerror(err) +
+          "; free some disk space or choose another file";
+    return false;
+}
+
 class SdlWindow final : public Display {
   public:
     ~SdlWindow() override {
@@ -333,11 +369,20 @@ class SdlWindow final : public Display {
             why = "no frame has been drawn yet";
             return false;
         }
-        if (!stbi_write_png(file.c_str(), w, h, 3, pixels_.data(), w * 3)) {
-            why = "the picture cannot be written to " + file;
+        // Made in memory and written by hand: stb's own file writing never looks at whether
+        // the bytes reached the file, so a full disk would pass for a picture.
+        png_.clear();
+        auto take = [](void* to, void* bytes, int n) {
+            auto* out = static_cast<std::vector<unsigned char>*>(to);
+            out->insert(out->end(), static_cast<unsigned char*>(bytes),
+                        static_cast<unsigned char*>(bytes) + n);
+        };
+        if (!stbi_write_png_to_func(take, &png_, w, h, 3, pixels_.data(), w * 3)) {
+            why = "the picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                  " pixels cannot be encoded";
             return false;
         }
-        return true;
+        return writeFile(file, png_, why);
     }
 
     const SceneObject* worldAt(const Engine& engine, int x, int y) override {
@@ -390,6 +435,7 @@ class SdlWindow final : public Display {
     SDL_GLContext context_ = nullptr;
     bool es_ = false;
     std::string driver_, warning_;
+    std::vector<unsigned char> png_;  // a screenshot's file, reused
     Renderer renderer_;
     DrawList list_;
     std::vector<uint8_t> pixels_;

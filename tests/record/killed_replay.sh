@@ -7,27 +7,35 @@ coalhaul=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# The play's trace is written a line at a time (stdbuf), so the killed play's own trace holds
-# every line up to the moment it died. stdbuf preloads its library, which AddressSanitizer would
-# refuse to run after.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+# The play flushes its trace a line at a time, so the killed play's own trace, written to a
+# file, holds every line up to the moment it died.
 killed=no
-for attempt in 1 2 3 4 5 6; do
-    delay=$(awk -v r="$RANDOM" -v a="$attempt" 'BEGIN { printf "%.3f", (0.05 + r / 32767 * 0.2) / a }')
+scale=1
+for attempt in 1 2 3 4 5 6 7 8; do
+    delay=$(awk -v r="$RANDOM" -v s="$scale" 'BEGIN { printf "%.3f", (0.05 + r / 32767 * 0.2) * s }')
     status=0
     rm -f "$dir"/store.db*
-    timeout -s KILL "$delay" stdbuf -oL "$coalhaul" play --input --trace --store "$dir/store.db" \
+    rm -f "$dir/play.scn"
+    timeout -s KILL "$delay" "$coalhaul" play --input --trace --store "$dir/store.db" \
         --record "$dir/play.scn" >"$dir/killed.trace" 2>/dev/null || status=$?
-    if ((status == 137)); then
+    # Killed before the recording began (a loaded machine starts slowly): try again.
+    if ((status == 137)) && [[ -s $dir/play.scn ]]; then
         killed=yes
         break
     fi
+    # Too early: wait longer next time; the play ended first: kill it sooner.
+    if ((status == 137)); then scale=$(awk -v s="$scale" 'BEGIN { print s * 2 }'); else
+        scale=$(awk -v s="$scale" 'BEGIN { print s / 2 }'); fi
 done
 if [[ $killed != yes ]]; then
     echo "the play ended before every kill (last status $status); nothing was tested"
     exit 1
 fi
 
+if [[ -s $dir/killed.trace && $(tail -c 1 "$dir/killed.trace" | od -An -c | tr -d ' ') != '\n' ]]; then
+    echo "the killed play's trace does not end with a whole line: it was not flushed line by line"
+    exit 1
+fi
 if [[ ! -s $dir/play.scn || $(tail -c 1 "$dir/play.scn" | od -An -c | tr -d ' ') != '\n' ]]; then
     echo "the recording does not end with a whole line:"
     tail -c 200 "$dir/play.scn"

@@ -17,6 +17,7 @@
 
 #include "app/check.h"
 #include "app/cli.h"
+#include "app/interrupt.h"
 #include "app/runner.h"
 #include "app/script.h"
 #include "fixture_scenes.h"
@@ -91,7 +92,7 @@ TEST(RunnerSyntax, ErrorsNameFileAndLineAndNothingRuns) {
     const std::vector<SyntaxCase> cases{
         {"jump 3", "unknown command `jump`"},
         {"show FxDirector.title \"x", "quoted text is not closed"},
-        {R"(set FxDirector.title "a\nb")", "unknown escape"},
+        {R"(set FxDirector.title "a\tb")", "unknown escape"},
         {"show Nobody.count", "no behaviour class is named `Nobody`"},
         {"show FxDirector.nope", "FxDirector has no field named `nope`"},
         {"show FxDirector.count[0]", "takes no index"},
@@ -130,6 +131,12 @@ TEST(RunnerSyntax, ErrorsNameFileAndLineAndNothingRuns) {
         {"walk 1", "usage: walk STRAFE FORWARD"},
         {"walk 0 1.5", "walk takes two numbers from -1 to 1, not `1.5`"},
         {"walk ahead 0", "not `ahead`"},
+        // Bytes no one sees are shown: a NUL, a control character, a byte-order mark.
+        {std::string("fra\0mes 1", 9), "unknown command `fra\\x00mes`"},
+        {"\x1b[2Jframes", "unknown command `\\x1B[2Jframes`"},
+        {"\xEF\xBB\xBF"
+         "frames 1",
+         "unknown command `\\uFEFFframes`"},
     };
     for (const SyntaxCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -139,6 +146,13 @@ TEST(RunnerSyntax, ErrorsNameFileAndLineAndNothingRuns) {
         EXPECT_EQ(p.err.rfind("t.scn:3: ", 0), 0u) << p.err;
         EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
     }
+}
+
+// An editor's byte-order mark in front of the first line is no part of the script.
+TEST(RunnerSyntax, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    Played p = play("\xEF\xBB\xBFstart\nshow scene\n");
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_NE(p.out.find("show scene = 0"), std::string::npos) << p.out;
 }
 
 TEST(RunnerSyntax, GameCommandsBeforeStartAndEveryErrorAreReported) {
@@ -656,13 +670,44 @@ TEST(RunnerCli, EveryFileRunsAndTheWorstStatusWins) {
     std::filesystem::remove_all(dir);
 }
 
-// Ctrl-C and SIGTERM end a run between frames: a `fail` line says where, the status is 128 +
-// the signal, and the temporary store's folder is gone.
+// A size with a blank on either side is refused alike, and an empty recording name is refused
+// rather than recording nothing in silence.
+TEST(RunnerCli, SizesAndRecordingNamesAreCheckedAlike) {
+    const std::string file = ::testing::TempDir() + "coal-cli-size.scn";
+    std::ofstream(file) << "start\n";
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"scenario", "--size", "800x600", file}, 0},
+        {{"scenario", "--size", " 800x600", file}, 2},
+        {{"scenario", "--size", "800x600 ", file}, 2},
+        {{"scenario", "--size", "800x 600", file}, 2},
+        {{"scenario", "--size", "+800x600", file}, 2},
+        {{"scenario", "--size", "63x600", file}, 2},
+        {{"--record", ""}, 2},
+        {{"play", "--input", "--record", ""}, 2},
+    };
+    for (const auto& [args, want] : cases) {
+        std::vector<const char*> argv{"coalhaul"};
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        SCOPED_TRACE(args[args.size() - 2] + " \"" + args.back() + "\"");
+        EXPECT_EQ(runCli(static_cast<int>(argv.size()), argv.data(), fixture::scenes(), out, err),
+                  want)
+            << err.str();
+        if (args[0] == "--record" || args[0] == "play") {
+            EXPECT_NE(err.str().find("needs a file name"), std::string::npos) << err.str();
+        }
+    }
+    std::remove(file.c_str());
+}
+
+// Ctrl-C, SIGTERM, a hang-up and a closed pipe end a run between frames: a `fail` line says where,
+// the status is 128 + the signal, and the temporary store's folder is gone.
 TEST(RunnerInterrupt, SignalsEndTheRunCleanlyAndRemoveTheTemporaryStore) {
     namespace fs = std::filesystem;
     const fs::path dir =
         fs::temp_directory_path() / ("coal-interrupt-" + std::to_string(::getpid()));
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(sig);
         fs::remove_all(dir);
         fs::create_directories(dir / "stores");
@@ -702,7 +747,7 @@ TEST(RunnerInterrupt, SignalsEndTheRunCleanlyAndRemoveTheTemporaryStore) {
         const std::string out((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
         const std::string want = std::string(" fail wait 1000000: interrupted by ") +
-                                 (sig == SIGINT ? "SIGINT" : "SIGTERM") + "; the run stops here\n";
+                                 interruptName(sig) + "; the run stops here\n";
         EXPECT_NE(out.find(want), std::string::npos) << out;
     }
     fs::remove_all(dir);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -735,6 +736,127 @@ TEST_F(StoreTest, AStoreInAReadOnlyFolderLoadsAndHoldsWritesInMemory) {
     EXPECT_EQ(wrong, "");
     EXPECT_EQ(readBytes(file_), before);  // not touched
     EXPECT_EQ(openClean()->getInt("LevelUnlocked"), 7);
+}
+
+// Two copies of the game on one file: the first owns it; the second reads what it holds, says
+// so in one warning and keeps its own changes in memory, so neither writes over the other's
+// progress. Once the owner has closed, the next copy owns the file again.
+TEST_F(StoreTest, TwoCopiesOnOneFileTheFirstOwnsItAndTheSecondOnlyReads) {
+    auto owner = openClean();
+    ASSERT_TRUE(owner->setInt("LevelUnlocked", 5));
+    // The other copy is another process: flock() ownership is per open file, so one in the
+    // same process meets it as well, but a real second copy is what matters.
+    std::string skip;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::vector<std::string> warnings;
+        auto other =
+            SettingsStore::open(file_, [&](std::string_view w) { warnings.emplace_back(w); });
+        int code = 0;
+        if (other->keeps()) code = 1;
+        if (other->getInt("LevelUnlocked") != 5) code = 2;
+        if (warnings.size() != 1 ||
+            warnings[0].find("another copy of the game") == std::string::npos)
+            code = 3;
+        if (other->setInt("LevelUnlocked", 1) || other->getInt("LevelUnlocked") != 1) code = 4;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it keeps writes, 2: it did not read the file, 3: "
+                                         "no warning about the other copy, 4: a write did not "
+                                         "hold in memory";
+    EXPECT_EQ(rawQuery(file_, "SELECT value FROM settings WHERE key = 'LevelUnlocked'"), "5");
+
+    // A second store in this process meets the owner the same way.
+    auto second = open();
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("is in use by another copy of the game; its settings are loaded"),
+              std::string::npos)
+        << warnings_[0];
+    EXPECT_FALSE(second->keeps());
+    EXPECT_EQ(second->getInt("LevelUnlocked"), 5);
+    EXPECT_FALSE(second->setInt("LevelUnlocked", 1));
+    ASSERT_TRUE(owner->setInt("LevelUnlocked", 12));
+    second.reset();
+    owner.reset();
+    warnings_.clear();
+    auto next = openClean();
+    EXPECT_TRUE(next->keeps());
+    EXPECT_EQ(next->getInt("LevelUnlocked"), 12);
+}
+
+// A FIFO, or a device, where the file should be is no store: the open says so at once and the
+// game runs on defaults, where SQLite's open would wait for a writer for ever.
+TEST_F(StoreTest, OnlyARegularFileIsAStore) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    auto opening = std::async(std::launch::async, [this] { return open(); });
+    if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the stuck open go, so the test can end.
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "opening a FIFO as the store blocked";
+        opening.wait();
+        ::close(fd);
+        return;
+    }
+    auto s = opening.get();
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("is not a regular file"), std::string::npos) << warnings_[0];
+    EXPECT_FALSE(s->keeps());
+    EXPECT_FALSE(s->setInt("LevelUnlocked", 3));
+    EXPECT_EQ(s->getInt("LevelUnlocked"), 3);  // held for the run
+
+    const fs::path device = dir_ / "device.db";
+    fs::create_symlink("/dev/null", device);
+    warnings_.clear();
+    auto d = SettingsStore::open(device, [this](std::string_view w) { warnings_.emplace_back(w); });
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("is not a regular file"), std::string::npos) << warnings_[0];
+    EXPECT_FALSE(d->keeps());
+}
+
+// A store on a disk with no room for SQLite's -shm says the disk is full, not that the file is
+// read-only (it is not), and loads what it holds. Needs root, for a small tmpfs of its own.
+TEST_F(StoreTest, AFullDiskSaysSoNotReadOnly) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256k") != 0)
+            ::_exit(77);
+        {
+            auto s = SettingsStore::open(file_, [](std::string_view) {});
+            if (!s->keeps() || !s->setInt("LevelUnlocked", 6)) ::_exit(2);
+        }
+        // Fill the disk up to its last block.
+        const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) {
+        }
+        ::close(fd);
+        std::vector<std::string> warnings;
+        auto s = SettingsStore::open(file_, [&](std::string_view w) { warnings.emplace_back(w); });
+        if (s->getInt("LevelUnlocked") != 6) ::_exit(3);
+        if (warnings.size() != 1) ::_exit(4);
+        if (warnings[0].find("the disk is full") == std::string::npos ||
+            warnings[0].find("read-only") != std::string::npos) {
+            std::fprintf(stderr, "%s\n", warnings[0].c_str());
+            ::_exit(5);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: no store to fill, 3: its values were not loaded, 4: not one warning, 5: the "
+           "warning does not say the disk is full";
 }
 
 TEST(StoreFormat, FormatsEachType) {
