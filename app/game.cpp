@@ -104,6 +104,7 @@ GameSession::GameSession(const GameOptions& options, const std::vector<SceneDef>
     config.device = g.host->device();
     config.screen = g.host->size();
     config.drawn = true;
+    config.walkStick = options.walkStick;
     g.online = config.online;
     g.engine = std::make_unique<Engine>(scenes, config);
     LaunchConditions launch;

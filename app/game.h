@@ -25,6 +25,7 @@ struct GameOptions {
     // Where the trace goes; null: standard output with `trace`, else nowhere. (The page's own
     // sink holds a store write's line until the browser has kept the write.)
     TraceSink* sink = nullptr;
+    bool walkStick = false;  // a touch screen: the on-screen walk stick (platform/walk_stick.h)
 };
 
 // The game in a window, one turn at a time: the desktop loops over turn(), the web build's main

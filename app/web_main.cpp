@@ -68,6 +68,8 @@ void startGame() {
     gSink = std::make_unique<WebSink>(gOptions.trace);
     gOptions.sink = gSink.get();
     gOptions.storePath = std::string(win::web::kKeptFolder) + "/settings.db";
+    // A touch screen walks the player on foot with the on-screen stick.
+    gOptions.walkStick = EM_ASM_INT({ return navigator.maxTouchPoints > 0 ? 1 : 0; }) != 0;
     // SDL takes the canvas's size in CSS pixels and draws it at the device's pixel ratio.
     gOptions.window.width = EM_ASM_INT({ return window.innerWidth; });
     gOptions.window.height = EM_ASM_INT({ return window.innerHeight; });

@@ -174,7 +174,7 @@ class DrawList {
     void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
              Colour emissive, float radius);
-    void buildUi();
+    void buildUi(const Engine& engine);
 
     std::vector<Bucket> buckets_;
     int shapeBucket_[kShapeCount][2] = {};  // the bucket of a plain shape, opaque and see-through,

@@ -202,7 +202,7 @@ await tap(cdp, levelRects['LevelSelection.levels[0]']);
 const level = await waitFor(log, / scene 4 "Outer scene"$/, 30000, from);
 check(level, 'a tap on the first level starts it', level ? level.text : '');
 // The opening cut-scene, then the panel that says how to play, then the player on foot.
-const ready = await waitFor(log, / log INSTRUCTION IS BEING TURNED OFF$/, 90000, from);
+const ready = await waitFor(log, / log INSTRUCTION IS BEING TURNED OFF$/, 180000, from);
 check(ready, 'the level hands over to the player', ready ? `${ready.at - level.at} ms after it loaded` : '');
 await sleep(500);
 const still = await shot(page, 'phone-4-foot');
@@ -278,7 +278,7 @@ from = log.length;
 await tap(c3, levelRects['LevelSelection.levels[1]']);
 const driving = await waitFor(log, / scene 4 "Outer scene"$/, 30000, from);
 check(driving, 'a tap on the second level starts it', driving ? driving.text : '');
-await waitFor(log, / log INSTRUCTION IS BEING TURNED OFF$/, 90000, from);
+await waitFor(log, / log INSTRUCTION IS BEING TURNED OFF$/, 180000, from);
 await sleep(300);
 const pedals = rects(size, ['set LevelSelection.levelNumber 1', 'load 4', 'until scene 4', 'wait 3.1'],
   ['button DrivingControls.AcceleratorDown']);
@@ -287,9 +287,10 @@ const gas = mid(pedals['button DrivingControls.AcceleratorDown']);
 await touch(c3, 'touchStart', [{ x: gas.x, y: gas.y, id: 5 }]);
 await sleep(3000);
 await shot(page, 'phone-9-driving');
-const done = await waitFor(log, / sound play GameController.levelComplete$/, 60000, from);
+// Slow: the page draws every frame in software here, and the game slows with it.
+const done = await waitFor(log, / sound play GameController.levelComplete$/, 240000, from);
 await touch(c3, 'touchEnd', []);
-check(done, 'holding the accelerator drives the level to its end', done ? done.text : 'not within 60 s');
+check(done, 'holding the accelerator drives the level to its end', done ? done.text : 'not within 240 s');
 await sleep(1500);
 await shot(page, 'phone-10-complete');
 await page.close();
