@@ -10,7 +10,8 @@ WEB_PORT ?= 8765
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run play package bench clean format web web-run web-test
+.PHONY: all deps configure build test run play package bench clean format web web-run web-test \
+        web-bench
 
 all: build
 
@@ -49,6 +50,11 @@ web/test/node_modules/.package-lock.json: web/test/package-lock.json
 
 web-test: build web web/test/node_modules/.package-lock.json
 	@ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+
+# The page's figures: its files gzipped, load to menu, frames per second in each scene as a
+# phone and at 1280x720, beside the desktop's render bench in the same run.
+web-bench: build web web/test/node_modules/.package-lock.json
+	@node web/test/bench.mjs $(WEB_BUILD)/web $(BUILD)/bench/coal_render_bench 3
 
 run: build
 	@./$(BUILD)/coalhaul
