@@ -11,9 +11,10 @@ namespace coal::input {
 
 namespace {
 
-// The buttons Escape presses, by the operation their click runs: what closes a panel, and the
-// pause button. The top one on screen is pressed.
-constexpr const char* kEscapeOps[] = {"OnClick_Resume", "OnClick_settingClose", "OnClick_Pause"};
+// The buttons Escape presses, by the operation their click runs: what closes a panel, the
+// pause button, and the level selection's way back to the menu. The top one on screen is pressed.
+constexpr const char* kEscapeOps[] = {"OnClick_Resume", "OnClick_settingClose", "OnClick_Pause",
+                                      "OnClick_Back"};
 
 bool escapeOp(const Binding& b) {
     if (!b) return false;

@@ -91,6 +91,12 @@ void buildLevelSelectionScene(Engine& e) {
     prevButton.interactable = false;  // nothing before the first page
     sel->previousMenuBtn = previous;
 
+    // Back to the main menu, top left, where a level has its pause button.
+    SceneObject* back = e.create("BackBtn", canvas);
+    back->addImage("btn_back");
+    back->addRect({-860, 440});
+    back->addButton().click = Engine::bindingTo(*sel, "OnClick_Back");
+
     SceneObject* btnTap = e.create("BtnTap", canvas);
     btnTap->addSound("button_click");
     sel->btnTap = btnTap;
