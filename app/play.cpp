@@ -241,6 +241,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
         recorder.finish(engine.frame());
         result.frames = engine.frame();
         result.gameSeconds = engine.gameTime();
+        result.physicsSeconds = engine.physics().stepSeconds();
         result.notes = player.notes();
     } catch (const std::exception& ex) {
         result.stuck = std::string("the engine stopped: ") + ex.what();

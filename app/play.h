@@ -60,6 +60,7 @@ struct PlayResult {
     uint64_t faults = 0;              // `fault` trace lines
     uint64_t frames = 0;
     double gameSeconds = 0, wallSeconds = 0;
+    double physicsSeconds = 0;       // of the wall time, in the physics world's steps
     std::string stuck;               // empty, or where the bot gave up and what it was doing
     std::vector<std::string> notes;  // what the bot found odd in a scene but could work around
     int interrupted = 0;             // the signal (SIGINT, SIGTERM) that ended the play, or 0

@@ -389,6 +389,7 @@ void Player::sceneChanged() {
 
 void Buttons::index() {
     bound_.clear();
+    queries_.clear();
     ready_.clear();
     for (SceneObject* o : sceneObjects(e_)) {
         if (!o->button) continue;
@@ -398,20 +399,41 @@ void Buttons::index() {
     }
 }
 
+const Buttons::Query& Buttons::query(const char* op, int which) const {
+    for (const Query& q : queries_)
+        if (q.op == op && q.which == which) return q;
+    // A name not asked for in this scene yet, or the same name spelled elsewhere.
+    for (const Query& q : queries_)
+        if (q.which == which && std::strcmp(q.name, op) == 0) {
+            Query alias{op, q.name, which, q.bound};
+            queries_.push_back(std::move(alias));
+            return queries_.back();
+        }
+    Query q{op, op, which, {}};
+    for (uint32_t i = 0; i < bound_.size(); ++i)
+        if (bound_[i].which == which && std::strcmp(bound_[i].op->name, op) == 0)
+            q.bound.push_back(i);
+    queries_.push_back(std::move(q));
+    return queries_.back();
+}
+
 void Buttons::refresh() {
     for (Readiness& r : ready_)
-        if (r.since != kNever && !ready(r.op, r.which, r.arg)) {
+        if (r.since != kNever && !ready(query(r.op, r.which), r.arg)) {
             r.since = kNever;
             r.pressed = false;
         }
 }
 
 SceneObject* Buttons::ready(const char* op, int which, int arg) const {
-    for (const Bound& b : bound_) {
-        if (b.which != which || std::strcmp(b.op->name, op) != 0) continue;
-        SceneObject* o = e_.get(b.object);
+    return ready(query(op, which), arg);
+}
+
+SceneObject* Buttons::ready(const Query& q, int arg) const {
+    for (uint32_t i : q.bound) {
+        SceneObject* o = e_.get(bound_[i].object);
         if (!o || !input::pressable(e_, *o)) continue;
-        const Binding& bind = input::bindingFor(*o->button, gesture(which));
+        const Binding& bind = input::bindingFor(*o->button, gesture(q.which));
         if (arg >= 0 && !(bind.hasArg && bind.arg == arg)) continue;
         return o;
     }
@@ -419,10 +441,11 @@ SceneObject* Buttons::ready(const char* op, int which, int arg) const {
 }
 
 bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
+    const Query& q = query(op, which);
     Readiness* r = nullptr;
     for (Readiness& x : ready_)
-        if (x.which == which && x.arg == arg && std::strcmp(x.op, op) == 0) r = &x;
-    SceneObject* b = ready(op, which, arg);
+        if (x.op == q.name && x.which == which && x.arg == arg) r = &x;
+    SceneObject* b = ready(q, arg);
     if (!b) {
         if (r) {
             r->since = kNever;
@@ -431,7 +454,7 @@ bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
         return false;
     }
     if (!r) {
-        ready_.push_back({op, which, arg, kNever, false});
+        ready_.push_back({q.name, which, arg, kNever, false});
         r = &ready_.back();
     }
     if (r->since == kNever) r->since = e_.frame();

@@ -160,7 +160,8 @@ class Buttons {
     void refresh();
 
     // The button on screen whose binding (0 click, 1 press, 2 release) runs `op` (with `arg`
-    // when it is 0 or more), or null.
+    // when it is 0 or more), or null. `op` is a name that stays put (a literal): the buttons
+    // bound to it are looked up by name once a scene, then by where the name is.
     SceneObject* ready(const char* op, int which = 0, int arg = -1) const;
     // Presses that binding once the button has been on screen for `delay` real seconds, and
     // once per appearance: it must leave the screen before it is pressed again.
@@ -174,15 +175,25 @@ class Buttons {
         const OpInfo* op;
         int which;
     };
+    // The bindings of one operation, resolved from its name at the first ask in a scene.
+    struct Query {
+        const char* op;    // as the caller spelled it
+        const char* name;  // the name's first spelling: presses are kept by it
+        int which;
+        std::vector<uint32_t> bound;  // into bound_
+    };
     struct Readiness {
-        const char* op;
+        const char* op;  // a Query's name
         int which, arg;
         uint64_t since;
         bool pressed;
     };
+    const Query& query(const char* op, int which) const;
+    SceneObject* ready(const Query& q, int arg) const;
     Engine& e_;
     Hands& hands_;
     std::vector<Bound> bound_;
+    mutable std::vector<Query> queries_;
     std::vector<Readiness> ready_;
 };
 

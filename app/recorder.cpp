@@ -100,11 +100,14 @@ bool Recorder::open(const std::filesystem::path& file, std::string& why) {
         why = "--record needs a file name, e.g. --record play.scn";
         return false;
     }
-    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Opened without waiting: a FIFO nobody reads would hold the open up where no signal is
+    // seen; it is refused instead (ENXIO).
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         why = "the recording " + file.string() + " cannot be written: " + std::strerror(errno);
         return false;
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     line_.reserve(512);
     written_ = 0;
     return true;

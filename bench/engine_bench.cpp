@@ -1,7 +1,8 @@
 // The engine core's costs, each measured against its bare baseline in the same run and
 // reported as a ratio counter:
-//   dispatch_ratio  a whole frame of 10,000 behaviours of 4 classes mixed / the same calls as a
-//                   bare virtual loop over as many objects of 4 classes in the same mixture
+//   dispatch_ratio  the frame hooks of 100, 1,000 and 10,000 behaviours of 4 classes mixed, as
+//                   the engine dispatches them / the same hooks on the same behaviours called
+//                   directly by hand, one loop per class
 //   fire_ratio      firing a delayed call / bare binary-heap push and pop, same queue size
 //   search_ratio    objects with one tag among 10,000 / linear scan comparing strings
 //   allocations     heap allocations over 10,000 steady-state frames (delayed calls, sequence
@@ -47,25 +48,6 @@ COAL_BENCH_CLASS(BenchB);
 COAL_BENCH_CLASS(BenchC);
 COAL_BENCH_CLASS(BenchD);
 #undef COAL_BENCH_CLASS
-
-// The baseline: the same work behind a plain virtual call.
-struct Bare {
-    virtual ~Bare() = default;
-    virtual void tick() = 0;
-    int32_t ticks = 0;
-};
-struct BareA : Bare {
-    void tick() override { ++ticks; }
-};
-struct BareB : Bare {
-    void tick() override { ticks += 1; }
-};
-struct BareC : Bare {
-    void tick() override { ticks = ticks + 1; }
-};
-struct BareD : Bare {
-    void tick() override { ++ticks; }
-};
 
 // A steady-state game: timers that re-arm themselves, a looping sequence, a tag search and a
 // settings read on every frame.
@@ -139,46 +121,71 @@ struct Fixture {
     }
 };
 
+// The frame hooks of N behaviours of four classes, as the engine runs them (class by class,
+// each class's own hook called directly), against the same calls on the same behaviours made
+// by hand: one loop per class over its behaviours, calling its hook directly. The difference is
+// the engine's dispatch alone: its lists, the fault boundary, the per-class loop.
 void BM_FrameDispatch(benchmark::State& state) {
+    gCount = static_cast<int>(state.range(0));
     Fixture f(&buildMixed);
-    std::vector<std::unique_ptr<Bare>> bare;
-    std::vector<Bare*> bareList;
-    for (int i = 0; i < gCount; ++i) {
-        switch (i % 4) {
-            case 0:
-                bare.push_back(std::make_unique<BareA>());
-                break;
-            case 1:
-                bare.push_back(std::make_unique<BareB>());
-                break;
-            case 2:
-                bare.push_back(std::make_unique<BareC>());
-                break;
-            default:
-                bare.push_back(std::make_unique<BareD>());
-                break;
-        }
-        bareList.push_back(bare.back().get());
-    }
-    double engineNs = 0, bareNs = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        f.engine->runFrame();
-        auto t1 = Clock::now();
-        for (Bare* b : bareList)
-            b->tick();
+    gCount = 10000;
+    std::vector<BenchA*> as;
+    std::vector<BenchB*> bs;
+    std::vector<BenchC*> cs;
+    std::vector<BenchD*> ds;
+    f.engine->forEachBehaviour([&](Behaviour& b) {
+        if (&b.classInfo() == &BenchA::info()) as.push_back(static_cast<BenchA*>(&b));
+        if (&b.classInfo() == &BenchB::info()) bs.push_back(static_cast<BenchB*>(&b));
+        if (&b.classInfo() == &BenchC::info()) cs.push_back(static_cast<BenchC*>(&b));
+        if (&b.classInfo() == &BenchD::info()) ds.push_back(static_cast<BenchD*>(&b));
+    });
+    const int count = static_cast<int>(state.range(0));
+    const int reps = std::max(1, 20000 / count);  // some 20,000 calls a sample, at every size
+    auto byHand = [&] {
+        for (BenchA* x : as)
+            x->BenchA::onFrame();
+        for (BenchB* x : bs)
+            x->BenchB::onFrame();
+        for (BenchC* x : cs)
+            x->BenchC::onFrame();
+        for (BenchD* x : ds)
+            x->BenchD::onFrame();
         benchmark::ClobberMemory();
+    };
+    auto byEngine = [&] {
+        f.engine->runFrameHooksOnly();
+        benchmark::ClobberMemory();
+    };
+    double engineNs = 0, bareNs = 0;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        // Each goes first in turn, so neither always finds the behaviours warm in the cache.
+        auto t0 = Clock::now();
+        for (int r = 0; r < reps; ++r)
+            engineFirst ? byEngine() : byHand();
+        auto t1 = Clock::now();
+        for (int r = 0; r < reps; ++r)
+            engineFirst ? byHand() : byEngine();
         auto t2 = Clock::now();
-        engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        const double first = std::chrono::duration<double, std::nano>(t1 - t0).count();
+        const double second = std::chrono::duration<double, std::nano>(t2 - t1).count();
+        engineNs += engineFirst ? first : second;
+        bareNs += engineFirst ? second : first;
+        engineFirst = !engineFirst;
     }
-    state.counters["engine_ns_per_behaviour"] = engineNs / state.iterations() / gCount;
-    state.counters["bare_ns_per_call"] = bareNs / state.iterations() / gCount;
+    const double calls = static_cast<double>(state.iterations()) * reps * count;
+    state.counters["engine_ns_per_behaviour"] = engineNs / calls;
+    state.counters["direct_ns_per_call"] = bareNs / calls;
     state.counters["dispatch_ratio"] = engineNs / bareNs;
 }
 // Five repetitions, each with its own ratio, and their mean, median and spread: one run on a
 // busy machine says little.
-BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_FrameDispatch)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
 
 void BM_DelayedCallFire(benchmark::State& state) {
     const int queue = static_cast<int>(state.range(0));

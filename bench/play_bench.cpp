@@ -1,5 +1,7 @@
 // The whole game played by the bot, splash screen to the last level's pop-up: how many seconds
-// of game time one second of wall time plays.
+// of game time one second of wall time plays, and the whole play's wall time against the time
+// its own physics world spent stepping in the same play (bullet_ratio: everything the engine,
+// the game and the bot do, Bullet included, over Bullet's part of it).
 #include <benchmark/benchmark.h>
 
 #include "app/play.h"
@@ -9,7 +11,7 @@ namespace {
 void BM_PlayWholeGame(benchmark::State& state) {
     coal::app::PlayOptions options;
     options.progress = coal::app::PlayOptions::Progress::Off;
-    double game = 0, wall = 0;
+    double game = 0, wall = 0, physics = 0;
     for (auto _ : state) {
         coal::app::PlayResult r = coal::app::playGame(options, nullptr, nullptr);
         if (!r.ok()) {
@@ -19,10 +21,18 @@ void BM_PlayWholeGame(benchmark::State& state) {
         }
         game += r.gameSeconds;
         wall += r.wallSeconds;
+        physics += r.physicsSeconds;
+        state.SetIterationTime(r.wallSeconds);
     }
     state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;
     state.counters["game_s"] = benchmark::Counter(game, benchmark::Counter::kAvgIterations);
+    state.counters["bullet_ratio"] = physics > 0 ? wall / physics : 0;
 }
-BENCHMARK(BM_PlayWholeGame)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Five repetitions of one play each: each its own ratio, then their spread.
+BENCHMARK(BM_PlayWholeGame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime();
 
 }  // namespace

@@ -7,10 +7,14 @@
 //   draws, instances, triangles   the last drawn frame's counts
 //   allocations_per_drawn_frame   heap allocations inside drawing, averaged over the frames
 //   prepare_ratio                 DrawList::build time / Engine::runFrame time
-//   fps                           frames drawn and shown per second (game frames not included)
+//   prepare_us, prepare_worst_us  DrawList::build per frame: the mean and the slowest
+//   fps                           frames drawn and shown per second, preparation and game
+//                                 frames not included (each frame is prepared once, in the
+//                                 window's draw)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -82,27 +86,26 @@ void measure(benchmark::State& state, int scene, int level) {
         for (int i = 0; i < 30; ++i)
             d->draw(e);  // buffers reach their steady size
 
-        DrawList list;
-        list.build(e, d->size());
+        // The window prepares each frame once, inside its draw, and says how long that took.
         const int frames = 240;
-        double drawTime = 0, buildTime = 0, gameTime = 0;
+        double drawTime = 0, buildTime = 0, gameTime = 0, worstBuild = 0;
         long allocations = 0;
         for (auto _ : state) {
             for (int i = 0; i < frames; ++i) {
                 auto t0 = Clock::now();
                 e.runFrame();
                 auto t1 = Clock::now();
-                list.build(e, d->size());
-                auto t2 = Clock::now();
                 gAllocations = 0;
                 gCounting = true;
                 d->draw(e);
                 gCounting = false;
-                auto t3 = Clock::now();
+                auto t2 = Clock::now();
                 allocations += gAllocations.load();
+                const double prepare = d->counts().prepareSeconds;
                 gameTime += seconds(t1 - t0);
-                buildTime += seconds(t2 - t1);
-                drawTime += seconds(t3 - t2);
+                buildTime += prepare;
+                worstBuild = std::max(worstBuild, prepare);
+                drawTime += seconds(t2 - t1) - prepare;
             }
         }
         const double n = static_cast<double>(state.iterations()) * frames;
@@ -113,6 +116,8 @@ void measure(benchmark::State& state, int scene, int level) {
         state.counters["allocations_per_drawn_frame"] = static_cast<double>(allocations) / n;
         state.counters["prepare_ratio"] = gameTime > 0 ? buildTime / gameTime : 0;
         state.counters["prepare_us"] = buildTime / n * 1e6;
+        state.counters["prepare_worst_us"] = worstBuild * 1e6;
+        // Drawing and showing alone: the frame's preparation is counted in prepare_us.
         state.counters["fps"] = drawTime > 0 ? n / drawTime : 0;
     }
     for (auto s : {"", "-wal", "-shm"})

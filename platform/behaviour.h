@@ -133,15 +133,29 @@ struct HookAccess {
 // The hook lists group behaviours by their classInfo(), and every class of the game describes
 // itself, so each item of a run is a T and T's own hook is the one to call.
 template <class T, bool Physics>
-void runHooks(Behaviour* const* items, uint32_t& i, uint32_t end, const bool& recheck) {
-    for (; i < end; ++i) {
-        Behaviour* b = items[i];
-        if (recheck && !HookAccess::live(*b)) [[unlikely]]
-            continue;
+void runHooks(Behaviour* const* items, uint32_t& at, uint32_t end, const bool& recheck) {
+    // The place is kept in a local and handed back on the way out, a fault's too (the caller
+    // goes on after the one that threw): written through the reference at every call, it
+    // would cost as much as a small hook.
+    struct Place {
+        uint32_t& out;
+        Behaviour* const* base;
+        Behaviour* const* at;
+        ~Place() { out = static_cast<uint32_t>(at - base); }
+    } p{at, items, items + at};
+    Behaviour* const* const last = items + end;
+    auto call = [](Behaviour* b) {
         if constexpr (Physics)
             static_cast<T*>(b)->T::onPhysicsStep();
         else
             static_cast<T*>(b)->T::onFrame();
+    };
+    while (p.at < last) {
+        // Until a hook changes the world, every item is live: nothing to look at but the call.
+        for (; p.at < last && !recheck; ++p.at)
+            call(*p.at);
+        for (; p.at < last && recheck; ++p.at)
+            if (HookAccess::live(**p.at)) call(*p.at);
     }
 }
 }  // namespace detail

@@ -21,6 +21,7 @@ class SceneObject;
 // The last drawn frame's work.
 struct RenderCounts {
     uint64_t draws = 0, instances = 0, triangles = 0;
+    double prepareSeconds = 0;  // the last frame's preparation (its DrawList built)
 };
 
 struct DisplayEvent {

@@ -133,30 +133,24 @@ void icon(Painter& p, const SpriteLook& l, float cx, float cy, float size, Colou
     }
 }
 
-// The pit on the skyline behind the front end: low spoil heaps, and a winding tower with its
-// wheel and engine house off to the right, in silhouette.
-void mineSkyline(Painter& p, float x, float ground, float w) {
-    const Colour far{0.075f, 0.085f, 0.105f, 1}, near{0.045f, 0.05f, 0.065f, 1};
-    // A heap is the top of a wide disc standing out of the ground, cut off at it.
-    auto heap = [&](float cx, float high, float across, Colour c) {
-        const float rise = p.px(high), half = across / 2;
-        const float r = (half * half + rise * rise) / (2 * rise);
-        p.quad(cx - r, ground - rise, 2 * r, 2 * r, c, r).clip[3] = ground;
-    };
-    heap(x + w * 0.16f, 150, w * 0.50f, far);
-    heap(x + w * 0.84f, 110, w * 0.50f, far);
-    heap(x + w * 0.42f, 80, w * 0.42f, near);
-    const float hx = x + w * 0.80f, s = p.px(1);
-    for (float side : {-1.0f, 1.0f}) {
-        p.quad(hx + side * 42 * s - 8 * s, ground - 330 * s, 16 * s, 340 * s, near, 3 * s).angle =
-            side * 0.13f;
+// A Background look's skyline on the ground line `ground` of an element `w` wide from `x`.
+void skyline(Painter& p, std::span<const look::SkylinePiece> pieces, float x, float ground,
+             float w) {
+    const float s = p.px(1);
+    for (const look::SkylinePiece& k : pieces) {
+        const float at = x + w * k.at;
+        if (k.kind == look::SkylinePiece::Heap) {
+            // Cut off at the ground.
+            const float rise = p.px(k.size.y), half = w * k.size.x / 2;
+            const float r = (half * half + rise * rise) / (2 * rise);
+            p.quad(at - r, ground - rise, 2 * r, 2 * r, k.colour, r).clip[3] = ground;
+            continue;
+        }
+        UiDraw& d = p.quad(at + k.offset.x * s, ground - k.offset.y * s, k.size.x * s, k.size.y * s,
+                           k.colour, k.radius * s);
+        d.angle = k.angle;
+        if (k.ring > 0) d.ring = k.ring * s;
     }
-    p.quad(hx - 70 * s, ground - 110 * s, 140 * s, 12 * s, near, 2 * s);
-    p.quad(hx - 52 * s, ground - 220 * s, 104 * s, 12 * s, near, 2 * s);
-    p.quad(hx - 60 * s, ground - 395 * s, 120 * s, 120 * s, near, 60 * s).ring = 12 * s;
-    p.quad(hx - 14 * s, ground - 349 * s, 28 * s, 28 * s, near, 14 * s);
-    p.quad(hx + 70 * s, ground - 150 * s, 230 * s, 150 * s, near, 6 * s);
-    p.quad(hx + 90 * s, ground - 210 * s, 34 * s, 70 * s, near, 4 * s);
 }
 
 void card(Painter& p, const SpriteLook& l, float x, float y, float w, float h) {
@@ -258,7 +252,7 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
             break;
         }
         case Style::Switch: {
-            const bool on = l.caption == "ON";
+            const bool on = l.on;
             p.quad(x, y, w, h, l.top, l.bottom, r);
             p.quad(x, y, w, h * 0.5f, {0, 0, 0, 0.18f}, {0, 0, 0, 0}, r);  // sunk
             const float k = h - p.px(16);
@@ -304,7 +298,7 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
             // cost the software renderer twice the screen in blended pixels every frame.
             p.quad(x, y, w, h, l.top, l.bottom, 0);
             const float band = p.px(34);
-            mineSkyline(p, x, y + h - band, w);
+            skyline(p, l.skyline, x, y + h - band, w);
             p.quad(x, y + h - band - p.px(6), w, p.px(6), {0, 0, 0, 0.5f}, 0);
             p.quad(x, y + h - band, w, band, {0.10f, 0.10f, 0.11f, 1}, 0);
             p.quad(x, y + h - band, w, band, {0.96f, 0.66f, 0.10f, 1}, 0).stripes = p.px(70);

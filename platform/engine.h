@@ -173,8 +173,10 @@ class Engine {
     void startSequence(Behaviour& b, std::string_view name);
     void startSequence(Behaviour& b, const OpInfo& sequence) { calls_.startSequence(b, sequence); }
     void post(std::function<void()> action);  // any thread; runs on the main thread this frame
-    // The delayed-call phase on its own (benchmarks measure it apart from the frame).
+    // The delayed-call and frame-hook phases on their own (benchmarks measure them apart from
+    // the frame).
     void runDueCalls() { calls_.runDue(gameTime_); }
+    void runFrameHooksOnly() { runFrameHooks(); }
 
     // -- tweens (game time, OutQuad easing); `done` is an operation of `owner`, or null ----
     void tweenMoveLocal(SceneObject& obj, Vec3 to, double seconds, Behaviour* owner = nullptr,

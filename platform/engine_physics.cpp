@@ -79,8 +79,9 @@ void Engine::buildPhysics(SceneObject& obj) {
     if (obj.vehicle) obj.vehicle->vehicle = physics_->addVehicle(body, obj.vehicle->desc);
     if (built != motion) physics_->setMotion(body, motion);
     if (!obj.activeInHierarchy()) physics_->setBodyActive(body, false);
-    // From here on a move of the object (or of one above it) lists its body to be set.
-    obj.movedBodies_ = &movedBodies_;
+    // From here on a move of the object (or of one above it) lists its body to be set, while
+    // the body follows the object.
+    if (motion != phys::Motion::Dynamic) obj.movedBodies_ = &movedBodies_;
     addPhysicsObject(obj);
 }
 
@@ -95,7 +96,9 @@ void Engine::bodyChanged(SceneObject& obj) {
     if (!obj.body || !obj.body->body) return;
     physics_->setMotion(obj.body->body,
                         obj.body->kinematic ? phys::Motion::Kinematic : phys::Motion::Dynamic);
-    // Moves made while physics had it are the object's to give once it follows the object.
+    // A dynamic body is moved by physics; one that follows its object again takes where the
+    // object is now (moves made while physics had it included).
+    obj.movedBodies_ = obj.body->kinematic ? &movedBodies_ : nullptr;
     if (obj.movedBodies_ && !obj.bodyQueued_) {
         obj.bodyQueued_ = true;
         movedBodies_.push_back(&obj);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,8 +107,14 @@ struct Image : Component {
     }
 };
 
+// What a button is to the player's own controls, set by the scene that makes it: the pedals and
+// steering buttons that keys and sticks hold down, the close and pause buttons Escape presses.
+// Most buttons have none; input never goes by what a button's binding is called.
+enum class ButtonRole : uint8_t { None, Accelerator, Brake, SteerLeft, SteerRight, Close, Pause };
+
 struct Button : Component {
     bool interactable = true;
+    ButtonRole role = ButtonRole::None;
     Binding click, press, release;
     void show(StateLine& l) const { l.flag("interactable", interactable); }
 };
@@ -595,6 +602,8 @@ COAL_COMPONENTS(COAL_X)
 
 template <class T>
 Local<T>& Local<T>::operator=(const T& v) {
+    // The same value again (a body at rest given its pose each step) moves nothing.
+    if (std::memcmp(static_cast<const T*>(this), &v, sizeof(T)) == 0) return *this;
     T::operator=(v);
     owner_->localMoved();
     return *this;

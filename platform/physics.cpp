@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -805,7 +806,9 @@ World::World() : impl_(std::make_unique<Impl>()) {}
 World::~World() = default;
 
 void World::step(float dt) {
+    const auto t0 = std::chrono::steady_clock::now();
     impl_->step(dt);
+    stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 BodyId World::addBody(Motion motion, const Pose& pose, float mass) {

@@ -110,6 +110,8 @@ class World {
 
     // Fixed step; stepping the same inputs in the same insertion order gives the same results.
     void step(float dt);
+    // Wall time spent in step() so far, for measuring the rest of a frame against it.
+    double stepSeconds() const { return stepSeconds_; }
 
     // Bodies. mass is used only for Dynamic.
     BodyId addBody(Motion motion, const Pose& pose, float mass = 1.0f);
@@ -178,6 +180,7 @@ class World {
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    double stepSeconds_ = 0;
 };
 
 }  // namespace coal::phys

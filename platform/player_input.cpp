@@ -1,9 +1,7 @@
 #include "platform/player_input.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "platform/driving_controls.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 
@@ -11,16 +9,10 @@ namespace coal::input {
 
 namespace {
 
-// The buttons Escape presses, by the operation their click runs: what closes a panel, the
-// pause button, and the level selection's way back to the menu. The top one on screen is pressed.
-constexpr const char* kEscapeOps[] = {"OnClick_Resume", "OnClick_settingClose", "OnClick_Pause",
-                                      "OnClick_Back"};
-
-bool escapeOp(const Binding& b) {
-    if (!b) return false;
-    for (const char* op : kEscapeOps)
-        if (std::strcmp(b.op->name, op) == 0) return true;
-    return false;
+// The buttons Escape presses: what closes a panel (or leaves the level selection), and the pause
+// button. The top one on screen is pressed.
+bool pressedByEscape(const Button& b) {
+    return b.role == ButtonRole::Close || b.role == ButtonRole::Pause;
 }
 
 float wrapDegrees(float a) {
@@ -37,9 +29,10 @@ float past(float v, float dead) {
 }  // namespace
 
 PlayerInput::PlayerInput() {
-    const char* downs[4] = {"AcceleratorDown", "BrakeDown", "SteerLeftDown", "SteerRightDown"};
+    const ButtonRole roles[4] = {ButtonRole::Accelerator, ButtonRole::Brake, ButtonRole::SteerLeft,
+                                 ButtonRole::SteerRight};
     for (size_t i = 0; i < pedals_.size(); ++i)
-        pedals_[i].down = downs[i];
+        pedals_[i].role = roles[i];
 }
 
 void PlayerInput::reset(Vec2 window) {
@@ -264,18 +257,14 @@ void PlayerInput::know(Engine& engine) {
     knownScene_ = engine.activeSceneIndex();
     closers_.clear();
     walkers_.clear();
-    const OpInfo* downs[4];
-    for (size_t i = 0; i < pedals_.size(); ++i) {
-        pedals_[i].buttons.clear();
-        downs[i] = DrivingControls::info().op(pedals_[i].down);
-    }
+    for (Pedal& p : pedals_)
+        p.buttons.clear();
     engine.forEachObject([&](SceneObject& o) {
         if (o.walker) walkers_.push_back(o.id);
         if (!o.button) return;
-        if (escapeOp(o.button->click)) closers_.push_back(o.id);
-        for (size_t i = 0; i < pedals_.size(); ++i)
-            if (o.button->press.op && o.button->press.op == downs[i])
-                pedals_[i].buttons.push_back(o.id);
+        if (pressedByEscape(*o.button)) closers_.push_back(o.id);
+        for (Pedal& p : pedals_)
+            if (o.button->role == p.role) p.buttons.push_back(o.id);
     });
 }
 

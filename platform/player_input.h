@@ -100,7 +100,7 @@ class PlayerInput {
         int x = 0, y = 0;
     };
     struct Pedal {
-        const char* down;  // the driving controls' operation its press binding runs
+        ButtonRole role;  // which of the driving controls' buttons it holds
         std::vector<ObjectId> buttons;
         ObjectId held;
     };

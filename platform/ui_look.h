@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/math.h"
@@ -38,6 +39,23 @@ enum class Icon : uint8_t { None, Glyphs, Pause, Padlock };
 // A radius this negative means "half the shorter side": a pill, or a disc when square.
 inline constexpr float kPill = -1;
 
+// One piece of a Background look's skyline, in silhouette on the band at the look's foot, drawn
+// in order. `at` is a point across the element's width (0 left, 1 right); the rest is in
+// reference pixels, so the skyline keeps its shape at any window size.
+struct SkylinePiece {
+    enum Kind : uint8_t {
+        Heap,   // the top of a wide disc standing out of the ground: `size` is {its width as a
+                // fraction of the element's, how high it rises}, its middle at `at`
+        Block,  // a rounded block whose top left is `offset` from the point `at` on the ground
+                // (+y up), `size` big, tilted by `angle` radians; a ring `ring` thick when given
+    };
+    Kind kind = Block;
+    float at = 0;
+    Vec2 offset, size;
+    float radius = 0, angle = 0, ring = 0;
+    Colour colour{0, 0, 0, 1};
+};
+
 struct SpriteLook {
     std::string_view name;
     Style style = Style::Flat;
@@ -56,7 +74,13 @@ struct SpriteLook {
     float dim = 0;              // Modal: how dark the dimmer is (its alpha)
     bool band = false;          // Card, Modal: the header band even without a caption (a text
                                 // of the scene's own sits in it)
+    bool on = false;            // Switch: the knob at the right end, caption left
+    std::span<const SkylinePiece> skyline;  // Background: what stands on its foot
 };
+
+// The game's looks, handed over once at start-up, before the first frame is laid out; they must
+// outlive every engine. Until then no sprite has a look.
+void setSpriteLooks(std::span<const SpriteLook> looks);
 
 // The look of a sprite, or null for a name no look is given for (drawn as a plain shape in a
 // colour of its own, see spriteColour).

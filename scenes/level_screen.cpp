@@ -45,6 +45,7 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     // them.
     gm->pauseBtn =
         uiButton(e, canvas, "PauseBtn", "pause", {}, Engine::bindingTo(*gc, "OnClick_Pause"));
+    gm->pauseBtn->button->role = ButtonRole::Pause;
     place(gm->pauseBtn.get(), {1, 1}, {-100, -100});
     gm->pauseBtn->setActive(false);
     gm->hintBtn =
@@ -71,7 +72,8 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     gm->lastLevelCompletePopUp = lastPopUp;
 
     SceneObject* pause = uiPanel(e, canvas, "PausePanel", "pause_panel", false);
-    uiButton(e, pause, "ResumeBtn", "resume", {0, 130}, Engine::bindingTo(*gc, "OnClick_Resume"));
+    uiButton(e, pause, "ResumeBtn", "resume", {0, 130}, Engine::bindingTo(*gc, "OnClick_Resume"))
+        ->button->role = ButtonRole::Close;
     uiButton(e, pause, "RestartBtn", "restart", {0, -40},
              Engine::bindingTo(*gc, "OnClick_Restart"));
     uiButton(e, pause, "MainMenuBtn", "home", {0, -210},

@@ -95,7 +95,9 @@ void buildLevelSelectionScene(Engine& e) {
     SceneObject* back = e.create("BackBtn", canvas);
     back->addImage("btn_back");
     back->addRect({-860, 440});
-    back->addButton().click = Engine::bindingTo(*sel, "OnClick_Back");
+    Button& backButton = back->addButton();
+    backButton.click = Engine::bindingTo(*sel, "OnClick_Back");
+    backButton.role = ButtonRole::Close;  // Escape and the back gesture press it
 
     SceneObject* btnTap = e.create("BtnTap", canvas);
     btnTap->addSound("button_click");

@@ -75,7 +75,8 @@ void buildMainMenuScene(Engine& e) {
                                -40, *menu, "HandleSound");
     menu->btnVibrationOff = toggle(e, "VibrationBtn", "VibrationOff", settings, "VibrationRow",
                                    "\u26A1  VIBRATION", -180, *menu, "HandleVibration");
-    button(e, "CloseBtn", settings, "btn_close", {430, 267}, *menu, "OnClick_settingClose");
+    button(e, "CloseBtn", settings, "btn_close", {430, 267}, *menu, "OnClick_settingClose")
+        ->button->role = ButtonRole::Close;
     menu->settingPanel = settings;
     settings->setActive(false);
 

@@ -26,8 +26,8 @@ const std::vector<const char*>& hookOrder() {
 }
 
 std::vector<SceneDef> sceneTable() {
-    // The hook order and the clips go to the platform once, before the first engine runs a
-    // frame.
+    // The hook order, the clips and the interface's looks go to the platform once, before the
+    // first engine runs a frame.
     static const bool ordered = [] {
         for (const std::string& name : setHookOrder(hookOrder()))
             std::fprintf(stderr,
@@ -35,6 +35,7 @@ std::vector<SceneDef> sceneTable() {
                          "or take it out of scenes/registry.cpp\n",
                          name.c_str());
         clips::useTable(clipTable(), kEngineClip);
+        look::setSpriteLooks(interfaceLooks());
         return true;
     }();
     (void)ordered;

@@ -184,19 +184,39 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
         Vec2 corner, at;
         const char* down;
         const char* up;
+        ButtonRole role;
     };
     // Pedals under the right thumb, steering under the left, each from its own corner.
     const Pedal pedals[] = {
-        {"Accelerator", "pedal_gas", {1, 0}, {-150, 215}, "AcceleratorDown", "AcceleratorUp"},
-        {"Brake", "pedal_brake", {1, 0}, {-390, 170}, "BrakeDown", "BrakeUp"},
-        {"SteerLeft", "arrow_left", {0, 0}, {170, 170}, "SteerLeftDown", "SteerLeftUp"},
-        {"SteerRight", "arrow_right", {0, 0}, {410, 170}, "SteerRightDown", "SteerRightUp"},
+        {"Accelerator",
+         "pedal_gas",
+         {1, 0},
+         {-150, 215},
+         "AcceleratorDown",
+         "AcceleratorUp",
+         ButtonRole::Accelerator},
+        {"Brake", "pedal_brake", {1, 0}, {-390, 170}, "BrakeDown", "BrakeUp", ButtonRole::Brake},
+        {"SteerLeft",
+         "arrow_left",
+         {0, 0},
+         {170, 170},
+         "SteerLeftDown",
+         "SteerLeftUp",
+         ButtonRole::SteerLeft},
+        {"SteerRight",
+         "arrow_right",
+         {0, 0},
+         {410, 170},
+         "SteerRightDown",
+         "SteerRightUp",
+         ButtonRole::SteerRight},
     };
     for (const Pedal& p : pedals) {
         SceneObject* btn = uiButton(e, panel, p.name, p.sprite, {}, {});
         place(btn, p.corner, p.at);
         btn->button->press = Engine::bindingTo(*controls, p.down);
         btn->button->release = Engine::bindingTo(*controls, p.up);
+        btn->button->role = p.role;
     }
     return panel;
 }

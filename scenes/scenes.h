@@ -8,6 +8,7 @@
 #include "game/scene_table.h"
 #include "platform/clips.h"
 #include "platform/engine.h"
+#include "platform/ui_look.h"
 
 namespace coal::game {
 
@@ -19,6 +20,9 @@ const std::vector<const char*>& hookOrder();
 // them over, with the engine voice's clip.
 std::span<const clips::ClipInfo> clipTable();
 inline constexpr std::string_view kEngineClip = "engine";
+// The interface's looks, by sprite name (scenes/interface_looks.cpp); sceneTable() hands them
+// over.
+std::span<const look::SpriteLook> interfaceLooks();
 
 void buildSplashScene(Engine& e);
 void buildMainMenuScene(Engine& e);

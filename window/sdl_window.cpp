@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <link.h>
 #include <stb_image_write.h>
+#include <chrono>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -266,11 +267,14 @@ void keepLibrariesLoaded() {}
 
 // Writes the bytes to the file, whole, or says why not (and leaves no file cut short).
 bool writeFile(const std::string& file, const std::vector<unsigned char>& bytes, std::string& why) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Opened without waiting, so a FIFO nobody reads is refused rather than waited on.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = "the picture cannot be written to " + file + ": " + std::strerror(errno);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     size_t done = 0;
     int err = 0;
     while (done < bytes.size()) {
@@ -358,7 +362,10 @@ class SdlWindow final : public Display {
 
     void draw(const Engine& engine) override {
         Vec2 s = size();
+        const auto t0 = std::chrono::steady_clock::now();
         list_.build(engine, s);
+        prepareSeconds_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         renderer_.draw(list_, static_cast<int>(s.x), static_cast<int>(s.y));
         SDL_GL_SwapWindow(window_);
     }
@@ -392,7 +399,11 @@ class SdlWindow final : public Display {
         return list_.picked(id);
     }
 
-    RenderCounts counts() const override { return renderer_.counts(); }
+    RenderCounts counts() const override {
+        RenderCounts c = renderer_.counts();
+        c.prepareSeconds = prepareSeconds_;
+        return c;
+    }
 
     bool poll(DisplayEvent& e) override {
         SDL_Event ev;
@@ -438,6 +449,7 @@ class SdlWindow final : public Display {
     std::vector<unsigned char> png_;  // a screenshot's file, reused
     Renderer renderer_;
     DrawList list_;
+    double prepareSeconds_ = 0;
     std::vector<uint8_t> pixels_;
     InputTranslator input_;
 };

@@ -31,6 +31,18 @@ await() {
         status=$?
     fi
 }
+# Waits up to 20 s until a process holds a file open: it is then past its start-up (slow under
+# a sanitizer), with its handlers in place.
+holding() {
+    local pid=$1 file=$2 fd
+    for _ in $(seq 200); do
+        for fd in /proc/"$pid"/fd/*; do
+            [[ $(readlink "$fd" 2>/dev/null) == "$file" ]] && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
 printf 'start\nwait 1000000\n' >"$dir/long.scn"
 
 # A script from a FIFO whose writer wrote one line and stalls.
@@ -39,7 +51,8 @@ mkfifo "$dir/script.fifo"
 pid=$!
 { printf 'start\n'; sleep 60; } >"$dir/script.fifo" &
 writer=$!
-sleep 0.5
+holding "$pid" "$dir/script.fifo" || fail "the run never opened the FIFO"
+sleep 0.3
 kill -TERM "$pid"
 await "$pid"
 [[ $status == 143 ]] || fail "a script from a stalled FIFO: status $status, not 143 after SIGTERM"
@@ -51,7 +64,8 @@ writer=
 mkfifo "$dir/empty.fifo"
 "$coalhaul" scenario "$dir/empty.fifo" >/dev/null 2>&1 &
 pid=$!
-sleep 0.5
+holding "$pid" "$dir/empty.fifo" || fail "the run never opened the FIFO"
+sleep 0.3
 kill -INT "$pid"
 await "$pid"
 [[ $status == 130 ]] || fail "a script from a FIFO without a writer: status $status, not 130 after SIGINT"
@@ -78,7 +92,12 @@ status=${PIPESTATUS[0]}
 # A hang-up.
 "$coalhaul" scenario "$dir/long.scn" >/dev/null 2>&1 &
 pid=$!
-sleep 0.5
+# Once its temporary store is open, the run is under way.
+for _ in $(seq 200); do
+    [[ -n $(ls -A "$COALHAUL_TMPDIR") ]] && break
+    sleep 0.1
+done
+sleep 0.3
 kill -HUP "$pid"
 await "$pid"
 [[ $status == 129 ]] || fail "SIGHUP: status $status, not 129"

@@ -179,8 +179,9 @@ void buildDepot(Engine& e) {
 }  // namespace
 
 std::vector<SceneDef> scenes() {
-    // The fixtures' sources play the game's own clips.
+    // The fixtures' sources play the game's own clips, and their pictures have its looks.
     clips::useTable(game::clipTable(), game::kEngineClip);
+    look::setSpriteLooks(game::interfaceLooks());
     return {{"Yard", &buildYard}, {"Depot", &buildDepot}};
 }
 

@@ -10,6 +10,8 @@
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "platform/layout.h"
+#include "platform/ui_look.h"
+#include "scenes/scenes.h"
 
 namespace coal {
 namespace {
@@ -33,6 +35,8 @@ class LayoutTest : public ::testing::Test {
         EngineConfig c;
         c.storePath = path;
         c.drawn = true;
+        // The pictures below are the game's own, with their natural sizes.
+        look::setSpriteLooks(game::interfaceLooks());
         engine = std::make_unique<Engine>(std::vector<SceneDef>{{"A", &build}}, c);
         engine->launch();
         return *engine;

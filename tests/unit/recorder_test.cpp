@@ -2,6 +2,7 @@
 // window of any size, and a disk that fills up part way through a line.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,15 @@ TEST_F(RecorderTest, AFullDiskLeavesWholeLinesThatReplay) {
         EXPECT_EQ(t.back(), '\n') << t.substr(t.size() > 80 ? t.size() - 80 : 0);
         parsed();
     }
+}
+
+// A FIFO nobody reads is refused at once, where opening it to write would wait for a reader.
+TEST_F(RecorderTest, AFifoNobodyReadsIsRefusedNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    Recorder r(err_);
+    std::string why;
+    EXPECT_FALSE(r.open(file_, why));
+    EXPECT_NE(why.find("cannot be written"), std::string::npos) << why;
 }
 
 }  // namespace
