@@ -295,7 +295,21 @@ await sleep(1500);
 await shot(page, 'phone-10-complete');
 await page.close();
 
-// ===== 5. Scenarios in the page: the same trace as the desktop's, line for line
+// ===== 5. Held upright: the page asks to turn the phone
+{
+  const plog = [];
+  const pp = await browser.newPage();
+  await pp.emulate({ viewport: { ...phone, width: 412, height: 915, isLandscape: false }, userAgent: agent });
+  pp.on('console', (m) => plog.push({ type: m.type(), text: m.text(), at: Date.now() }));
+  await pp.goto(`${origin}/`, { waitUntil: 'load' });
+  await sleep(1500);
+  const turn = await pp.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+  check(turn === 'flex', 'held upright, the page asks to turn the phone', turn);
+  await shot(pp, 'phone-11-upright');
+  await pp.close();
+}
+
+// ===== 6. Scenarios in the page: the same trace as the desktop's, line for line
 for (const name of scenarios) {
   const file = path.join(scenarioDir, name + '.scn');
   const want = desktopRun(fs.readFileSync(file, 'utf8'));
