@@ -136,18 +136,43 @@ void AdsNetwork::InitComplete(const ads::InitStatus&) {
 
 // -- banners -----------------------------------------------------------------------------------
 
-void AdsNetwork::RequestBanner() {
+// The banner and the custom banner (a medium rectangle) go the same way, each in its own view
+// with its own wanted state: a new request replaces the view, and once loaded it shows or hides
+// as last asked; asked to show with no view, it is requested first.
+
+void AdsNetwork::requestBanner(ads::BannerId& view, const std::string& unit, ads::BannerSize size,
+                               ads::Position at, const char* loadedOp,
+                               void (AdsNetwork::*loaded)()) {
     ads::Network& net = eng::ads();
-    if (bannerView) {
-        net.destroyBanner(bannerView);
-        bannerView = 0;
+    if (view) {
+        net.destroyBanner(view);
+        view = 0;
     }
+    view = net.createBanner(unit, size, at);
+    net.onBannerLoaded(
+        view, guarded(Ref<AdsNetwork>(this), loadedOp, [loaded](AdsNetwork& s) { (s.*loaded)(); }));
+    net.loadBanner(view, ads::Request{});
+}
+
+void AdsNetwork::showBanner(ads::BannerId view, BannerStatus& status,
+                            void (AdsNetwork::*request)()) {
+    status = BannerStatus::Show;
+    if (view)
+        eng::ads().showBanner(view);
+    else
+        (this->*request)();
+}
+
+void AdsNetwork::hideBanner(ads::BannerId view, BannerStatus& status) {
+    status = BannerStatus::Hide;
+    if (view) eng::ads().hideBanner(view);
+}
+
+void AdsNetwork::RequestBanner() {
     const ads::BannerSize size =
         _bannerType != AdSizes::Banner ? ads::BannerSize::Smart : ads::BannerSize::Standard;
-    bannerView = net.createBanner(AdUnit_Banner, size, _bannerPosition);
-    net.onBannerLoaded(bannerView, guarded(Ref<AdsNetwork>(this), "BannerAdLoaded",
-                                           [](AdsNetwork& s) { s.BannerAdLoaded(); }));
-    net.loadBanner(bannerView, ads::Request{});
+    requestBanner(bannerView, AdUnit_Banner, size, _bannerPosition, "BannerAdLoaded",
+                  &AdsNetwork::BannerAdLoaded);
 }
 
 void AdsNetwork::BannerAdLoaded() {
@@ -158,16 +183,11 @@ void AdsNetwork::BannerAdLoaded() {
 }
 
 void AdsNetwork::ShowBanner() {
-    statusOfBanner = BannerStatus::Show;
-    if (bannerView)
-        eng::ads().showBanner(bannerView);
-    else
-        RequestBanner();
+    showBanner(bannerView, statusOfBanner, &AdsNetwork::RequestBanner);
 }
 
 void AdsNetwork::HideBanner() {
-    statusOfBanner = BannerStatus::Hide;
-    if (bannerView) eng::ads().hideBanner(bannerView);
+    hideBanner(bannerView, statusOfBanner);
 }
 
 void AdsNetwork::RemoveBanner() {
@@ -180,16 +200,8 @@ void AdsNetwork::RemoveBanner() {
 }
 
 void AdsNetwork::RequestCustomBanner() {
-    ads::Network& net = eng::ads();
-    if (customBannerView) {
-        net.destroyBanner(customBannerView);
-        customBannerView = 0;
-    }
-    customBannerView = net.createBanner(AdUnit_Custom_Banner, ads::BannerSize::MediumRectangle,
-                                        _customBannerPosition);
-    net.onBannerLoaded(customBannerView, guarded(Ref<AdsNetwork>(this), "CustomBannerAdLoaded",
-                                                 [](AdsNetwork& s) { s.CustomBannerAdLoaded(); }));
-    net.loadBanner(customBannerView, ads::Request{});
+    requestBanner(customBannerView, AdUnit_Custom_Banner, ads::BannerSize::MediumRectangle,
+                  _customBannerPosition, "CustomBannerAdLoaded", &AdsNetwork::CustomBannerAdLoaded);
 }
 
 void AdsNetwork::CustomBannerAdLoaded() {
@@ -200,16 +212,11 @@ void AdsNetwork::CustomBannerAdLoaded() {
 }
 
 void AdsNetwork::ShowCustomBanner() {
-    statusOfCustomBanner = BannerStatus::Show;
-    if (customBannerView)
-        eng::ads().showBanner(customBannerView);
-    else
-        RequestCustomBanner();
+    showBanner(customBannerView, statusOfCustomBanner, &AdsNetwork::RequestCustomBanner);
 }
 
 void AdsNetwork::HideCustomBanner() {
-    statusOfCustomBanner = BannerStatus::Hide;
-    if (customBannerView) eng::ads().hideBanner(customBannerView);
+    hideBanner(customBannerView, statusOfCustomBanner);
 }
 
 // -- interstitials -------------------------------------------------------------------------------

@@ -106,6 +106,10 @@ class AdsNetwork : public Behaviour {
 
   private:
     void requestInterstitial(int n, ads::AdId& slotRef, const std::string& unit);
+    void requestBanner(ads::BannerId& view, const std::string& unit, ads::BannerSize size,
+                       ads::Position at, const char* loadedOp, void (AdsNetwork::*loaded)());
+    void showBanner(ads::BannerId view, BannerStatus& status, void (AdsNetwork::*request)());
+    void hideBanner(ads::BannerId view, BannerStatus& status);
 };
 
 }  // namespace coal::game

@@ -273,13 +273,15 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         // Every frame the script runs is drawn and heard. In real time the frames are paced at
         // the frame rate (a slow drawing drawn less often) and the window's own input plays;
         // otherwise the script alone plays, at its own speed. Minimised, the script goes on: its
-        // trace does not wait for the window. No rewarded ad pays out but by `ad reward`.
+        // trace does not wait for the window. No rewarded ad pays out but by `ad reward`. Its
+        // sound is heard from its first frame, the same each run.
         HostOptions h;
         h.mute = s.mute;
         h.fps = s.realtime ? s.fps : 0;
         h.windowInput = s.realtime;
         h.standStill = false;
         h.grantDueReward = false;
+        h.soundFromTheFirstFrame = true;
         DisplayRequest r;
         r.width = static_cast<int>(options.size.x);
         r.height = static_cast<int>(options.size.y);

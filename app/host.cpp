@@ -1,5 +1,7 @@
 #include "app/host.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +25,18 @@ class SteadyClock final : public HostClock {
 
 // While the game stands still the window is only looked at now and then.
 constexpr std::chrono::milliseconds kStillPoll{20};
+
+// The GL driver (Mesa's software rasteriser above all) frees and takes back megabytes every
+// frame. With glibc's defaults the heap's top is given back to the system as soon as that much
+// is free and asked for again the next frame: tens of brk calls and a thousand page faults a
+// frame. Keeping up to this much free at the top, and growing it in steps this large, ends that.
+constexpr int kHeapTrimThreshold = 256 << 20;
+constexpr int kHeapTopPad = 16 << 20;
+
+void keepTheHeapForDrawing() {
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+    mallopt(M_TOP_PAD, kHeapTopPad);
+}
 
 }  // namespace
 
@@ -68,6 +82,7 @@ std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest&
         err << "coalhaul: this build has no window\n";
         return nullptr;
     }
+    keepTheHeapForDrawing();
     std::string why;
     std::unique_ptr<Display> d = backends.display(request, why);
     if (!d) {
@@ -90,6 +105,7 @@ std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest&
     if (!d->warning().empty()) err << "warning " << d->warning() << '\n';
     err.flush();
     std::unique_ptr<Sound> sound = backends.sound ? backends.sound(options.mute) : nullptr;
+    if (sound && options.soundFromTheFirstFrame) sound->waitUntilReady();
     return std::make_unique<Host>(std::move(d), std::move(sound), options);
 }
 

@@ -99,6 +99,11 @@ struct HostOptions {
     // the player's `ad reward` (so a recording replays it). Off: whoever plays grants it (a
     // script's `ad reward`, the bot).
     bool grantDueReward = false;
+    // The sound is heard from the first frame: the window waits for its clips before it draws
+    // (a script's run, whose sound should be the same each time). Off: the window draws at once
+    // and each clip is heard from when it is made (the game, whose first frame should come
+    // soon).
+    bool soundFromTheFirstFrame = false;
     HostClock* clock = nullptr;  // null: HostClock::steady()
 };
 

@@ -301,10 +301,6 @@ BENCHMARK(BM_SteadyStateAllocations)->Iterations(1)->Unit(benchmark::kMillisecon
 namespace coal {
 namespace {
 
-struct NullSink : TraceSink {
-    void line(uint64_t, std::string_view, std::string_view) override {}
-};
-
 void BM_LevelFrameAllocations(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const int scene = game::levelScene(level);

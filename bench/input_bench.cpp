@@ -33,10 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct NullSink : TraceSink {
-    void line(uint64_t, std::string_view, std::string_view) override {}
-};
-
 // Level 1 with its truck released, the input path and a recording ready beside it.
 struct Level {
     std::filesystem::path store, record;

@@ -36,10 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct NullSink : TraceSink {
-    void line(uint64_t, std::string_view, std::string_view) override {}
-};
-
 Display* window() {
     static std::unique_ptr<Display> w = [] {
         DisplayRequest r;

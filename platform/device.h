@@ -34,6 +34,8 @@ class Sound {
     virtual void publish(const SoundList& list) = 0;
     // Holds the output (the window has lost the focus) or lets it play on.
     virtual void pause(bool paused) = 0;
+    // Waits until every clip can be heard (they are made while the window opens and draws).
+    virtual void waitUntilReady() {}
 };
 
 }  // namespace coal

@@ -213,7 +213,13 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     ++frame_;
 
     // The view.
-    const SceneObject* cam = currentCamera(engine);
+    roots_.refresh(engine);
+    // The current camera, as currentCamera() finds it, from the cameras kept with the roots.
+    const SceneObject* cam = nullptr;
+    for (const SceneObject* o : roots_.cameras()) {
+        if (o->destroyed || !o->activeInHierarchy()) continue;
+        if (!cam || o->camera->activeSince >= cam->camera->activeSince) cam = o;
+    }
     float aspect = window.y > 0 ? window.x / window.y : 16.0f / 9.0f;
     view_.camera = cam;
     phys::Pose eye;
@@ -228,10 +234,10 @@ void DrawList::build(const Engine& engine, Vec2 window) {
         // a chase camera would; else where the last view was (a level that has put its camera
         // away behind a pop-up stays in sight); else a fixed view over the origin.
         const SceneObject* car = nullptr;
-        engine.forEachObject([&](SceneObject& o) {
-            if (!o.vehicle || !o.activeInHierarchy()) return;
-            if (!car || (o.vehicle->enabled && !car->vehicle->enabled)) car = &o;
-        });
+        for (const SceneObject* o : roots_.vehicles()) {
+            if (o->destroyed || !o->activeInHierarchy()) continue;
+            if (!car || (o->vehicle->enabled && !car->vehicle->enabled)) car = o;
+        }
         const Camera rig;
         if (car) {
             eye = chase(drawnPose(*car, step_, blend_), rig.offset, rig.aim);
@@ -276,10 +282,10 @@ void DrawList::build(const Engine& engine, Vec2 window) {
         b.items.clear();
     objects_.clear();
     culled_ = 0;
+    // Only the trees with something to draw in the world: the interface's are laid out below.
     const Above root;
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.parent()) walk(engine, o, root);
-    });
+    for (const SceneRoots::Root& r : roots_.roots())
+        if (r.world) walk(engine, *r.obj, root);
     instances_.clear();
     groups_.clear();
     for (int pass = 0; pass < 2; ++pass)
@@ -515,12 +521,12 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
     const Visual* v = o.visual.get();
     // Where the game has it, and where this frame draws it: carried along with its parent, or,
     // for a moving body, between its last two physics poses.
-    const phys::Pose local{o.position, o.rotation};
-    phys::Pose world = compose(above.world, local);
-    phys::Pose drawn = compose(above.drawn, local);
+    // The game's pose is the object's own, kept from the last move; where nothing above is
+    // drawn apart from it, this frame draws it there too.
+    phys::Pose world{o.worldPosition(), o.worldRotation()};
+    phys::Pose drawn = above.apart ? compose(above.drawn, {o.position, o.rotation}) : world;
     Above here = above;
     if (const StepPoses* sp = movingPoses(o)) {
-        world = {o.worldPosition(), o.worldRotation()};
         drawn = world;
         if (sp->step == step_ && world.position == sp->to.position &&
             world.rotation == sp->to.rotation) {
@@ -539,8 +545,8 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
         }
     }
     const bool drawsItself = !v || move(o, *v, above, world, drawn);
-    here.world = world;
     here.drawn = drawn;
+    here.apart = !(drawn.position == world.position) || !(drawn.rotation == world.rotation);
     here.scale = mul(above.scale, o.scale);
     here.named = v && v->part && above.named ? above.named : &o;
     here.animator = animatorOf(o, above.animator);

@@ -12,6 +12,7 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/physics.h"
+#include "platform/scene_roots.h"
 #include "platform/visual.h"
 
 namespace coal {
@@ -145,8 +146,8 @@ class DrawList {
     };
     // What an object takes from the objects above it as the walk goes down.
     struct Above {
-        phys::Pose world;  // where the game has the parent
-        phys::Pose drawn;  // where this frame draws it
+        phys::Pose drawn;    // where this frame draws the parent
+        bool apart = false;  // drawn elsewhere than the game has it (between steps, moving)
         Vec3 scale{1, 1, 1};
         const SceneObject* named = nullptr;    // what the parent's picks name
         const SceneObject* vehicle = nullptr;  // the nearest vehicle above, and its drawn pose
@@ -198,6 +199,7 @@ class DrawList {
     std::vector<UiDraw> ui_;
     DrawView view_{};
     Layout layout_;
+    SceneRoots roots_;
     float frustum_[6][4] = {};
     float blend_ = 1;
     uint64_t step_ = 0;

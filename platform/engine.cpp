@@ -46,6 +46,7 @@ Engine::~Engine() {
     for (auto& b : behaviours_)
         b.reset();
     objects_.clear();
+    detail::sceneEdited();
     ads_.reset();
     physics_.reset();
     store_.reset();
@@ -223,6 +224,7 @@ SceneObject* Engine::create(std::string_view name, SceneObject* parent, std::str
     SceneObject* raw = obj.get();
     objects_[index] = std::move(obj);
     objectOrder_.push_back(raw);
+    detail::sceneEdited();
     if (parent) {
         raw->setParent(parent);
         raw->scene = parent->scene;
@@ -483,6 +485,7 @@ void Engine::purge() {
     std::erase_if(movedBodies_, isDead);
     objectOrder_.erase(std::remove_if(objectOrder_.begin(), objectOrder_.end(), isDead),
                        objectOrder_.end());
+    detail::sceneEdited();
     for (SceneObject* o : dead) {
         uint32_t idx = o->id.index;
         ++objectGen_[idx];

@@ -57,6 +57,12 @@ class TraceSink {
     virtual void line(uint64_t frame, std::string_view kind, std::string_view text) = 0;
 };
 
+// Drops every line: for runs whose trace nobody reads (benchmarks, timing checks).
+class NullSink final : public TraceSink {
+  public:
+    void line(uint64_t, std::string_view, std::string_view) override {}
+};
+
 enum class Easing : uint8_t { OutQuad };
 
 struct SceneDef {

@@ -51,9 +51,10 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     canvas_ = {0, 0, window.x / scale_, window.y / scale_};
     elements_.clear();
     boxes_.clear();
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.parent()) walk(o, -1);
-    });
+    // Only the trees that hold interface elements.
+    roots_.refresh(engine);
+    for (const SceneRoots::Root& r : roots_.roots())
+        if (r.ui) walk(*r.obj, -1);
     ads_.update(engine.ads(), window);
 }
 

@@ -32,6 +32,7 @@
 
 #include "platform/ad_layout.h"
 #include "platform/math.h"
+#include "platform/scene_roots.h"
 
 namespace coal {
 
@@ -81,6 +82,7 @@ class Layout {
     void walk(const SceneObject& obj, int parent);
     Box place(const SceneObject& obj, int parent) const;
 
+    SceneRoots roots_;
     std::vector<UiElement> elements_;
     std::vector<Box> boxes_;
     AdLayout ads_;

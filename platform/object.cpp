@@ -135,6 +135,7 @@ void SceneObject::setParent(SceneObject* p) {
         auto& s = parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), this), s.end());
     }
+    detail::sceneEdited();
     parent_ = p;
     if (p) p->children_.push_back(this);
     refreshHierarchy(p ? p->activeInHierarchy_ : true);

@@ -1,6 +1,7 @@
 // Scene objects and the engine components they carry.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -406,6 +407,15 @@ struct ComponentTraits;
 COAL_COMPONENTS(COAL_X)
 #undef COAL_X
 
+namespace detail {
+// Counts the changes to the scenes' shape (an object made, freed or given a new parent, a
+// component added), so what is gathered from the object tree knows when to gather again.
+inline std::atomic<uint64_t> sceneEdits{0};
+inline void sceneEdited() {
+    sceneEdits.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------------
 
 // A local position or rotation. It reads as the plain value; assigning it (the whole value, or
@@ -620,6 +630,7 @@ C& SceneObject::need() const {
 }
 template <class C>
 C& SceneObject::add() {
+    detail::sceneEdited();
     auto c = std::make_unique<C>();
     c->owner = this;
     return holds::attach(ComponentTraits<C>::holder(*this), std::move(c));

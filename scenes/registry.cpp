@@ -1,27 +1,65 @@
 #include <cstdio>
+#include <string>
 
+#include "ads/ads_network.h"
+#include "frontend/bg_sound_controller.h"
+#include "frontend/level_selection.h"
+#include "frontend/loading_screen.h"
+#include "frontend/main_menu.h"
+#include "frontend/privacy_policy.h"
+#include "frontend/splash_screen.h"
+#include "game/game_prefs.h"
+#include "levels/ambient.h"
+#include "levels/checkpoint_handler.h"
+#include "levels/excavator_stop_point_check.h"
+#include "levels/game_controller.h"
+#include "levels/game_manager.h"
+#include "levels/ik_control.h"
+#include "levels/level10_manager.h"
+#include "levels/level12_manager.h"
+#include "levels/level12_timer_manager.h"
+#include "levels/level13_manager.h"
+#include "levels/level2_manager.h"
+#include "levels/level3_manager.h"
+#include "levels/level4_manager.h"
+#include "levels/level5_manager.h"
+#include "levels/level6_manager.h"
+#include "levels/level7_manager.h"
+#include "levels/level8_manager.h"
+#include "levels/level9_manager.h"
+#include "levels/new_level10_manager.h"
+#include "levels/pointer_hit.h"
+#include "levels/rotator_collision.h"
+#include "levels/time_count.h"
+#include "platform/driving_controls.h"
 #include "scenes/scenes.h"
+#include "scenes/vehicle_recovery.h"
 
 namespace coal::game {
 
+namespace {
+
+// The game's classes, written once: the list registers each class and gives the order its frame
+// and physics hooks run in, each class in creation order. A class that reads what another writes
+// in the same frame goes after it; a new class goes here too (a test checks that every class of
+// the game is listed). A misspelt class does not compile.
+template <class... T>
+std::vector<const char*> classes() {
+    (registerClass(const_cast<ClassInfo&>(T::info())), ...);
+    return {T::info().name...};
+}
+
+}  // namespace
+
 const std::vector<const char*>& hookOrder() {
-    // Frame and physics hooks run class by class in this order, each class in creation order.
-    // A class that reads what another writes in the same frame goes after it; a new class
-    // goes here too (a test checks that every class of the game is listed).
-    static const std::vector<const char*> order = {
-        "AdsNetwork",          "BgSoundController", "MANAGER",
-        "LevelSelection",      "LoadingScreen",     "MainMenu",
-        "PrivacyPolicy",       "SplashScreen",      "CheckpointHandler",
-        "DrivingControls",     "GameController",    "GameManager",
-        "CoalHitSoundManager", "WindSoundManager",  "LightToggle",
-        "UISlideIn",           "wayPointArrow",     "ExcavatorStopPointCheck",
-        "IKControl",           "Level10Manager",    "Level12Manager",
-        "Level12TimerManager", "Level13Manager",    "Level2Manager",
-        "Level3Manager",       "Level4Manager",     "Level5Manager",
-        "Level6Manager",       "Level7Manager",     "Level8Manager",
-        "Level9Manager",       "NewLevel10Manager", "PointerHit",
-        "RotatorCollision",    "TimeCount",         "VehicleRecovery",
-    };
+    static const std::vector<const char*> order =
+        classes<AdsNetwork, BgSoundController, MANAGER, LevelSelection, LoadingScreen, MainMenu,
+                PrivacyPolicy, SplashScreen, CheckpointHandler, DrivingControls, GameController,
+                GameManager, CoalHitSoundManager, WindSoundManager, LightToggle, UISlideIn,
+                wayPointArrow, ExcavatorStopPointCheck, IKControl, Level10Manager, Level12Manager,
+                Level12TimerManager, Level13Manager, Level2Manager, Level3Manager, Level4Manager,
+                Level5Manager, Level6Manager, Level7Manager, Level8Manager, Level9Manager,
+                NewLevel10Manager, PointerHit, RotatorCollision, TimeCount, VehicleRecovery>();
     return order;
 }
 

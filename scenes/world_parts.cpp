@@ -41,25 +41,34 @@ Motion wheelMotion(int index) {
     return m;
 }
 
-// One wheel of four: tyre, rim and a bar across the rim that shows it rolling. `radius` may be
-// a little larger than the physics wheel's, so the tyre sits pressed into the ground.
-void wheel(Engine& e, SceneObject* v, int index, Vec3 at, float radius, float width, Colour rim) {
+// One wheel of four: an object of its own where the physics holds the wheel (its suspension,
+// its steering and its roll move it as drawn), dressed in a tyre, a rim and a bar across the
+// rim that shows it rolling. `radius` may be a little larger than the physics wheel's, so the
+// tyre sits pressed into the ground.
+SceneObject* wheel(Engine& e, SceneObject* v, int index, Vec3 at, float radius, float width,
+                   Colour rim) {
+    static const char* const kNames[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft",
+                                          "WheelRearRight"};
     const float out = at.x < 0 ? -1.0f : 1.0f;
+    SceneObject* w = e.create(index < 4 ? kNames[index] : "Wheel", v);
+    w->position = at;
+    Visual& hold = w->addVisual(Shape::Box, {}, paint::kTyre);
+    hold.visible = false;
+    hold.part = true;
+    hold.motion = wheelMotion(index);
     SceneObject* tyre =
-        part(e, v, Shape::Cylinder, at, {2 * radius, width, 2 * radius}, paint::kTyre);
+        part(e, w, Shape::Cylinder, {}, {2 * radius, width, 2 * radius}, paint::kTyre);
     tyre->name = "Tyre";
     tyre->visual->rotation = kAlongX;
-    tyre->visual->motion = wheelMotion(index);
     SceneObject* hub =
-        part(e, v, Shape::Cylinder, at, {radius * 1.1f, width + 0.04f, radius * 1.1f}, rim);
+        part(e, w, Shape::Cylinder, {}, {radius * 1.1f, width + 0.04f, radius * 1.1f}, rim);
     hub->name = "Rim";
     hub->visual->rotation = kAlongX;
     hub->visual->center = {out * 0.01f, 0, 0};
-    hub->visual->motion = wheelMotion(index);
-    SceneObject* bar = part(e, v, Shape::Box, at, {width + 0.06f, radius * 1.05f, radius * 0.22f},
+    SceneObject* bar = part(e, w, Shape::Box, {}, {width + 0.06f, radius * 1.05f, radius * 0.22f},
                             shade(rim, 0.6f));
     bar->name = "RimBar";
-    bar->visual->motion = wheelMotion(index);
+    return w;
 }
 
 void wheels(Engine& e, SceneObject* v, float radius, float width, Colour rim) {
@@ -798,14 +807,15 @@ void banks(Engine& e, SceneObject* parent, float half, Colour colour) {
 void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
                  const std::vector<Vec3>& keepClear) {
     Dice dice{seed};
-    // Hills on the horizon, round the square.
+    // Hills on the horizon, round the square, beyond the banks that hold a vehicle: a look only.
     for (int k = 0; k < 16; ++k) {
         const float a = static_cast<float>(k) / 16 * 2 * kPi + dice.range(-0.1f, 0.1f);
         const float r = dice.range(215, 240);
         const Vec3 at{std::sin(a) * r, -6, std::cos(a) * r};
-        solid(e, parent, "Hill", Shape::Sphere, at,
-              {dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)},
-              shade(paint::kGrass, dice.range(0.75f, 0.95f)), yaw(a / kDeg));
+        // The dice roll alike drawn or not, so that the trees after them stand in the same places.
+        const Vec3 size{dice.range(70, 110), dice.range(36, 60), dice.range(60, 90)};
+        const Colour c = shade(paint::kGrass, dice.range(0.75f, 0.95f));
+        if (e.drawn()) piece(e, parent, "Hill", Shape::Sphere, at, size, c, yaw(a / kDeg));
     }
     for (int k = 0; k < 70; ++k) {
         const Vec3 at{dice.range(-185, 185), 0, dice.range(-185, 185)};

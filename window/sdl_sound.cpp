@@ -25,6 +25,7 @@ class SdlSound final : public Sound {
         if (output_.open()) mixer_.publish(list);
     }
     void pause(bool paused) override { output_.pause(paused); }
+    void waitUntilReady() override { bank_.waitAll(); }
 
   private:
     audio::ClipBank bank_;

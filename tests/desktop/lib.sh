@@ -21,6 +21,22 @@ wait_for() {
     return 0
 }
 
+# wait_heard RAW SECONDS: until the last half second that SDL's disk driver wrote to RAW (48 kHz,
+# two channels, 16 bits) is heard; false when it is not in time. The game's clips are made while
+# its window opens and draws, so its music may start a while after the menu (seconds under a
+# sanitizer).
+wait_heard() {
+    local raw=$1 limit=$2 waited=0 r
+    while :; do
+        r=$(sox -t raw -r 48000 -e signed -b 16 -c 2 "$raw" -n trim -0.5 remix 1 stat 2>&1 |
+            awk '/^RMS +amplitude/ { print $3 }')
+        awk -v r="${r:-0}" 'BEGIN { exit !(r > 0.02) }' && return 0
+        sleep 0.2
+        waited=$((waited + 1))
+        [ "$waited" -ge $((limit * 5)) ] && return 1
+    done
+}
+
 # rect_centre "... x=X y=Y w=W h=H": prints "CX CY", the rectangle's middle pixel.
 rect_centre() {
     sed -E 's/.*x=(-?[0-9]+) y=(-?[0-9]+) w=([0-9]+) h=([0-9]+).*/\1 \2 \3 \4/' <<<"$1" |

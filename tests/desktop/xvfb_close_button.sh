@@ -29,7 +29,9 @@ for mode in --realtime ""; do
     child=
     [ "$status" -eq 129 ] ||
         say_and_fail "scenario ${mode:-unpaced}: status $status after the close, not 129" "$dir/run.trace" "$dir/run.err"
-    tail -n 1 "$dir/run.trace" | grep -qE '^[0-9]+ fail wait 600: the window was closed; the run stops here$' ||
+    # The close reaches the run at the next frame, in whichever command runs it (under load the
+    # window may come up while `start` still draws its first frame).
+    tail -n 1 "$dir/run.trace" | grep -qE '^[0-9]+ fail (start|wait 600): the window was closed; the run stops here$' ||
         say_and_fail "scenario ${mode:-unpaced}: the trace does not end with the close" "$dir/run.trace"
     ! grep -q ' show ' "$dir/run.trace" || say_and_fail "a command ran after the close" "$dir/run.trace"
     echo "scenario --window ${mode:-(unpaced)}: $(tail -n 1 "$dir/run.trace"), status 129"

@@ -18,6 +18,7 @@ window=$(xdotool search --name '^Coalhaul$' | head -n 1)
 root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
 bytes() { stat -c %s "$raw"; }
 xdotool windowfocus "$window"
+wait_heard "$raw" 60 || say_and_fail "the menu music never started" "$dir/game.err"
 sleep 1.5
 heard_from=$(bytes)
 sleep 1

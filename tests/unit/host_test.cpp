@@ -190,6 +190,27 @@ TEST_F(HostTest, FramesRunByTheCallerAreDrawnLessOftenWhenDrawingFallsBehind) {
     EXPECT_EQ(every->drawn.size(), 30u);
 }
 
+// A script paced in real time while drawing falls far behind prints the trace it prints
+// headless, line for line: catching up changes which frames are drawn, never which run.
+TEST_F(HostTest, CatchingUpLeavesTheTraceAsHeadless) {
+    const std::string script =
+        "start\nwait 2\nload 1\nuntil scene 1 within 1\nwait 1\nshow scene\nshow "
+        "FxDirector.count\n";
+    auto run = [&](Host* host) {
+        RunOptions options;
+        options.host = host;
+        std::ostringstream out, err;
+        options.err = &err;
+        EXPECT_EQ(runScenario("t.scn", script, fixture::scenes(), options, out), 0) << out.str();
+        return out.str();
+    };
+    const std::string headless = run(nullptr);
+    auto* display = new SlowDisplay(clock_, std::chrono::microseconds(70000));  // 4.2 frames
+    Host host(std::unique_ptr<Display>(display), nullptr, paced());
+    EXPECT_EQ(run(&host), headless);
+    EXPECT_LT(display->drawn.size(), 60u) << "every frame was drawn: no catching up happened";
+}
+
 // Closing the window ends a script's run between two frames with a `fail` line and 129, as a
 // terminal that hangs up would; the commands after it do not run.
 TEST_F(HostTest, AClosedWindowEndsTheScriptWithAFailLine) {

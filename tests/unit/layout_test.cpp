@@ -350,6 +350,49 @@ TEST_F(LayoutTest, AFallingBodyIsDrawnBetweenItsLastTwoSteps) {
     EXPECT_FLOAT_EQ(list.instances()[0].position[0], 10);
 }
 
+// The walks keep the loaded scenes' roots from frame to frame and go down only the trees that
+// draw in the world or hold interface elements: whatever changes those trees between two frames
+// is seen by the next one.
+TEST_F(LayoutTest, TreesMadeChangedOrFreedBetweenFramesAreWalkedAsTheyNowStand) {
+    Engine& e = launch([](Engine& en) {
+        SceneObject* cam = en.create("Camera");
+        cam->position = {0, 2, -10};
+        cam->addCamera();
+        SceneObject* canvas = en.create("Canvas");
+        canvas->addRect().stretch();
+        en.create("Play", canvas)->addButton();
+        en.create("Block")->addVisual(Shape::Box, {1, 1, 1}, {1, 1, 1, 1});
+        en.create("Plain");
+    });
+    DrawList list;
+    auto instances = [&] {
+        list.build(e, {1280, 720});
+        return list.instances().size();
+    };
+    auto laidOut = [&](const char* name) {
+        list.build(e, {1280, 720});
+        return list.layout().find(*e.findByName(name)) != nullptr;
+    };
+    EXPECT_EQ(instances(), 1u);
+    EXPECT_TRUE(laidOut("Play"));
+
+    e.create("Late")->addVisual(Shape::Sphere, {1, 1, 1}, {1, 0, 0, 1});
+    EXPECT_EQ(instances(), 2u);
+    e.findByName("Plain")->addVisual(Shape::Box, {1, 1, 1}, {0, 1, 0, 1});
+    EXPECT_EQ(instances(), 3u);
+    // A world object taken into the interface's tree is still drawn; an element made under a
+    // world object is laid out.
+    e.findByName("Block")->setParent(e.findByName("Canvas"));
+    EXPECT_EQ(instances(), 3u);
+    SceneObject* tag = e.create("Tag", e.findByName("Late"));
+    tag->addRect();
+    EXPECT_TRUE(laidOut("Tag"));
+    e.destroy(*e.findByName("Late"));
+    e.runFrame();  // freed
+    EXPECT_EQ(instances(), 2u);
+    EXPECT_TRUE(laidOut("Play"));
+}
+
 TEST_F(LayoutTest, AVehicleIsDrawnWithItsWheels) {
     Engine& e = launch([](Engine& en) {
         SceneObject* ground = en.create("Ground");

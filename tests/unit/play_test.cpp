@@ -38,11 +38,6 @@ void buildFixture(Engine& e) {
     fixtureScene(e);
 }
 
-class NullSink : public TraceSink {
-  public:
-    void line(uint64_t, std::string_view, std::string_view) override {}
-};
-
 class PlayFixtureTest : public ::testing::Test {
   protected:
     void SetUp() override {

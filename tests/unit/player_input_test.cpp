@@ -254,10 +254,6 @@ TEST_F(Recording, AFileThatCannotBeWrittenSaysWhy) {
 
 // -- one frame ------------------------------------------------------------------------------
 
-struct NullSink : TraceSink {
-    void line(uint64_t, std::string_view, std::string_view) override {}
-};
-
 // A key that goes down between two frames holds the accelerator in the next one: the truck's
 // engine pulls in that frame's physics steps.
 TEST(PlayerInputTiming, AnEventBeforeAFrameReachesTheGameInThatFrame) {

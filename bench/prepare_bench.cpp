@@ -1,0 +1,109 @@
+// A drawn frame's preparation without a window: the engine runs a scene dressed for drawing
+// (its looks, lamps and particles built) and each frame DrawList::build walks it for a
+// 1280x720 window, as the window does before it draws. No GL is involved, so the figures are
+// the walk's alone, and callgrind can count them.
+//   prepare_us        DrawList::build per frame, the mean of 240 frames
+//   prepare_worst_us  the slowest of them
+//   prepare_ratio     DrawList::build / Engine::runFrame, the same frames
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "frontend/level_selection.h"
+#include "platform/draw_list.h"
+#include "platform/engine.h"
+#include "scenes/scenes.h"
+
+namespace coal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct NullSink : TraceSink {
+    void line(uint64_t, std::string_view, std::string_view) override {}
+};
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void prepare(benchmark::State& state, int scene, int level) {
+    const std::filesystem::path store =
+        std::filesystem::temp_directory_path() /
+        ("coal-prepare-bench-" + std::to_string(::getpid()) + ".db");
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = store;
+    c.trace = &sink;
+    c.drawn = true;
+    double buildTime = 0, gameTime = 0, worst = 0;
+    const int frames = 240;
+    {
+        Engine e(game::sceneTable(), c);
+        e.launch();
+        e.runFrame();
+        if (level >= 0) game::LevelSelection::levelNumber = level;
+        e.requestScene(scene);
+        // Past the opening cutscene of level 0, the instruction panels and the vehicles' release.
+        const int warm = level >= 0 ? 2400 : 120;
+        for (int i = 0; i < warm; ++i)
+            e.runFrame();
+        DrawList list;
+        const Vec2 window{1280, 720};
+        for (int i = 0; i < 30; ++i)
+            list.build(e, window);  // storage at its steady size
+        for (auto _ : state) {
+            for (int i = 0; i < frames; ++i) {
+                auto t0 = Clock::now();
+                e.runFrame();
+                auto t1 = Clock::now();
+                list.build(e, window);
+                auto t2 = Clock::now();
+                benchmark::DoNotOptimize(list.instances().data());
+                gameTime += seconds(t1 - t0);
+                buildTime += seconds(t2 - t1);
+                worst = std::max(worst, seconds(t2 - t1));
+            }
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(store.string() + s);
+    const double n = static_cast<double>(state.iterations()) * frames;
+    state.counters["prepare_us"] = buildTime / n * 1e6;
+    state.counters["prepare_worst_us"] = worst * 1e6;
+    state.counters["prepare_ratio"] = gameTime > 0 ? buildTime / gameTime : 0;
+}
+
+// The front end: 1 main menu, 2 loading screen, 3 level selection.
+void BM_PrepareFrontEnd(benchmark::State& state) {
+    prepare(state, static_cast<int>(state.range(0)), -1);
+}
+BENCHMARK(BM_PrepareFrontEnd)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+// Levels, as the render bench draws them.
+void BM_PrepareLevel(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    prepare(state, level >= 4 && level <= 7 ? 5 : 4, level);
+}
+BENCHMARK(BM_PrepareLevel)
+    ->Arg(0)
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(9)
+    ->Arg(12)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace coal

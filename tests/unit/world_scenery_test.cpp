@@ -1,0 +1,70 @@
+// The scenery of the level scenes, headless: each level's under a root of its own, only the
+// played level's active, and its solid pieces in the physics.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frontend/level_selection.h"
+#include "scenes/scenes.h"
+
+namespace coal::game {
+namespace {
+
+class WorldScenery : public ::testing::TestWithParam<int> {
+  protected:
+    void TearDown() override {
+        engine.reset();
+        for (auto suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path.string() + suffix);
+    }
+    std::unique_ptr<Engine> engine;
+    std::filesystem::path path;
+};
+
+int solidsUnder(const SceneObject& o) {
+    int n = 0;
+    for (const auto& c : o.colliders)
+        n += !c->trigger && c->shape != 0;
+    for (const SceneObject* ch : o.children())
+        n += solidsUnder(*ch);
+    return n;
+}
+
+TEST_P(WorldScenery, OnlyThePlayedLevelsSceneryIsActiveAndItIsSolid) {
+    const int level = GetParam();
+    const int scene = level >= 4 && level <= 7 ? 5 : 4;
+    path = std::filesystem::temp_directory_path() /
+           ("coal-scenery-test-" + std::to_string(::getpid()) + ".db");
+    EngineConfig cfg;
+    cfg.storePath = path;
+    engine = std::make_unique<Engine>(sceneTable(), cfg);
+    engine->launch();
+    engine->runFrame();
+    LevelSelection::levelNumber = level;
+    engine->requestScene(scene);
+    for (int i = 0; i < 5; ++i)
+        engine->runFrame();
+    ASSERT_EQ(engine->activeSceneIndex(), scene);
+    SceneObject* world = engine->findByName("World");
+    ASSERT_NE(world, nullptr);
+    int roots = 0, active = 0;
+    for (SceneObject* c : world->children()) {
+        const std::string& n = c->name;
+        if (n.size() < 8 || n.compare(n.size() - 8, 8, " Scenery") != 0) continue;
+        ++roots;
+        if (!c->activeSelf()) continue;
+        ++active;
+        EXPECT_EQ(n, "Level " + std::to_string(level) + " Scenery");
+        EXPECT_GT(solidsUnder(*c), 8) << n << " should hold solid scenery, banks at least";
+    }
+    EXPECT_EQ(roots, scene == 5 ? 4 : 9) << "one scenery root for each level of the scene";
+    EXPECT_EQ(active, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WorldScenery, ::testing::Values(1, 5, 11, 12));
+
+}  // namespace
+}  // namespace coal::game
