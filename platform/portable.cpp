@@ -1,6 +1,7 @@
 #include "platform/portable.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 
 #include <array>
@@ -96,6 +97,16 @@ std::string shortestByPrintf(double v, int maxDigits, bool isFloat) {
         fixed = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
     }
     return sign + (sci.size() < fixed.size() ? sci : fixed);
+}
+
+int pollReadable(int fd, int timeoutMs) {
+#ifdef __EMSCRIPTEN__
+    (void)fd, (void)timeoutMs;
+    return 1;
+#else
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs);
+#endif
 }
 
 int renameNoReplace(const std::string& from, const std::string& to) {

@@ -28,6 +28,11 @@ std::string general(double v, int precision);
 // the real one.
 std::string shortestByPrintf(double v, int maxDigits, bool isFloat);
 
+// Waits at most `timeoutMs` for `fd` to have something to read (or its end), as poll(): 1 when
+// it has, 0 when the time ran out, -1 with errno on failure. The web build's files (in the
+// page's memory, or node's disk) never keep a reader waiting, and cannot be polled: always 1.
+int pollReadable(int fd, int timeoutMs);
+
 // Renames without ever replacing an existing target. Returns 0 or an errno value. Atomic where
 // the system can (renameat2); elsewhere the target is checked first.
 int renameNoReplace(const std::string& from, const std::string& to);
