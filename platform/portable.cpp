@@ -1,6 +1,9 @@
 #include "platform/portable.h"
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <stdio.h>
 
@@ -106,6 +109,15 @@ int pollReadable(int fd, int timeoutMs) {
 #else
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs);
+#endif
+}
+
+void keepHeapTop(int trim, int pad) {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, trim);
+    mallopt(M_TOP_PAD, pad);
+#else
+    (void)trim, (void)pad;
 #endif
 }
 

@@ -33,6 +33,10 @@ std::string shortestByPrintf(double v, int maxDigits, bool isFloat);
 // page's memory, or node's disk) never keep a reader waiting, and cannot be polled: always 1.
 int pollReadable(int fd, int timeoutMs);
 
+// Asks the heap to keep up to `trim` bytes free at its top and grow in steps of `pad` (glibc's
+// mallopt). Elsewhere (the web's allocator) there is no such knob, and this does nothing.
+void keepHeapTop(int trim, int pad);
+
 // Renames without ever replacing an existing target. Returns 0 or an errno value. Atomic where
 // the system can (renameat2); elsewhere the target is checked first.
 int renameNoReplace(const std::string& from, const std::string& to);
