@@ -197,6 +197,11 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     CLI::Option* inputFlag = playCmd->add_flag(
         "--input", play.input,
         "play only through input events: taps at the buttons, keys, drags for looking");
+    playCmd
+        ->add_flag("--touch", play.touch,
+                   "with --input: by touch alone, as on a phone: fingers on the pedals, the walk "
+                   "stick for walking, no keys")
+        ->needs(inputFlag);
     std::string playRecord;
     playCmd
         ->add_option("--record", playRecord,

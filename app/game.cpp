@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <optional>
 #include <ostream>
 
 #include "app/reachability.h"
@@ -40,11 +41,23 @@ HostOptions hostOptions(const GameOptions& o, int fps) {
 
 struct GameSession::Impl {
     Impl(const GameOptions& options, std::ostream& out, std::ostream& err)
-        : sink(options.trace ? &out : nullptr), recorder(err), trail(sink, recorder) {}
+        : sink(options.trace ? &out : nullptr),
+          offline(options.offline),
+          recorder(err),
+          trail(options.sink ? *options.sink : sink, recorder) {}
+
+    // Whether the internet can be reached now: the device says where it knows (a browser),
+    // else the machine's interfaces; never with --offline.
+    bool reachable() const {
+        if (offline) return false;
+        if (const Device* d = host->device())
+            if (const std::optional<bool> o = d->online()) return *o;
+        return reach && reach->online();
+    }
 
     // Before each frame: reachability, then the held keys and sticks.
     void frame() {
-        if (reach && reach->online() != online) {
+        if (reachable() != online) {
             online = !online;
             recorder.onlineChanged(online, engine->frame());
             engine->setOnline(online);
@@ -56,6 +69,7 @@ struct GameSession::Impl {
 
     StreamSink sink;
     std::unique_ptr<ReachabilityWatch> reach;
+    bool offline = false;
     Recorder recorder;
     FaultTrail trail;
     std::unique_ptr<Host> host;
@@ -73,7 +87,8 @@ GameSession::GameSession(const GameOptions& options, const std::vector<SceneDef>
     if (!g.host) return;
     // --offline forces it off; otherwise the machine's interfaces say, looked at again as the
     // game runs so that a cable pulled mid-game is noticed.
-    if (!options.offline) g.reach = std::make_unique<ReachabilityWatch>();
+    if (!options.offline && !(g.host->device() && g.host->device()->online()))
+        g.reach = std::make_unique<ReachabilityWatch>();
     if (!options.record.empty()) {
         std::string why;
         if (!g.recorder.open(options.record, why)) {
@@ -83,11 +98,13 @@ GameSession::GameSession(const GameOptions& options, const std::vector<SceneDef>
         }
     }
     config.storePath = options.storePath;
-    config.trace = g.recorder.recording() ? static_cast<TraceSink*>(&g.trail) : &g.sink;
-    config.online = g.reach && g.reach->online();
+    TraceSink* sink = options.sink ? options.sink : &g.sink;
+    config.trace = g.recorder.recording() ? static_cast<TraceSink*>(&g.trail) : sink;
+    config.online = g.reachable();
     config.device = g.host->device();
     config.screen = g.host->size();
     config.drawn = true;
+    config.walkStick = options.walkStick;
     g.online = config.online;
     g.engine = std::make_unique<Engine>(scenes, config);
     LaunchConditions launch;

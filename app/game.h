@@ -22,6 +22,10 @@ struct GameOptions {
     DisplayRequest window;
     std::filesystem::path record;  // empty: no recording
     HostClock* clock = nullptr;    // what the frames are paced by; null: the machine's clock
+    // Where the trace goes; null: standard output with `trace`, else nowhere. (The page's own
+    // sink holds a store write's line until the browser has kept the write.)
+    TraceSink* sink = nullptr;
+    bool walkStick = false;  // a touch screen: the on-screen walk stick (platform/walk_stick.h)
 };
 
 // The game in a window, one turn at a time: the desktop loops over turn(), the web build's main

@@ -1,7 +1,5 @@
 #include "app/host.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "platform/ad_layout.h"
 #include "platform/engine.h"
 #include "platform/player_input.h"
+#include "platform/portable.h"
 #include "platform/sound_list.h"
 
 namespace coal::app {
@@ -34,8 +33,7 @@ constexpr int kHeapTrimThreshold = 256 << 20;
 constexpr int kHeapTopPad = 16 << 20;
 
 void keepTheHeapForDrawing() {
-    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
-    mallopt(M_TOP_PAD, kHeapTopPad);
+    portable::keepHeapTop(kHeapTrimThreshold, kHeapTopPad);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "app/interrupt.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "platform/portable.h"
 
 namespace coal::app {
 
@@ -65,8 +66,7 @@ bool readAll(int fd, std::string& text, std::string& why) {
     for (;;) {
         if (interruptSignal()) return false;
         // A signal that lands just before the wait is seen within the wait's timeout.
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 100);
+        const int ready = portable::pollReadable(fd, 100);
         if (ready < 0 && errno != EINTR) {
             why = std::strerror(errno);
             return false;

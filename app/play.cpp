@@ -112,6 +112,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
     config.storePath = store;
     config.trace = recorder.recording() ? static_cast<TraceSink*>(&trail) : &sink;
     config.drawn = static_cast<bool>(options.afterFrame);
+    config.walkStick = options.input && options.touch;
     const double fps = config.fps;
     const auto levelLimit = static_cast<uint64_t>(options.levelLimitSeconds * fps);
     const auto frontLimit = static_cast<uint64_t>(options.frontEndLimitSeconds * fps);
@@ -129,7 +130,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
             input.setObserver(&recorder);
         }
         bot::DirectHands direct(engine);
-        bot::InputHands through(engine, input, queue);
+        bot::InputHands through(engine, input, queue, options.touch);
         bot::Hands& hands = options.input ? static_cast<bot::Hands&>(through) : direct;
         bot::Player player(engine, options, hands);
 

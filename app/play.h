@@ -35,6 +35,9 @@ struct PlayOptions {
     std::function<bool(Engine&)> afterFrame;
     // Play only through input events (taps at the buttons, keys, drags), as a person would.
     bool input = false;
+    // With `input`: by touch alone, as on a phone: fingers hold the pedals on screen and a thumb
+    // works the walk stick; no keys.
+    bool touch = false;
     // With `input`: the window size the taps are aimed for, and where the play is recorded
     // as a scenario script (empty: not recorded).
     Vec2 window{1280, 720};

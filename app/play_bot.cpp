@@ -166,17 +166,60 @@ void InputHands::key(input::Key k, bool down) {
     send(input::Event::keyed(down ? input::Event::KeyDown : input::Event::KeyUp, k));
 }
 
-void InputHands::pedal(int which, SceneObject*, bool down) {
+void InputHands::pedal(int which, SceneObject* button, bool down) {
+    if (touch_) {
+        // A thumb on the pedal on screen, kept there while it is wanted.
+        if (!button) return;
+        bool holding = false;
+        for (const Finger& f : fingers_)
+            holding = holding || f.button == button->id;
+        if (holding != down) press(*button, down ? 1 : 2);
+        return;
+    }
     static constexpr input::Key keys[4] = {input::Key::W, input::Key::S, input::Key::A,
                                            input::Key::D};
     key(keys[which], down);
 }
 
-void InputHands::walk(FirstPersonController&, Vec2 in) {
+void InputHands::walk(FirstPersonController& w, Vec2 in) {
+    if (touch_) {
+        walkStick(w, in);
+        return;
+    }
     key(input::Key::W, in.y > 0);
     key(input::Key::S, in.y < 0);
     key(input::Key::D, in.x > 0);
     key(input::Key::A, in.x < 0);
+}
+
+void InputHands::walkStick(FirstPersonController&, Vec2 in) {
+    using input::Event;
+    const WalkStick& s = e_.walkStick();
+    // A thumb the stick let go of (a pause) is lifted, and put down again when wanted.
+    if (stick_ >= 0 && (s.pointer != stick_ || (in.x == 0 && in.y == 0))) {
+        send(Event::pointerAt(Event::PointerUp, stick_, stickX_, stickY_));
+        stick_ = -1;
+    }
+    if ((in.x == 0 && in.y == 0) || !s.shown) return;
+    if (stick_ < 0) {
+        const int id = freePointer();
+        if (id < 0) return;
+        stickX_ = static_cast<int>(s.x);
+        stickY_ = static_cast<int>(s.y);
+        send(Event::pointerAt(Event::PointerDown, id, stickX_, stickY_));
+        if (s.pointer != id) {
+            send(Event::pointerAt(Event::PointerUp, id, stickX_, stickY_));
+            return;  // something lies over the stick: the thumb cannot reach it
+        }
+        stick_ = id;
+    }
+    const int x = static_cast<int>(std::lround(s.x + in.x * s.radius));
+    const int y = static_cast<int>(std::lround(s.y - in.y * s.radius));
+    if (x != stickX_ || y != stickY_) {
+        stickX_ = x;
+        stickY_ = y;
+        send(Event::pointerAt(Event::PointerMove, stick_, x, y));
+    }
 }
 
 void InputHands::turn(FirstPersonController& w, float yaw, float pitch, float slack) {

@@ -113,8 +113,9 @@ class DirectHands final : public Hands {
 // a full-screen ad. Each event reaches the game at once, as the window's would between frames.
 class InputHands final : public Hands {
   public:
-    InputHands(Engine& engine, input::PlayerInput& input, input::Queue& queue)
-        : e_(engine), input_(input), queue_(queue) {}
+    // `touch`: no keys; fingers hold the pedals on screen, a thumb works the walk stick.
+    InputHands(Engine& engine, input::PlayerInput& input, input::Queue& queue, bool touch = false)
+        : e_(engine), input_(input), queue_(queue), touch_(touch) {}
     void act() override;
     bool press(SceneObject& button, int which) override;
     void pedal(int which, SceneObject* button, bool down) override;
@@ -126,6 +127,7 @@ class InputHands final : public Hands {
   private:
     void send(const input::Event& e);
     void key(input::Key k, bool down);
+    void walkStick(FirstPersonController& walker, Vec2 in);
     int freePointer() const;
     // Where a pointer reaches the button: the middle of its part inside the window.
     bool spot(const SceneObject& button, int& x, int& y);
@@ -140,6 +142,8 @@ class InputHands final : public Hands {
     input::Queue& queue_;
     Layout layout_;
     std::vector<Finger> fingers_;
+    bool touch_;
+    int stick_ = -1, stickX_ = 0, stickY_ = 0;  // the thumb on the walk stick
 };
 
 // -- buttons ----------------------------------------------------------------------------------

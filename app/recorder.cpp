@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -15,18 +14,11 @@
 
 #include "app/cli.h"
 #include "app/script.h"
+#include "platform/portable.h"
 
 namespace coal::app {
 
 namespace {
-
-// A number as its shortest text that reads back as the same number.
-template <class T>
-std::string shortest(T v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
 
 // A stored float must keep its dot, or the script would read it back as a whole number; an
 // infinity is written as the word the script reads. A string goes in quotes, its line breaks
@@ -35,7 +27,7 @@ std::string storedText(const StoredValue& v) {
     if (const int32_t* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
     if (const float* f = std::get_if<float>(&v)) {
         if (std::isinf(*f)) return *f > 0 ? "inf" : "-inf";
-        std::string s = shortest(*f);
+        std::string s = portable::shortest(*f);
         if (s.find('.') == std::string::npos) {
             size_t e = s.find('e');
             s.insert(e == std::string::npos ? s.size() : e, ".0");
@@ -188,8 +180,8 @@ void Recorder::begin(const LaunchConditions& l, uint64_t frame) {
     write("ads %s=%s %s=%s %s=%s %s=%s", kinds[0], l.ads.fill[0] ? "fill" : "fail", kinds[1],
           l.ads.fill[1] ? "fill" : "fail", kinds[2], l.ads.fill[2] ? "fill" : "fail", kinds[3],
           l.ads.fill[3] ? "fill" : "fail");
-    write("ads latency=%s init=%s thread=%s", shortest(l.ads.latency).c_str(),
-          shortest(l.ads.initLatency).c_str(), l.ads.sdkThread ? "sdk" : "main");
+    write("ads latency=%s init=%s thread=%s", portable::shortest(l.ads.latency).c_str(),
+          portable::shortest(l.ads.initLatency).c_str(), l.ads.sdkThread ? "sdk" : "main");
     write("%s", l.online ? "online" : "offline");
     write("size %d %d", w, h);
     write("start");

@@ -89,7 +89,9 @@ struct StoreItem {
 struct ProbeKey {
     std::string tag;  // empty: untagged
     std::string name = "Probe";
-    auto operator<=>(const ProbeKey&) const = default;
+    // Ordered by hand: the web build's standard library has no <=> for strings yet.
+    bool operator<(const ProbeKey& o) const { return tag != o.tag ? tag < o.tag : name < o.name; }
+    bool operator==(const ProbeKey& o) const = default;
 };
 
 enum class Cmd : uint8_t {

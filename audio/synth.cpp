@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/clips.h"
+#include "platform/portable.h"
 
 namespace coal::audio {
 namespace {
@@ -651,6 +652,11 @@ ClipBank::ClipBank()
     std::stable_sort(order_.begin(), order_.end(), [](int a, int b) {
         return clips::table()[a].frames < clips::table()[b].frames;
     });
+    // Where the program has no threads (the web page), they are all made here and now.
+    if (!portable::kThreads) {
+        make();
+        return;
+    }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const int makers = std::min(count(), std::max(1, cores - 1));
     makers_.reserve(static_cast<size_t>(makers));

@@ -19,11 +19,11 @@ COAL_DESCRIBE(
         COAL_STATIC(LevelSelection, instance)}),
     (std::vector<OpInfo>{
         COAL_OP(LevelSelection, levelSelected), COAL_OP(LevelSelection, OnClick_NextMenu),
-        COAL_OP(LevelSelection, OnClick_PreviousMenuBtn), COAL_OP(LevelSelection, SoundDelay),
-        COAL_OP(LevelSelection, NextMenuArrived1), COAL_OP(LevelSelection, NextMenuArrived2),
-        COAL_OP(LevelSelection, NextMenuArrived3), COAL_OP(LevelSelection, NextMenuArrived4),
-        COAL_OP(LevelSelection, NextMenuArrived5), COAL_OP(LevelSelection, NextMenuArrived6),
-        COAL_OP(LevelSelection, PreviousMenuArrived0),
+        COAL_OP(LevelSelection, OnClick_PreviousMenuBtn), COAL_OP(LevelSelection, OnClick_Back),
+        COAL_OP(LevelSelection, SoundDelay), COAL_OP(LevelSelection, NextMenuArrived1),
+        COAL_OP(LevelSelection, NextMenuArrived2), COAL_OP(LevelSelection, NextMenuArrived3),
+        COAL_OP(LevelSelection, NextMenuArrived4), COAL_OP(LevelSelection, NextMenuArrived5),
+        COAL_OP(LevelSelection, NextMenuArrived6), COAL_OP(LevelSelection, PreviousMenuArrived0),
         COAL_OP(LevelSelection, PreviousMenuArrived1),
         COAL_OP(LevelSelection, PreviousMenuArrived2),
         COAL_OP(LevelSelection, PreviousMenuArrived3),
@@ -100,6 +100,11 @@ void LevelSelection::OnClick_NextMenu() {
     if (holdNext) nextMenubtn->interactable = false;
     if (holdPrevious) previousMenuBtn->interactable = false;
     slide(n, n + 1, -kPageSpacing, kDone[n]);
+}
+
+void LevelSelection::OnClick_Back() {
+    if (MANAGER::isSound) btnTap->play();
+    eng::loadScene(kMainMenuScene);
 }
 
 void LevelSelection::OnClick_PreviousMenuBtn() {

@@ -39,6 +39,8 @@ class LevelSelection : public Behaviour {
     void levelSelected(int number);
     void OnClick_NextMenu();
     void OnClick_PreviousMenuBtn();
+    // Back to the main menu (the back gesture and Escape press it too).
+    void OnClick_Back();
     void SoundDelay();
 
     // Completions of the page moves, named by the page that has arrived.

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/portable.h"
+
 namespace coal::ads {
 
 namespace {
@@ -293,8 +295,11 @@ void Network::schedule(double delay, Action action) {
 }
 
 void Network::raise(const Action& action) {
-    // On the worker already (a handler calling back in): waiting for ourselves would hang.
-    if (!config_.sdkThread || std::this_thread::get_id() == worker_.get_id()) {
+    // On the worker already (a handler calling back in): waiting for ourselves would hang. Where
+    // the program has no threads (the web), the caller stands in for the network's thread: the
+    // caller waits for each notification either way, so the order of events is the same.
+    if (!config_.sdkThread || !portable::kThreads ||
+        std::this_thread::get_id() == worker_.get_id()) {
         action();
         return;
     }

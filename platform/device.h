@@ -4,6 +4,7 @@
 // the request on).
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/clips.h"
@@ -19,6 +20,10 @@ class Device {
     virtual void openUrl(std::string_view url) = 0;
     // One short success buzz on a connected game controller; nothing without one.
     virtual void hapticSuccess() = 0;
+    // Whether the internet can be reached, where the machine says so itself (a browser's online
+    // and offline events); nothing where it does not, and the game looks at the network
+    // interfaces instead.
+    virtual std::optional<bool> online() const { return std::nullopt; }
 };
 
 // The window's sound: the game's audio sources heard through the audio device.

@@ -346,7 +346,7 @@ void DrawList::build(const Engine& engine, Vec2 window) {
 
     // The interface.
     layout_.update(engine, window, true);
-    buildUi();
+    buildUi(engine);
 }
 
 DrawList::Memory& DrawList::memory(const SceneObject& obj) {

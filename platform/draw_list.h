@@ -181,7 +181,7 @@ class DrawList {
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
              Colour emissive, float radius, Surface surface);
     void addSprite(const SceneObject& obj, Vec3 at, float size, Colour colour);
-    void buildUi();
+    void buildUi(const Engine& engine);
 
     std::vector<Bucket> buckets_;
     int shapeBucket_[kShapeCount][2] = {};  // the bucket of a plain shape, opaque and see-through,

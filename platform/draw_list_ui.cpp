@@ -335,7 +335,7 @@ void paint(Painter& p, const SpriteLook& l, const UiElement& e, float fill) {
 
 }  // namespace
 
-void DrawList::buildUi() {
+void DrawList::buildUi(const Engine& engine) {
     ui_.clear();
     // Room for a busy screen with an ad over it from the first frame, so an ad or a panel that
     // shows up later does not grow the list in the middle of play.
@@ -411,6 +411,8 @@ void DrawList::buildUi() {
         p.label(e.x, e.y, e.w, e.h, label, height, colour, text ? text->align : TextAlign::Center,
                 !onPicture && light(colour));
     }
+    // A touch screen's walk stick, over the game's interface and under the ads.
+    engine.walkStick().draw(ui_);
     // The ads are the SDK's own views, over everything the game draws.
     layout_.ads().draw(ui_);
     // What lies wholly outside the window or its clip (the pages off the board) is left out.

@@ -58,6 +58,8 @@ Engine::~Engine() {
 
 void Engine::launch() {
     resetStatics();
+    walkStick_ = {};
+    walkStick_.enabled = config_.walkStick;
     physics_ = std::make_unique<phys::World>();
     ads_ = std::make_unique<ads::Network>([this](std::string_view t) { trace("ad", t); },
                                           [this](std::function<void()> a) { post(std::move(a)); });

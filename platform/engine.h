@@ -46,6 +46,7 @@
 #include "platform/physics.h"
 #include "platform/quad_heap.h"
 #include "platform/store.h"
+#include "platform/walk_stick.h"
 
 namespace coal {
 
@@ -88,6 +89,9 @@ struct EngineConfig {
     // The desktop's browser and rumble, where a person plays in a window; null: web addresses
     // and haptics are only traced.
     Device* device = nullptr;
+    // A touch screen (the web page): the walk stick is shown to the player on foot and walks
+    // them (platform/walk_stick.h).
+    bool walkStick = false;
 };
 
 class Engine {
@@ -233,6 +237,9 @@ class Engine {
     // Playing sources move on through their clips; a one-shot stops when its clip ends.
     void advanceSounds(double seconds);
     bool multiTouch() const { return multiTouch_; }
+    // The touch screen's walk stick as the input left it, for the interface to draw.
+    WalkStick& walkStick() { return walkStick_; }
+    const WalkStick& walkStick() const { return walkStick_; }
     void setMultiTouch(bool on);
     bool internetReachable() const { return config_.online; }
     void setOnline(bool on) {
@@ -424,6 +431,7 @@ class Engine {
     std::vector<ObjectId> playingSounds_;
     std::vector<std::string> unknownClips_;  // warned about once each
     bool multiTouch_ = true;
+    WalkStick walkStick_;
 
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<ads::Network> ads_;

@@ -9,8 +9,8 @@ namespace coal::input {
 
 namespace {
 
-// The buttons Escape presses: what closes a panel, and the pause button. The top one on screen
-// is pressed.
+// The buttons Escape presses: what closes a panel (or leaves the level selection), and the pause
+// button. The top one on screen is pressed.
 bool pressedByEscape(const Button& b) {
     return b.role == ButtonRole::Close || b.role == ButtonRole::Pause;
 }
@@ -156,6 +156,13 @@ void PlayerInput::pointer(Engine& engine, const Event& e) {
         if (b) {
             SceneObject* live = engine.get(b->id);
             if (live && press(engine, *live, Gesture::Down) == Refusal::Ready) p.held = b->id;
+        } else if (WalkStick& stick = engine.walkStick(); !blocked && stick.enabled &&
+                                                          stick.shown && stick.pointer < 0 &&
+                                                          stick.reaches(e.x, e.y)) {
+            p.stick = true;
+            stick.pointer = e.pointer;
+            stick.thumb(e.x, e.y);
+            apply(engine);
         } else {
             p.look = !blocked;
         }
@@ -181,7 +188,16 @@ void PlayerInput::pointer(Engine& engine, const Event& e) {
         return;
     }
     engine.beforeInput();
-    if (p.held) {
+    if (p.stick) {
+        WalkStick& stick = engine.walkStick();
+        if (stick.pointer == e.pointer) {
+            if (e.kind == Event::PointerUp)
+                stick.release();
+            else
+                stick.thumb(e.x, e.y);
+        }
+        apply(engine);
+    } else if (p.held) {
         SceneObject* held = engine.get(p.held);
         const SceneObject* under = held ? buttonAt(engine, e.x, e.y) : nullptr;
         if (held && under != held) {
@@ -298,6 +314,16 @@ bool PlayerInput::anyHeld() const {
 
 void PlayerInput::frame(Engine& engine) {
     if (observer_) observer_->frameStarts(engine.frame() + 1);
+    // The walk stick shows while a player on foot can walk; it lets go when they cannot.
+    if (WalkStick& stick = engine.walkStick(); stick.enabled) {
+        know(engine);
+        stick.place(window_);
+        stick.shown = engine.timeScale() != 0 && walker(engine) && !driving(engine);
+        if (!stick.shown && stick.pointer >= 0) {
+            stick.release();
+            busy_ = true;  // the walker is told it stopped, below
+        }
+    }
     if (!busy_) return;
     apply(engine);
     // Turning with Shift and the arrows, or the right stick, goes on frame by frame.
@@ -361,6 +387,7 @@ void PlayerInput::apply(Engine& engine) {
                  std::fmin(1.0f, key(Key::A) + key(Key::Left) * arrows);
         walk.y = std::fmin(1.0f, key(Key::W) + key(Key::Up) * arrows) -
                  std::fmin(1.0f, key(Key::S) + key(Key::Down) * arrows);
+        if (walk.x == 0 && walk.y == 0) walk = engine.walkStick().walk();
         if (walk.x == 0 && walk.y == 0) walk = {lx, -ly};
         const float len = std::sqrt(walk.x * walk.x + walk.y * walk.y);
         if (len > 1) walk = {walk.x / len, walk.y / len};
@@ -371,7 +398,7 @@ void PlayerInput::apply(Engine& engine) {
         if (FirstPersonController* w = walker(engine)) w->walkInput = walk;
         walked_ = walk;
     }
-    busy_ = anyHeld();
+    busy_ = anyHeld() || engine.walkStick().pointer >= 0;
 }
 
 }  // namespace coal::input

@@ -10,7 +10,8 @@
 // - a held button stays held until the pointer is lifted (its release binding, then its click
 //   binding when the pointer is still on it) or the pointer moves off it (release only);
 // - put down where no interface element blocks, a pointer drags the view of the player on
-//   foot: the window's height turns it by kLookPerWindowHeight degrees;
+//   foot: the window's height turns it by kLookPerWindowHeight degrees; on a touch screen, put
+//   down on the walk stick (low on the left, platform/walk_stick.h) it walks them instead;
 // - with the game's multi-touch switch off only the first pointer down counts; the others are
 //   ignored until they are lifted;
 // - the ads take the pointers put down on them (platform/ad_layout.h): a banner those on it, a
@@ -93,7 +94,8 @@ class PlayerInput {
         bool counted = false;  // not ignored for multi-touch
         bool onAd = false;     // put down on an ad
         AdPointer ad;
-        bool look = false;  // put down on the world
+        bool look = false;   // put down on the world
+        bool stick = false;  // put down on the walk stick
         ObjectId held;
         int x = 0, y = 0;
     };

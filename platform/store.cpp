@@ -27,7 +27,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +35,13 @@
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>  // AT_FDCWD
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "platform/portable.h"
 
 namespace coal {
 
@@ -167,15 +167,6 @@ bool exists(const std::string& p) {
 bool writable(const std::filesystem::path& file) {
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
     return ::access(file.c_str(), W_OK) == 0 && ::access(dir.c_str(), W_OK) == 0;
-}
-
-// Renames without ever replacing an existing target. Returns 0 or an errno value.
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // The file system cannot rename atomically without replacing: check, then rename.
-    if (exists(to)) return EEXIST;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // Binds text the statement only borrows: it must outlive the step. An empty view may have no
@@ -503,7 +494,7 @@ struct SettingsStore::Impl {
             for (const char* c : kCompanions) {
                 const std::string from = withSuffix(file, c);
                 if (!exists(from)) continue;
-                err = renameNoReplace(from, base + c);
+                err = portable::renameNoReplace(from, base + c);
                 std::string& list = err == 0 ? kept : lost;
                 if (!list.empty()) list += ", ";
                 list += c;
@@ -514,7 +505,7 @@ struct SettingsStore::Impl {
                 return head + " and its " + lost + " file(s) could not be moved aside to " + base +
                        "; move or delete " + file.string() + "* by hand";
             }
-            err = renameNoReplace(file.string(), base);
+            err = portable::renameNoReplace(file.string(), base);
             if (err != 0) {
                 return head + " and could not be moved aside to " + base + " (" +
                        std::strerror(err) + "); move or delete it by hand";
@@ -848,11 +839,7 @@ std::filesystem::path SettingsStore::defaultPath() {
 std::string SettingsStore::format(const StoredValue& v) {
     if (const int32_t* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
     if (const float* f = std::get_if<float>(&v)) {
-        // As printf "%.6g" in the C locale, whatever the process locale is.
-        std::array<char, 32> buf{};
-        auto res = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<double>(*f),
-                                 std::chars_format::general, 6);
-        return std::string(buf.data(), res.ptr);
+        return portable::general(static_cast<double>(*f), 6);
     }
     return quote(std::get<std::string>(v));
 }

@@ -214,6 +214,7 @@ const std::array kLooks = {
         make("level_button", Style::Candy, {560, 640}, kAmberTop, kAmberBottom, 44, kAmberLip),
         "LEVEL", 46, kInkDark),
     make("lock", Style::Lock, {}, {0.10f, 0.11f, 0.14f, 0.86f}, {0.06f, 0.07f, 0.09f, 0.90f}, 44),
+    roundButton("btn_back", 110, kSteelTop, kSteelBottom, kSteelLip, "\u25C0", {}),
     roundButton("page_prev", 160, kAmberTop, kAmberBottom, kAmberLip, "\u25C0", {}, kInkDark),
     roundButton("page_next", 160, kAmberTop, kAmberBottom, kAmberLip, "\u25B6", {}, kInkDark),
     make("page_dot", Style::Flat, {22, 22}, {1, 1, 1, 0.30f}, {1, 1, 1, 0.30f}, kPill),

@@ -91,6 +91,14 @@ void buildLevelSelectionScene(Engine& e) {
     prevButton.interactable = false;  // nothing before the first page
     sel->previousMenuBtn = previous;
 
+    // Back to the main menu, top left, where a level has its pause button.
+    SceneObject* back = e.create("BackBtn", canvas);
+    back->addImage("btn_back");
+    back->addRect({-860, 440});
+    Button& backButton = back->addButton();
+    backButton.click = Engine::bindingTo(*sel, "OnClick_Back");
+    backButton.role = ButtonRole::Close;  // Escape and the back gesture press it
+
     SceneObject* btnTap = e.create("BtnTap", canvas);
     btnTap->addSound("button_click");
     sel->btnTap = btnTap;

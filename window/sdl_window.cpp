@@ -20,7 +20,6 @@
 
 #include "platform/draw_list.h"
 #include "window/renderer.h"
-#include "window/sdl_services.h"
 #include "window/window.h"
 
 namespace coal::win {
