@@ -136,18 +136,7 @@ void Recorder::put(std::string_view line) {
     // One write a line: a process killed at any moment leaves whole lines behind. A write the
     // disk takes only part of is cut off again, so a full disk leaves whole lines too.
     size_t done = 0;
-    int err = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-    }
+    const int err = portable::writeAll(fd_, line, &done);
     if (done == line.size()) {
         written_ += done;
         return;

@@ -6,6 +6,7 @@
 #endif
 #include <poll.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -100,6 +101,24 @@ std::string shortestByPrintf(double v, int maxDigits, bool isFloat) {
         fixed = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
     }
     return sign + (sci.size() < fixed.size() ? sci : fixed);
+}
+
+int writeAll(int fd, std::string_view bytes, size_t* written) {
+    size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    if (written) *written = done;
+    return err;
 }
 
 int pollReadable(int fd, int timeoutMs) {

@@ -33,6 +33,10 @@ std::string shortestByPrintf(double v, int maxDigits, bool isFloat);
 // page's memory, or node's disk) never keep a reader waiting, and cannot be polled: always 1.
 int pollReadable(int fd, int timeoutMs);
 
+// Writes the whole of `bytes` to `fd`, going on after a signal: 0, or the errno value of the
+// failure (ENOSPC for a disk that took nothing more). `written`, when given, says how much went.
+int writeAll(int fd, std::string_view bytes, size_t* written = nullptr);
+
 // Asks the heap to keep up to `trim` bytes free at its top and grow in steps of `pad` (glibc's
 // mallopt). Elsewhere (the web's allocator) there is no such knob, and this does nothing.
 void keepHeapTop(int trim, int pad);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/draw_list.h"
+#include "platform/portable.h"
 #include "window/renderer.h"
 #include "window/window.h"
 
@@ -277,19 +278,8 @@ bool writeFile(const std::string& file, const std::vector<unsigned char>& bytes,
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-    }
+    int err = portable::writeAll(
+        fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0) return true;
     struct stat st {};
