@@ -197,8 +197,8 @@ void main() {
         light += uLightColour[i].rgb * (k * k) * (0.35 + 0.65 * max(dot(n, normalize(d)), 0.0));
     }
     vec3 h = normalize(v - uSunDir);
-    vec3 spec = uSun * (shine * lit * pow(max(dot(n, h), 0.0), 48.0) * ndl);
-    vec3 c = albedo * light + spec + vEmissive;
+    vec3 glint = uSun * (shine * lit * pow(max(dot(n, h), 0.0), 48.0) * ndl);
+    vec3 c = albedo * light + glint + vEmissive;
     // Haze: thicker with distance, lit by the sun when looking towards it.
     float fog = smoothstep(uFog.x, uFog.y, dist);
     fog = max(fog, (1.0 - exp(-dist * 0.004)) * 0.45 * step(0.01, uSun.r + uSun.g));
