@@ -9,25 +9,10 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal {
 namespace {
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
-        all.push_back(std::to_string(frame) + " " + std::string(kind) + " " + std::string(text));
-    }
-    bool has(const std::string& l) const {
-        return std::find(all.begin(), all.end(), l) != all.end();
-    }
-    int count(const std::string& needle) const {
-        int n = 0;
-        for (auto& l : all)
-            n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
 
 // Records its hooks and offers operations of every kind.
 class Probe : public Behaviour {
@@ -123,7 +108,7 @@ class EngineTest : public ::testing::Test {
     Probe* live() { return Probe::instance.get(); }
 
     std::unique_ptr<Engine> engine;
-    Lines lines;
+    test::TraceLines lines;
     std::vector<std::string> journal;
     std::filesystem::path path;
 };
