@@ -339,22 +339,8 @@ void Engine::hierarchyChanged(SceneObject& obj, bool wasActive) {
     bool now = obj.activeInHierarchy_;
     if (now == wasActive) return;
     // Physics follows first, so that hooks see the world as it now stands.
-    struct Walk {
-        static void physics(Engine& e, SceneObject& o) {
-            if (o.physBody && (o.body || o.parent_ == nullptr || !o.parent_->physBody ||
-                               o.parent_->physBody != o.physBody))
-                e.physics_->setBodyActive(o.physBody, o.activeInHierarchy_);
-            for (auto& c : o.colliders)
-                if (c->shape)
-                    e.physics_->setShapeEnabled(c->shape, c->enabled && o.activeInHierarchy_);
-            if (o.walker && o.walker->character)
-                e.physics_->setCharacterActive(o.walker->character, o.activeInHierarchy_);
-            for (SceneObject* ch : o.children_)
-                physics(e, *ch);
-        }
-    };
-    if (!building_) Walk::physics(*this, obj);
     if (building_) return;
+    physicsActivity(obj);
     listsDirty_ = true;
     if (now) {
         struct Cameras {
@@ -411,6 +397,8 @@ void Engine::stopSoundsUnder(SceneObject& obj) {
 
 void Engine::markDestroyed(SceneObject& obj) {
     if (obj.destroyed) return;
+    // A group goes whole before its pieces, so they need not leave it one by one.
+    if (obj.solidGroup_) releasePhysics(obj);
     for (SceneObject* c : obj.children_)
         markDestroyed(*c);
     obj.destroyed = true;
@@ -419,17 +407,7 @@ void Engine::markDestroyed(SceneObject& obj) {
         b->destroyed_ = true;
         listsDirty_ = true;
     }
-    if (obj.physBody && physics_) {
-        if (obj.body || !obj.parent_ || obj.parent_->physBody != obj.physBody)
-            physics_->removeBody(obj.physBody);
-        obj.physBody = 0;
-    }
-    if (obj.walker && obj.walker->character && physics_) {
-        physics_->removeCharacter(obj.walker->character);
-        obj.walker->character = 0;
-    }
-    for (auto& c : obj.colliders)
-        if (c->shape < shapeOwners_.size()) shapeOwners_[c->shape] = {nullptr, nullptr};
+    releasePhysics(obj);
     graveyard_.push_back(&obj);
 }
 

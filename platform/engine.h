@@ -272,6 +272,12 @@ class Engine {
     // Builds the bodies and shapes of an object created while the game runs (scenes' objects
     // get theirs when the scene is built). Call it once its components are added.
     void commitPhysics(SceneObject& obj) { buildPhysics(obj); }
+    // The static colliders under `root` (of every object below it with no rigid body of its own
+    // or between) become the shapes of one static group body, made the first time root is
+    // active once its scene stands, with everything under it then; objects added to it later
+    // join it. A level's scenery is one body so, not hundreds. Each shape still names its own
+    // object, and one that is switched off, moved or destroyed is taken out or moved alone.
+    void gatherSolids(SceneObject& root);
 
     // Called by components.
     void bodyChanged(SceneObject& obj);
@@ -381,6 +387,15 @@ class Engine {
     void runIkPass();
     void runPosted();
     void buildPhysics(SceneObject& obj);
+    SceneObject* groupRootOf(SceneObject& obj) const;
+    void buildGroup(SceneObject& root);
+    void joinGroup(SceneObject& o, phys::BodyId body, SceneObject* anchor);
+    void placeGroupShapes(SceneObject& o);
+    static SceneObject* anchorOf(SceneObject& o);
+    // Physics follows an object's activity (and that of everything under it), and lets go of
+    // its bodies and shapes when it is destroyed.
+    void physicsActivity(SceneObject& obj);
+    void releasePhysics(SceneObject& obj);
     void deliverContacts();
     void runTweens();
     void runStarts();
