@@ -17,7 +17,6 @@ namespace coal::win {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kInstanceFloats = sizeof(DrawInstance) / sizeof(float);
 // A vertex of the interface: position, atlas place, colour, the point in its shape's own frame
 // (pixels from its centre), the shape (half width, half height, corner radius, outline), the
@@ -666,37 +665,59 @@ void Renderer::dropPrograms() {
 }
 
 void Renderer::makeTextures() {
-    // The surfaces: one layer each, mipmapped so grain far away evens out rather than
-    // sparkles.
-    const int size = 256;
     glGenTextures(1, &surfaces_);
+    glGenTextures(1, &clouds_);
+    if (!drawBeforeTextures_) bakes_.waitForTextures();
+    if (bakes_.texturesReady()) {
+        uploadTextures();
+        return;
+    }
+    // Until they are made: one plain texel a layer (a tint of middle grey and middle relief
+    // leave a face its own colour and shine) and a clear sky.
+    const std::vector<uint8_t> plain(4 * kSurfaceLayers, 128);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kSurfaceLayers, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    for (int l = 0; l < kSurfaceLayers; ++l) {
-        const std::vector<uint8_t> px = surfaceTexture(static_cast<Surface>(l + 1), size);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        px.data());
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 1, 1, kSurfaceLayers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, plain.data());
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const uint8_t clear = 0;
+    glBindTexture(GL_TEXTURE_2D, clouds_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::uploadTextures() {
+    // The surfaces: one layer each, mipmapped so grain far away evens out rather than
+    // sparkles. The bakes made the levels.
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
+    for (int level = 0, size = Bakes::kSurfaceSize; size >= 1; ++level, size /= 2) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, kSurfaceLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        for (int l = 0; l < kSurfaceLayers; ++l)
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, l, size, size, 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, bakes_.layer(l, level).data());
     }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
                     high_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
 
-    const int cloudSize = 256;
-    const std::vector<uint8_t> cloud = cloudTexture(cloudSize);
-    glGenTextures(1, &clouds_);
     glBindTexture(GL_TEXTURE_2D, clouds_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, cloudSize, cloudSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 cloud.data());
+    for (int level = 0, size = Bakes::kCloudSize; size >= 1; ++level, size /= 2)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     bakes_.clouds(level).data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    bakes_.releaseTextures();
+    texturesMade_ = true;
 }
 
 void Renderer::setQuality(Quality q) {
@@ -747,6 +768,7 @@ void Renderer::autoQuality(double ms) {
 }
 
 bool Renderer::init(bool es, std::string& why, std::string& warning, Quality quality) {
+    bakes_.start();
     es_ = es;
     asked_ = quality;
     high_ = quality != Quality::Low;
@@ -800,9 +822,8 @@ bool Renderer::init(bool es, std::string& why, std::string& warning, Quality qua
     }
     glBindVertexArray(0);
 
-    if (!font_.load(kFontPath, warning)) {
-        // Quads still draw: the atlas is then all white.
-    }
+    // Without letters quads still draw: the atlas is then all white.
+    font_ = bakes_.takeFont(warning);
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -1271,6 +1292,9 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
 
 void Renderer::draw(const DrawList& list, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
+    // The textures, the first frame after they are made (never in the very first, which
+    // should come soon).
+    if (!texturesMade_ && frameNo_ > 0 && bakes_.texturesReady()) uploadTextures();
     ++frameNo_;
     counts_ = {};
     resize(frame_, width, height);

@@ -17,6 +17,7 @@
 
 #include "platform/display.h"
 #include "platform/draw_list.h"
+#include "window/bakes.h"
 #include "window/font.h"
 
 namespace coal::win {
@@ -29,6 +30,13 @@ const char* qualityName(Quality q);
 
 class Renderer {
   public:
+    // Starts making the letters and the textures off this thread; needs no GL context, so the
+    // window calls it before it opens. init() starts it if nobody has.
+    void startBaking() { bakes_.start(); }
+    // Without waiting for the textures: frames are drawn with plain surfaces and no clouds until
+    // they are made (the game, whose first frame should come soon; its splash has no world).
+    // Otherwise init() waits for them, so every frame is drawn the same each run.
+    void drawBeforeTextures(bool on) { drawBeforeTextures_ = on; }
     // Needs a current GL context. False with the reason when the shaders do not build.
     bool init(bool es, std::string& why, std::string& warning, Quality quality = Quality::Auto);
     void shutdown();
@@ -85,6 +93,7 @@ class Renderer {
     void drawSky(const DrawList& list);
     void drawSprites(const DrawList& list, const DrawGroup& g);
     void makeTextures();
+    void uploadTextures();
     void autoQuality(double milliseconds);
     void drawUi(const DrawList& list, int width, int height);
     MeshBuffer* shapeBuffer(const DrawGroup& g);
@@ -113,6 +122,8 @@ class Renderer {
     unsigned uiVao_ = 0, uiVbo_ = 0;
     size_t uiCapacity_ = 0;
     unsigned atlas_ = 0;
+    Bakes bakes_;
+    bool drawBeforeTextures_ = false, texturesMade_ = false;
     Font font_;
     std::vector<float> uiVertices_;
     std::vector<float> meshScratch_;
