@@ -725,11 +725,15 @@ void Renderer::setQuality(Quality q) {
     const bool high = q != Quality::Low;
     timedFrames_ = 0;
     timedTotal_ = 0;
-    if (!ready_ || high == high_) {
-        high_ = high;
-        return;
-    }
+    if (high == high_) return;
     high_ = high;
+    // Made again when a world is next drawn, so a change before the first frames (the stored
+    // setting, applied as the game starts) does not hold them up.
+    if (ready_) stale_ = true;
+}
+
+void Renderer::rebuild() {
+    stale_ = false;
     dropPrograms();
     std::string why;
     if (!buildPrograms(why)) {
@@ -1292,6 +1296,8 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
 
 void Renderer::draw(const DrawList& list, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
+    if (stale_ && !list.groups().empty()) rebuild();
+    if (!ready_) return;
     // The textures, the first frame after they are made (never in the very first, which
     // should come soon).
     if (!texturesMade_ && frameNo_ > 0 && bakes_.texturesReady()) uploadTextures();
@@ -1347,6 +1353,8 @@ void Renderer::draw(const DrawList& list, int width, int height) {
 
 uint32_t Renderer::pick(const DrawList& list, int width, int height, int x, int y) {
     if (!ready_ || x < 0 || y < 0 || x >= width || y >= height) return 0;
+    if (stale_) rebuild();
+    if (!ready_) return 0;
     resize(picking_, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, picking_.fbo);
     glViewport(0, 0, width, height);

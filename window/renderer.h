@@ -53,6 +53,8 @@ class Renderer {
     // Low or High: what it draws at now (Auto has settled on one of them).
     Quality quality() const { return high_ ? Quality::High : Quality::Low; }
     void setQuality(Quality q);
+    // Auto has not settled yet: its first frames under the sun are still being timed.
+    bool choosing() const { return asked_ == Quality::Auto && timedFrames_ >= 0; }
 
   private:
     struct Target {
@@ -95,6 +97,7 @@ class Renderer {
     void makeTextures();
     void uploadTextures();
     void autoQuality(double milliseconds);
+    void rebuild();  // the programs and the shadow map for the quality now asked
     void drawUi(const DrawList& list, int width, int height);
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
@@ -105,6 +108,7 @@ class Renderer {
     UiProgram uiProgram_;
     bool es_ = false;
     bool high_ = true;
+    bool stale_ = false;  // the programs are for the other quality (see setQuality)
     Quality asked_ = Quality::Auto;
     int timedFrames_ = 0;
     double timedTotal_ = 0;
