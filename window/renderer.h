@@ -62,8 +62,8 @@ class Renderer {
         int w = 0, h = 0;
     };
     struct MeshBuffer {
-        unsigned vao = 0, vbo = 0;
-        int vertices = 0;
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int vertices = 0;   // corners drawn, three a triangle (indices into the shared ones)
         uint64_t used = 0;  // the frame it was last drawn in
     };
     void resize(Target& t, int w, int h);
@@ -101,6 +101,9 @@ class Renderer {
     void drawUi(const DrawList& list, int width, int height);
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
+    // A shape's triangles as shared corners and the indices that make them up.
+    static void upload(MeshBuffer& m, const std::vector<float>& vertices);
+    static void drawInstances(const MeshBuffer& m, uint32_t count);
 
     WorldProgram worldPrograms_[8], pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     bool worldFailed_[8] = {};
