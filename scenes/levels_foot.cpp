@@ -534,8 +534,10 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* arrowDoor = e.create("ArrowDoor", root);
     arrowDoor->position = {2.0f, 3.5f, 20.5f};
     m->arrowDoor = arrowDoor;
+    // Over the coal, just short of the face: the chase camera stops some 12 m behind the machine
+    // there, so an arrow half way along the tunnel would fill the view while the player mines.
     SceneObject* arrow = e.create("ArrowToCoal", root);
-    arrow->position = {4, 5, 32};
+    arrow->position = {4, 6.5f, 43};
     arrow->setActive(false);
     m->arrow = arrow;
 
