@@ -477,7 +477,8 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* rotate = workButton(e, b.controls, "RotateBtn", "rotate");
     rotate->setActive(false);
     SceneObject* slider = e.create("MiningProgress", b.controls);
-    place(slider, {0.5f, 1}, {0, -110}, {900, 46});
+    // Under the objective strip and the banner, not across them.
+    place(slider, {0.5f, 1}, {0, -196}, {900, 46});
     slider->setActive(false);
     SceneObject* fill = e.create("MiningProgressFill", slider);
     fill->addImage("progress").setFill(0);
