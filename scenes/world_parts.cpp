@@ -237,7 +237,7 @@ void checkpointGate(Engine& e, SceneObject* cp) {
 namespace {
 
 // How far a level arrow's nose is raised, degrees.
-constexpr float kLevelArrowTilt = 50;
+constexpr float kLevelArrowTilt = 25;
 
 // The arrow itself, along +Z: a shaft and a head of two mirrored wedges whose long edges meet
 // along the middle, bobbing.

@@ -294,6 +294,49 @@ TEST_F(EngineTest, TagSearchFindsOnlyActiveObjectsWithThatTag) {
     EXPECT_EQ(found[0]->name, "a");
 }
 
+// The search keeps its last answer between changes to the tree: every change that can alter
+// the answer must show in the next search, however the object got there.
+TEST_F(EngineTest, TagSearchSeesEveryChangeSinceTheLastSearch) {
+    sceneA = [](Engine& e) {
+        SceneObject* off = e.create("Off");
+        off->setActive(false);
+        e.create("a", e.create("Holder"), "CheckPoints");
+        e.create("b", off, "CheckPoints");
+    };
+    launch();
+    const Tag tag = Tag::of("CheckPoints");
+    auto names = [&] {
+        std::vector<SceneObject*> found;
+        engine->findWithTag(tag, found);
+        engine->findWithTag(tag, found);  // asked twice: the kept answer
+        std::string n;
+        for (SceneObject* o : found)
+            n += o->name;
+        return n;
+    };
+    SceneObject* holder = engine->findByName("Holder");
+    SceneObject* off = engine->findByName("Off");
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        const char* found;
+    } cases[] = {
+        {"nothing", [] {}, "a"},
+        {"the parent of one switched on", [&] { off->setActive(true); }, "ab"},
+        {"the parent of the other switched off", [&] { holder->setActive(false); }, "b"},
+        {"one moved under an active parent", [&] { engine->findByName("a")->setParent(off); },
+         "ab"},
+        {"one made", [&] { engine->create("c", off, "CheckPoints"); }, "abc"},
+        {"one destroyed", [&] { engine->destroy(*engine->findByName("b")); }, "ac"},
+        {"the destroyed freed", [&] { engine->runFrame(); }, "ac"},
+        {"one switched off itself", [&] { engine->findByName("c")->setActive(false); }, "a"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_EQ(names(), c.found) << "after " << c.change;
+    }
+}
+
 TEST_F(EngineTest, SoundsAreNamedByTheFirstFieldThatRefersToThem) {
     sceneA = [](Engine& e) {
         SceneObject* s = e.create("Jingle");
