@@ -72,8 +72,8 @@ class Renderer {
         int view = -1, projection = -1, eye = -1, sunDirection = -1, sun = -1, ambient = -1,
             sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1, ground = -1,
             haze = -1, shadowMatrix = -1, shadowOn = -1, shadowTexel = -1, shadowPush = -1,
-            bevel = -1, surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1,
-            right = -1, up = -1, ahead = -1;
+            surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1, right = -1,
+            up = -1, ahead = -1;
         void locate();
     };
     struct UiProgram {
@@ -83,7 +83,11 @@ class Renderer {
     enum class Pass { Colour, Pick, Shadow };
     bool buildPrograms(std::string& why);
     void dropPrograms();
-    void drawWorld(const DrawList& list, const WorldProgram& program, Pass pass);
+    void drawWorld(const DrawList& list, Pass pass);
+    // The world's shader in one of its variants (a sum of the k...Variant bits), built the
+    // first time a scene needs it; null with the reason if it does not build.
+    static constexpr int kSunVariant = 1, kLampsVariant = 2, kBevelVariant = 4;
+    const WorldProgram* worldVariant(int variant, std::string& why);
     void lightUniforms(const DrawList& list, const WorldProgram& program);
     void drawShadows(const DrawList& list);
     void drawSky(const DrawList& list);
@@ -95,7 +99,9 @@ class Renderer {
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
 
-    WorldProgram worldProgram_, pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
+    WorldProgram worldPrograms_[8], pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
+    bool worldFailed_[8] = {};
+    bool variantWarned_ = false;
     UiProgram uiProgram_;
     bool es_ = false;
     bool high_ = true;
