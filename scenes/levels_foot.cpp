@@ -476,7 +476,8 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* rotate = workButton(e, b.controls, "RotateBtn", "rotate");
     rotate->setActive(false);
     SceneObject* slider = e.create("MiningProgress", b.controls);
-    place(slider, {0.5f, 1}, {0, -110}, {900, 46});
+    // Under the objective strip and the banner, not across them.
+    place(slider, {0.5f, 1}, {0, -196}, {900, 46});
     slider->setActive(false);
     SceneObject* fill = e.create("MiningProgressFill", slider);
     fill->addImage("progress").setFill(0);
@@ -533,8 +534,10 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* arrowDoor = e.create("ArrowDoor", root);
     arrowDoor->position = {2.0f, 3.5f, 20.5f};
     m->arrowDoor = arrowDoor;
+    // Over the coal, just short of the face: the chase camera stops some 12 m behind the machine
+    // there, so an arrow half way along the tunnel would fill the view while the player mines.
     SceneObject* arrow = e.create("ArrowToCoal", root);
-    arrow->position = {4, 5, 32};
+    arrow->position = {4, 6.5f, 43};
     arrow->setActive(false);
     m->arrow = arrow;
 
