@@ -101,10 +101,15 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
             e.runFrame();
         for (int i = 0; i < 30; ++i)
             d->draw(e);  // buffers reach their steady size
-        // Auto times its first frames under the sun and then settles; a scene without a sun
-        // never asks it to, and is drawn at High.
-        for (int i = 0; i < 300 && quality == Quality::Auto && d->choosingQuality(); ++i)
-            d->draw(e);
+        // Auto times its first frames under the sun and then settles (a scene without a sun
+        // never asks it to, and is drawn at High); settled at Low, its programs are made and
+        // compiled in the frames after.
+        if (quality == Quality::Auto) {
+            for (int i = 0; i < 300 && d->choosingQuality(); ++i)
+                d->draw(e);
+            for (int i = 0; i < 30; ++i)
+                d->draw(e);
+        }
 
         // The window prepares each frame once, inside its draw, and says how long that took.
         const int frames = 240;
