@@ -29,4 +29,13 @@ VehicleLook dressVehicle(Engine& e, SceneObject* v, Build kind, Vec3 chassis, Dr
 // The mining machine's rotor drum with its picks, spinning while the rotor's animator runs.
 void rotorLook(Engine& e, SceneObject* rotor);
 
+// A worker on foot standing on `worker`'s place, facing its +Z: boots, overalls, the vest and
+// the hard hat, and arms that hang at the sides (or reach where an animator's hand IK sets
+// goals above them).
+void workerLook(Engine& e, SceneObject* worker);
+
+// The player's own forearms and hands, low in the view of a first-person camera, moving with
+// it; no colliders, so the pointer looks past them.
+void handsLook(Engine& e, SceneObject* camera);
+
 }  // namespace coal::game
