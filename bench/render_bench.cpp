@@ -1,4 +1,4 @@
-// Drawing the game: per scene, the draw calls of a frame (target: at most 64), the instances
+// Drawing the game: per scene, the draw calls of a frame (target: at most 16), the instances
 // and triangles drawn, heap allocations per steady-state drawn frame (target: 0), the CPU cost
 // of preparing a frame (walking the scene, culling, filling the instance buffer) as a ratio to
 // the game frame it draws, and frames per second at 1280x720 with the GL at hand (Mesa's
@@ -14,6 +14,13 @@
 //   cpu_ms                        processor time of all the process's threads (the software
 //                                 GL's too) per drawn frame: the work a frame takes, which a
 //                                 busy machine changes far less than it changes fps
+//   high                          1 when the frames were drawn at High (auto: what it chose)
+//
+// The second argument is the quality: 0 auto (the default, measured after it has chosen), 1
+// low, 2 high. Five runs of every case, with their spread:
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/coal_render_bench \
+//       --benchmark_repetitions=5
+// and on two cores: the same under `taskset -c 0,1`.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -94,6 +101,15 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
             e.runFrame();
         for (int i = 0; i < 30; ++i)
             d->draw(e);  // buffers reach their steady size
+        // Auto times its first frames under the sun and then settles (a scene without a sun
+        // never asks it to, and is drawn at High); settled at Low, its programs are made and
+        // compiled in the frames after.
+        if (quality == Quality::Auto) {
+            for (int i = 0; i < 300 && d->choosingQuality(); ++i)
+                d->draw(e);
+            for (int i = 0; i < 30; ++i)
+                d->draw(e);
+        }
 
         // The window prepares each frame once, inside its draw, and says how long that took.
         const int frames = 240;
@@ -131,14 +147,15 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
         // Drawing and showing alone: the frame's preparation is counted in prepare_us.
         state.counters["fps"] = drawTime > 0 ? n / drawTime : 0;
         state.counters["cpu_ms"] = drawCpu / n * 1e3;
+        state.counters["high"] = d->quality() == Quality::High ? 1 : 0;
     }
     for (auto s : {"", "-wal", "-shm"})
         std::filesystem::remove(store.string() + s);
 }
 
-// The second argument: 1 low quality, 2 high.
+// The second argument: 0 auto, 1 low, 2 high.
 Quality qualityOf(const benchmark::State& state) {
-    return state.range(1) == 2 ? Quality::High : Quality::Low;
+    return state.range(1) == 0 ? Quality::Auto : state.range(1) == 2 ? Quality::High : Quality::Low;
 }
 
 // The front end: 1 main menu, 2 loading screen, 3 level selection.
@@ -146,7 +163,7 @@ void BM_DrawFrontEnd(benchmark::State& state) {
     measure(state, static_cast<int>(state.range(0)), -1, qualityOf(state));
 }
 BENCHMARK(BM_DrawFrontEnd)
-    ->ArgsProduct({{1, 2, 3}, {1, 2}})
+    ->ArgsProduct({{1, 2, 3}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -157,7 +174,7 @@ void BM_DrawLevel(benchmark::State& state) {
     measure(state, level >= 4 && level <= 7 ? 5 : 4, level, qualityOf(state));
 }
 BENCHMARK(BM_DrawLevel)
-    ->ArgsProduct({{0, 5, 7, 9, 10, 12}, {1, 2}})
+    ->ArgsProduct({{0, 5, 7, 9, 10, 12}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

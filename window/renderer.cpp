@@ -1336,35 +1336,12 @@ void Renderer::draw(const DrawList& list, int width, int height) {
     if (!texturesMade_ && frameNo_ > 0 && bakes_.texturesReady()) uploadTextures();
     ++frameNo_;
     counts_ = {};
-    resize(frame_, width, height);
-    // At Low the world is drawn into fewer pixels and stretched over the frame (the interface
-    // is drawn sharp over it): a slow device's time goes into its pixels.
-    const int ww = high_ ? width : std::max(1, width * 3 / 4);
-    const int wh = high_ ? height : std::max(1, height * 3 / 4);
-    Target& world = high_ ? frame_ : scaled_;
-    if (!high_) resize(scaled_, ww, wh);
     const auto started = std::chrono::steady_clock::now();
-    uploadInstances(list);
-    drawShadows(list);
-    glBindFramebuffer(GL_FRAMEBUFFER, world.fbo);
-    glViewport(0, 0, ww, wh);
-    const Colour sky = list.lights().sky;
-    glClearColor(sky.r, sky.g, sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawWorld(list, Pass::Colour);
-    if (!high_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
-        glBlitFramebuffer(0, 0, ww, wh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-        glViewport(0, 0, width, height);
-    }
-    drawUi(list, width, height);
-
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Straight into the window's own framebuffer: a copy of the whole frame from one of our
+    // own would be one more pass over every pixel, and one more wait for it, each frame.
+    compose(list, width, height, 0);
+    last_ = &list;
+    lastWidth_ = width, lastHeight_ = height;
     if (asked_ == Quality::Auto && timedFrames_ >= 0 && shadowOn_) {
         // While the quality is still being chosen, the frame is waited for, so its time is
         // what the device took to draw it.
@@ -1383,6 +1360,31 @@ void Renderer::draw(const DrawList& list, int width, int height) {
             glDeleteBuffers(1, &kv.second.ebo);
             return true;
         });
+}
+
+void Renderer::compose(const DrawList& list, int width, int height, unsigned target) {
+    // At Low the world is drawn into fewer pixels and stretched over the frame (the interface
+    // is drawn sharp over it): a slow device's time goes into its pixels.
+    const int ww = high_ ? width : std::max(1, width * 3 / 4);
+    const int wh = high_ ? height : std::max(1, height * 3 / 4);
+    if (!high_) resize(scaled_, ww, wh);
+    uploadInstances(list);
+    drawShadows(list);
+    glBindFramebuffer(GL_FRAMEBUFFER, high_ ? target : scaled_.fbo);
+    glViewport(0, 0, ww, wh);
+    const Colour sky = list.lights().sky;
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawWorld(list, Pass::Colour);
+    if (!high_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, ww, wh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, width, height);
+    }
+    drawUi(list, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 uint32_t Renderer::pick(const DrawList& list, int width, int height, int x, int y) {
@@ -1405,8 +1407,15 @@ uint32_t Renderer::pick(const DrawList& list, int width, int height, int x, int 
 }
 
 bool Renderer::readFrame(std::vector<uint8_t>& rgb, int& width, int& height) {
-    if (!frame_.fbo) return false;
-    width = frame_.w, height = frame_.h;
+    if (!ready_ || !last_) return false;
+    // The window's framebuffer has been shown and is not ours to read back: the last frame is
+    // drawn again, as it was, into one of our own (nothing has run since it was drawn, so its
+    // list still holds).
+    width = lastWidth_, height = lastHeight_;
+    resize(frame_, width, height);
+    const RenderCounts drawn = counts_;
+    compose(*last_, width, height, frame_.fbo);
+    counts_ = drawn;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

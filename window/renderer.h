@@ -5,8 +5,8 @@
 // towards the horizon, its faces textured by what they are made of (one texture array, so the
 // groups stay one call each); the sky with its sun and clouds where nothing was drawn; the
 // particles' sprites in one call; and the interface in one call over it all. The frame goes
-// into a framebuffer of our own, so the last frame can be read back for a screenshot at any
-// time and ids can be drawn into another for picking.
+// straight into the window's framebuffer; a screenshot draws the last frame again into one of
+// our own, and ids are drawn into another for picking.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,8 @@ class Renderer {
     // The id (DrawInstance::pick) of what the world draws at (x, y), origin top left; 0 for
     // nothing. Draws the list's world again into the picking framebuffer.
     uint32_t pick(const DrawList& list, int width, int height, int x, int y);
-    // The last drawn frame, RGB, rows from the top.
+    // The last drawn frame, RGB, rows from the top: drawn again from its list, so nothing may
+    // have changed the scene since (a screenshot straight after the frame).
     bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
 
     const RenderCounts& counts() const { return counts_; }
@@ -67,6 +68,9 @@ class Renderer {
         uint64_t used = 0;  // the frame it was last drawn in
     };
     void resize(Target& t, int w, int h);
+    // The frame: the shadows, the world, the interface over it, into `target` (0: the
+    // window's own framebuffer).
+    void compose(const DrawList& list, int width, int height, unsigned target);
     void uploadInstances(const DrawList& list);
     // Where each program's uniforms are, looked up once when it is linked (-1: not used by it).
     struct WorldProgram {
@@ -134,7 +138,9 @@ class Renderer {
     Font font_;
     std::vector<float> uiVertices_;
     std::vector<float> meshScratch_;
-    Target frame_, picking_, scaled_;
+    Target frame_, picking_, scaled_;  // frame_: a screenshot's
+    const DrawList* last_ = nullptr;   // the last frame drawn, and its size
+    int lastWidth_ = 0, lastHeight_ = 0;
     RenderCounts counts_;
     uint64_t frameNo_ = 0;
     bool ready_ = false;
