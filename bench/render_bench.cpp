@@ -18,8 +18,7 @@
 //
 // The second argument is the quality: 0 auto (the default, measured after it has chosen), 1
 // low, 2 high. Five runs of every case, with their spread:
-//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/coal_render_bench \
-//       --benchmark_repetitions=5
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/coal_render_bench --benchmark_repetitions=5
 // and on two cores: the same under `taskset -c 0,1`.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
