@@ -71,6 +71,8 @@ bench: build
 	@./$(BUILD)/bench/input_bench
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/bench/coal_render_bench; \
 	else SDL_VIDEODRIVER=offscreen ./$(BUILD)/bench/coal_render_bench; fi
+	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/bench/start_bench; \
+	else SDL_VIDEODRIVER=offscreen ./$(BUILD)/bench/start_bench; fi
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 
@@ -26,8 +27,11 @@ class StreamSink : public TraceSink {
 
 // The game's own window: its input plays, minimised it stands still, and a rewarded ad's
 // countdown run to its end earns the reward, as the player watching it would.
-HostOptions hostOptions(const GameOptions& o, int fps) {
+HostOptions hostOptions(const GameOptions& o, int fps, std::ostream& err) {
     HostOptions h;
+    // With the trace, how long the first frame took to come is told too (on standard error,
+    // so the trace itself is the same).
+    h.startupReport = o.trace ? &err : nullptr;
     h.mute = o.mute;
     h.fps = fps;
     h.windowInput = true;
@@ -83,7 +87,10 @@ GameSession::GameSession(const GameOptions& options, const std::vector<SceneDef>
     : impl_(std::make_unique<Impl>(options, out, err)) {
     Impl& g = *impl_;
     EngineConfig config;
-    g.host = Host::open(backends, options.window, hostOptions(options, config.fps), err);
+    // The splash comes first and has no world: the textures are made by the time they are seen.
+    DisplayRequest window = options.window;
+    window.drawBeforeTextures = true;
+    g.host = Host::open(backends, window, hostOptions(options, config.fps, err), err);
     if (!g.host) return;
     // --offline forces it off; otherwise the machine's interfaces say, looked at again as the
     // game runs so that a cable pulled mid-game is noticed.
@@ -106,10 +113,13 @@ GameSession::GameSession(const GameOptions& options, const std::vector<SceneDef>
     config.drawn = true;
     config.walkStick = options.walkStick;
     g.online = config.online;
+    const auto gameStart = std::chrono::steady_clock::now();
     g.engine = std::make_unique<Engine>(scenes, config);
     LaunchConditions launch;
     if (g.recorder.recording()) launch = launchOf(config, g.host->size());
     g.engine->launch();
+    g.host->gameStarted(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count());
     g.input.reset(g.host->size());
     if (g.recorder.recording()) {
         g.recorder.begin(launch, g.engine->frame());

@@ -36,7 +36,23 @@ void keepTheHeapForDrawing() {
     portable::keepHeapTop(kHeapTrimThreshold, kHeapTopPad);
 }
 
+using Steady = std::chrono::steady_clock;
+// Set while the program's statics are made, before main: as early as the program itself runs.
+const Steady::time_point gProgramStart = Steady::now();
+
+double since(Steady::time_point t) {
+    return std::chrono::duration<double>(Steady::now() - t).count();
+}
+
+long ms(double seconds) {
+    return std::lround(seconds * 1e3);
+}
+
 }  // namespace
+
+std::chrono::steady_clock::time_point programStart() {
+    return gProgramStart;
+}
 
 HostClock& HostClock::steady() {
     static SteadyClock clock;
@@ -82,7 +98,9 @@ std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest&
     }
     keepTheHeapForDrawing();
     std::string why;
+    const auto windowStart = Steady::now();
     std::unique_ptr<Display> d = backends.display(request, why);
+    const double windowTime = since(windowStart);
     if (!d) {
         err << "coalhaul: " << why << '\n';
         return nullptr;
@@ -102,9 +120,19 @@ std::unique_ptr<Host> Host::open(const Backends& backends, const DisplayRequest&
     err << line << '\n';
     if (!d->warning().empty()) err << "warning " << d->warning() << '\n';
     err.flush();
+    if (!options.soundFromTheFirstFrame) {
+        auto host = std::make_unique<Host>(std::move(d), backends.sound, options);
+        host->startup_.window = windowTime;
+        return host;
+    }
+    const auto soundStart = Steady::now();
     std::unique_ptr<Sound> sound = backends.sound ? backends.sound(options.mute) : nullptr;
-    if (sound && options.soundFromTheFirstFrame) sound->waitUntilReady();
-    return std::make_unique<Host>(std::move(d), std::move(sound), options);
+    if (sound) sound->waitUntilReady();
+    const double soundTime = since(soundStart);
+    auto host = std::make_unique<Host>(std::move(d), std::move(sound), options);
+    host->startup_.window = windowTime;
+    host->startup_.sound = soundTime;
+    return host;
 }
 
 Host::Host(std::unique_ptr<Display> display, std::unique_ptr<Sound> sound,
@@ -114,6 +142,11 @@ Host::Host(std::unique_ptr<Display> display, std::unique_ptr<Sound> sound,
       options_(options),
       clock_(options.clock ? *options.clock : HostClock::steady()),
       pacer_(options.fps, options.maxCatchUp) {}
+
+Host::Host(std::unique_ptr<Display> display, OpenSound openSound, const HostOptions& options)
+    : Host(std::move(display), std::unique_ptr<Sound>(), options) {
+    openSound_ = openSound;
+}
 
 Host::~Host() {
     // The sound goes before the window it came with.
@@ -166,13 +199,42 @@ bool Host::poll(Engine& engine, input::PlayerInput* input) {
     return !closed_;
 }
 
+void Host::hear(const Engine& engine) {
+    if (!sound_) return;
+    buildSoundList(engine, sounds_);
+    sound_->publish(sounds_);
+}
+
 void Host::present(const Engine& engine) {
-    if (sound_) {
-        buildSoundList(engine, sounds_);
-        sound_->publish(sounds_);
+    if (shown_) {
+        hear(engine);
+        display_->draw(engine);
+        drawnLatest_ = true;
+        return;
     }
+    // The first frame: drawn before the sound is opened where the sound need not be heard
+    // from it, which then hears the same frame.
+    const auto t0 = Steady::now();
+    hear(engine);
     display_->draw(engine);
-    drawnLatest_ = true;
+    drawnLatest_ = shown_ = true;
+    startup_.firstFrame = since(t0);
+    startup_.total = since(gProgramStart);
+    if (openSound_) {
+        const auto soundStart = Steady::now();
+        sound_ = openSound_(options_.mute);
+        openSound_ = nullptr;
+        // Held while the window has no focus or shows nothing.
+        if (sound_ && held_) sound_->pause(true);
+        hear(engine);
+        startup_.sound = since(soundStart);
+    }
+    if (std::ostream* out = options_.startupReport) {
+        const StartupTimes& s = startup_;
+        *out << "log first frame shown " << ms(s.total) << " ms after the start (window "
+             << ms(s.window) << " ms, game " << ms(s.game) << " ms, the frame " << ms(s.firstFrame)
+             << " ms; the sound opened in " << ms(s.sound) << " ms)" << std::endl;
+    }
 }
 
 void Host::grantDueReward(Engine& engine, input::PlayerInput* input) {

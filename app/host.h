@@ -100,12 +100,28 @@ struct HostOptions {
     // script's `ad reward`, the bot).
     bool grantDueReward = false;
     // The sound is heard from the first frame: the window waits for its clips before it draws
-    // (a script's run, whose sound should be the same each time). Off: the window draws at once
-    // and each clip is heard from when it is made (the game, whose first frame should come
-    // soon).
+    // (a script's run, whose sound should be the same each time). Off: the window draws at once,
+    // the sound is opened once the first frame is on screen (its clip makers and its device would
+    // hold that frame up) and each clip is heard from when it is made (the game, whose first
+    // frame should come soon).
     bool soundFromTheFirstFrame = false;
     HostClock* clock = nullptr;  // null: HostClock::steady()
+    // Where the time from the program's start to its first frame on screen is told, in one
+    // `log` line with its parts (the game's --trace); null: nowhere.
+    std::ostream* startupReport = nullptr;
 };
+
+// How the program came to its first frame on screen, in seconds on the main thread: the window
+// (SDL, the GL context, the shaders; the letters and textures are baked meanwhile, off this
+// thread), the game (the engine made and launched), the first frame drawn and shown, and `total`
+// from the program's start (its statics made, after the dynamic loader) to that frame shown.
+// `sound` is its opening (the device; the clips are made off this thread), after the first frame
+// unless the sound is wanted from the first frame.
+struct StartupTimes {
+    double window = 0, sound = 0, game = 0, firstFrame = 0, total = 0;
+};
+// The moment the program started, as the steady clock saw it.
+std::chrono::steady_clock::time_point programStart();
 
 class Host {
   public:
@@ -116,6 +132,8 @@ class Host {
                                       const HostOptions& options, std::ostream& err);
     Host(std::unique_ptr<Display> display, std::unique_ptr<Sound> sound,
          const HostOptions& options);
+    // The sound opened after the first frame (see soundFromTheFirstFrame).
+    Host(std::unique_ptr<Display> display, OpenSound openSound, const HostOptions& options);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -138,6 +156,10 @@ class Host {
     bool closed() const { return closed_; }
     // The frame as the game left it: the sound hears it and the window draws it.
     void present(const Engine& engine);
+    // The game tells how long its own start took (the engine made and launched), for the
+    // report of the first frame.
+    void gameStarted(double seconds) { startup_.game = seconds; }
+    const StartupTimes& startup() const { return startup_; }
     // The frame that ran last, drawn if catching up skipped it (before a screenshot).
     void presentLatest(const Engine& engine) {
         if (!drawnLatest_) present(engine);
@@ -175,9 +197,11 @@ class Host {
     int beginTurn(Engine& engine, input::PlayerInput& input);
     void grantDueReward(Engine& engine, input::PlayerInput* input);
     void windowEvent(const DisplayEvent& e);
+    void hear(const Engine& engine);  // the sound hears the frame
 
     std::unique_ptr<Display> display_;
     std::unique_ptr<Sound> sound_;
+    OpenSound openSound_ = nullptr;  // still to be opened, after the first frame
     HostOptions options_;
     HostClock& clock_;
     Pacer pacer_;
@@ -186,6 +210,8 @@ class Host {
     bool focused_ = true, minimised_ = false, held_ = false, closed_ = false;
     bool drawnLatest_ = false;
     int skip_ = 0;  // frames still to run undrawn, catching up (frameRan)
+    StartupTimes startup_;
+    bool shown_ = false;  // a frame has been drawn
 };
 
 }  // namespace coal::app

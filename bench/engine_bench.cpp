@@ -4,7 +4,8 @@
 //                   the engine dispatches them / the same hooks on the same behaviours called
 //                   directly by hand, one loop per class
 //   fire_ratio      firing a delayed call / bare binary-heap push and pop, same queue size
-//   search_ratio    objects with one tag among 10,000 / linear scan comparing strings
+//   search_ratio    objects with one tag among 10,000 after a change to the tree / linear scan
+//                   comparing strings; repeat_ratio the same search with nothing changed
 //   allocations     heap allocations over 10,000 steady-state frames (delayed calls, sequence
 //                   steps, tag searches and settings reads included), on a synthetic scene and
 //                   in four real levels
@@ -121,62 +122,106 @@ struct Fixture {
     }
 };
 
-// The frame hooks of N behaviours of four classes, as the engine runs them (class by class,
-// each class's own hook called directly), against the same calls on the same behaviours made
-// by hand: one loop per class over its behaviours, calling its hook directly. The difference is
-// the engine's dispatch alone: its lists, the fault boundary, the per-class loop.
-void BM_FrameDispatch(benchmark::State& state) {
-    gCount = static_cast<int>(state.range(0));
-    Fixture f(&buildMixed);
-    gCount = 10000;
+// The same behaviours by hand: one loop per class over its own list, each calling the class's
+// hook directly, the way a game without the engine would run them. One call a frame, as the
+// engine's pass is one call from its frame.
+struct ByClass {
     std::vector<BenchA*> as;
     std::vector<BenchB*> bs;
     std::vector<BenchC*> cs;
     std::vector<BenchD*> ds;
-    f.engine->forEachBehaviour([&](Behaviour& b) {
-        if (&b.classInfo() == &BenchA::info()) as.push_back(static_cast<BenchA*>(&b));
-        if (&b.classInfo() == &BenchB::info()) bs.push_back(static_cast<BenchB*>(&b));
-        if (&b.classInfo() == &BenchC::info()) cs.push_back(static_cast<BenchC*>(&b));
-        if (&b.classInfo() == &BenchD::info()) ds.push_back(static_cast<BenchD*>(&b));
-    });
-    const int count = static_cast<int>(state.range(0));
-    const int reps = std::max(1, 20000 / count);  // some 20,000 calls a sample, at every size
-    auto byHand = [&] {
-        for (BenchA* x : as)
+};
+[[gnu::noinline]] void framesByHand(const ByClass& c, int frames) {
+    for (int f = 0; f < frames; ++f) {
+        for (BenchA* x : c.as)
             x->BenchA::onFrame();
-        for (BenchB* x : bs)
+        for (BenchB* x : c.bs)
             x->BenchB::onFrame();
-        for (BenchC* x : cs)
+        for (BenchC* x : c.cs)
             x->BenchC::onFrame();
-        for (BenchD* x : ds)
+        for (BenchD* x : c.ds)
             x->BenchD::onFrame();
         benchmark::ClobberMemory();
-    };
-    auto byEngine = [&] {
-        f.engine->runFrameHooksOnly();
+    }
+}
+[[gnu::noinline]] void framesByEngine(Engine& e, int frames) {
+    for (int f = 0; f < frames; ++f) {
+        e.runFrameHooksOnly();
         benchmark::ClobberMemory();
+    }
+}
+
+// The frame hooks of N behaviours of four classes, as the engine runs them (class by class,
+// each class's own hook called directly), against the same calls on the same behaviours made
+// by hand (framesByHand). Both make exactly the same calls, checked before timing: every
+// behaviour's hook once a frame, no more and no other. Neither looks at whether an object is
+// active: the engine's lists hold the live ones only, and so do the hand's. The difference is
+// the engine's dispatch alone: its lists, the fault boundary, the per-class loop.
+//
+// Each sample is a pair, the engine's frames and the hand's, some 100,000 calls each (tens of
+// microseconds, far above the clock's grain), the two in turn and each going first every other
+// pair so neither always finds the behaviours warm. The ratio is the median of the pairs'
+// ratios: on a shared machine a pair that was interrupted says nothing, and the median leaves
+// it out where a sum would not.
+void BM_FrameDispatch(benchmark::State& state) {
+    gCount = static_cast<int>(state.range(0));
+    Fixture f(&buildMixed);
+    gCount = 10000;
+    ByClass byClass;
+    f.engine->forEachBehaviour([&](Behaviour& b) {
+        if (&b.classInfo() == &BenchA::info()) byClass.as.push_back(static_cast<BenchA*>(&b));
+        if (&b.classInfo() == &BenchB::info()) byClass.bs.push_back(static_cast<BenchB*>(&b));
+        if (&b.classInfo() == &BenchC::info()) byClass.cs.push_back(static_cast<BenchC*>(&b));
+        if (&b.classInfo() == &BenchD::info()) byClass.ds.push_back(static_cast<BenchD*>(&b));
+    });
+    auto tickOf = [](Behaviour& b) -> int32_t {
+        if (auto* a = dynamic_cast<BenchA*>(&b)) return a->ticks;
+        if (auto* x = dynamic_cast<BenchB*>(&b)) return x->ticks;
+        if (auto* x = dynamic_cast<BenchC*>(&b)) return x->ticks;
+        if (auto* x = dynamic_cast<BenchD*>(&b)) return x->ticks;
+        return -1;
     };
+    // The same work: one engine pass and one hand pass each add exactly one to every
+    // behaviour's count.
+    std::vector<int32_t> before;
+    f.engine->forEachBehaviour([&](Behaviour& b) { before.push_back(tickOf(b)); });
+    framesByEngine(*f.engine, 1);
+    framesByHand(byClass, 1);
+    size_t k = 0;
+    bool same = before.size() == static_cast<size_t>(state.range(0));
+    f.engine->forEachBehaviour([&](Behaviour& b) { same = same && tickOf(b) == before[k++] + 2; });
+    if (!same) {
+        state.SkipWithError("the engine's pass and the hand's do not make the same calls");
+        return;
+    }
+
+    const int count = static_cast<int>(state.range(0));
+    const int frames = std::max(1, 100000 / count);
+    std::vector<double> ratios;
+    ratios.reserve(1 << 16);
     double engineNs = 0, bareNs = 0;
     bool engineFirst = true;
     for (auto _ : state) {
-        // Each goes first in turn, so neither always finds the behaviours warm in the cache.
         auto t0 = Clock::now();
-        for (int r = 0; r < reps; ++r)
-            engineFirst ? byEngine() : byHand();
+        engineFirst ? framesByEngine(*f.engine, frames) : framesByHand(byClass, frames);
         auto t1 = Clock::now();
-        for (int r = 0; r < reps; ++r)
-            engineFirst ? byHand() : byEngine();
+        engineFirst ? framesByHand(byClass, frames) : framesByEngine(*f.engine, frames);
         auto t2 = Clock::now();
         const double first = std::chrono::duration<double, std::nano>(t1 - t0).count();
         const double second = std::chrono::duration<double, std::nano>(t2 - t1).count();
-        engineNs += engineFirst ? first : second;
-        bareNs += engineFirst ? second : first;
+        const double engine = engineFirst ? first : second;
+        const double bare = engineFirst ? second : first;
+        engineNs += engine;
+        bareNs += bare;
+        if (ratios.size() < ratios.capacity()) ratios.push_back(engine / bare);
         engineFirst = !engineFirst;
     }
-    const double calls = static_cast<double>(state.iterations()) * reps * count;
+    const double calls = static_cast<double>(state.iterations()) * frames * count;
     state.counters["engine_ns_per_behaviour"] = engineNs / calls;
     state.counters["direct_ns_per_call"] = bareNs / calls;
-    state.counters["dispatch_ratio"] = engineNs / bareNs;
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 2),
+                     ratios.end());
+    state.counters["dispatch_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
 }
 // Five repetitions, each with its own ratio, and their mean, median and spread: one run on a
 // busy machine says little.
@@ -241,6 +286,10 @@ void BM_DelayedCallFire(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedCallFire)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// A tag search right after a change to the tree (an object switched off and on again, outside
+// the timing): the index walked, against the same answer by a scan comparing strings
+// (search_ratio); and the same search asked again with nothing changed, which is answered from
+// the last one (repeat_ratio, against the same scan).
 void BM_TagSearch(benchmark::State& state) {
     Fixture f(&buildMixed);
     struct Plain {
@@ -256,22 +305,30 @@ void BM_TagSearch(benchmark::State& state) {
     std::vector<const Plain*> scanned;
     scanned.reserve(64);
     const std::string wanted = "CheckPoints";
-    double indexNs = 0, scanNs = 0;
+    SceneObject* other = f.engine->create("switched");
+    double indexNs = 0, repeatNs = 0, scanNs = 0;
     for (auto _ : state) {
+        other->setActive(false);
+        other->setActive(true);
         auto t0 = Clock::now();
         f.engine->findWithTag(tag, found);
         benchmark::DoNotOptimize(found.data());
         auto t1 = Clock::now();
+        f.engine->findWithTag(tag, found);
+        benchmark::DoNotOptimize(found.data());
+        auto t2 = Clock::now();
         scanned.clear();
         for (const Plain& p : plain)
             if (p.active && p.tag == wanted) scanned.push_back(&p);
         benchmark::DoNotOptimize(scanned.data());
-        auto t2 = Clock::now();
+        auto t3 = Clock::now();
         indexNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        scanNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        repeatNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        scanNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
     }
     state.counters["found"] = static_cast<double>(found.size());
     state.counters["search_ratio"] = indexNs / scanNs;
+    state.counters["repeat_ratio"] = repeatNs / scanNs;
 }
 BENCHMARK(BM_TagSearch)->Unit(benchmark::kMicrosecond);
 

@@ -111,9 +111,10 @@ void UISlideIn::onFrame() {
 void wayPointArrow::findDestinations() {
     static const Tag kCheckPoints = Tag::of("CheckPoints");
     eng::findWithTag(kCheckPoints, found_);
-    Destinations.resize(found_.size());
+    // The same checkpoint frame after frame: the list is written only when it changes.
+    if (Destinations.size() != found_.size()) Destinations.resize(found_.size());
     for (size_t i = 0; i < found_.size(); ++i)
-        Destinations.set(i, found_[i]);
+        if (!(Destinations.items()[i].id() == found_[i]->id)) Destinations.set(i, found_[i]);
 }
 
 void wayPointArrow::onStart() {

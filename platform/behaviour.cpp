@@ -85,6 +85,10 @@ void detail::startDescribed(Behaviour& b, const OpInfo& op) {
     Engine::current().startSequence(b, op);
 }
 
+void detail::hookFault(const ConfigFault& fault) {
+    Engine::current().reportFault(fault);
+}
+
 void Behaviour::setEnabled(bool e) {
     Engine::current().setEnabled(*this, e);
 }

@@ -130,19 +130,14 @@ struct HookAccess {
     }
 };
 
+// Reports a fault thrown by a hook in a run, as the engine's dispatch boundary does.
+void hookFault(const ConfigFault& fault);
+
 // The hook lists group behaviours by their classInfo(), and every class of the game describes
 // itself, so each item of a run is a T and T's own hook is the one to call.
 template <class T, bool Physics>
-void runHooks(Behaviour* const* items, uint32_t& at, uint32_t end, const bool& recheck) {
-    // The place is kept in a local and handed back on the way out, a fault's too (the caller
-    // goes on after the one that threw): written through the reference at every call, it
-    // would cost as much as a small hook.
-    struct Place {
-        uint32_t& out;
-        Behaviour* const* base;
-        Behaviour* const* at;
-        ~Place() { out = static_cast<uint32_t>(at - base); }
-    } p{at, items, items + at};
+void runHooks(Behaviour* const* items, uint32_t begin, uint32_t end, const bool& recheck) {
+    Behaviour* const* at = items + begin;
     Behaviour* const* const last = items + end;
     auto call = [](Behaviour* b) {
         if constexpr (Physics)
@@ -150,12 +145,23 @@ void runHooks(Behaviour* const* items, uint32_t& at, uint32_t end, const bool& r
         else
             static_cast<T*>(b)->T::onFrame();
     };
-    while (p.at < last) {
-        // Until a hook changes the world, every item is live: nothing to look at but the call.
-        for (; p.at < last && !recheck; ++p.at)
-            call(*p.at);
-        for (; p.at < last && recheck; ++p.at)
-            if (HookAccess::live(**p.at)) call(*p.at);
+    // The fault boundary costs nothing until a hook throws: the handler is entered only then,
+    // reports the fault and goes on after the behaviour that threw.
+    for (;;) {
+        try {
+            while (at < last) {
+                // Until a hook changes the world, every item is live: nothing to look at but
+                // the call.
+                for (; at < last && !recheck; ++at)
+                    call(*at);
+                for (; at < last && recheck; ++at)
+                    if (HookAccess::live(**at)) call(*at);
+            }
+            return;
+        } catch (const ConfigFault& fault) {
+            hookFault(fault);
+            ++at;
+        }
     }
 }
 }  // namespace detail

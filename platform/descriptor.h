@@ -77,11 +77,13 @@ enum Hook : uint32_t {
     kHookCollision = 16,
 };
 
-// A class's frame or physics hook over a run of behaviours of exactly that class, from `i` up
-// to `end`. The hook is called by its qualified name, not through the vtable, so the compiler
-// can inline it into the loop; with `recheck` set, behaviours no longer live are skipped. A
-// fault leaves `i` at the behaviour that threw, so the caller can go on after it.
-using HookRun = void (*)(Behaviour* const* items, uint32_t& i, uint32_t end, const bool& recheck);
+// A class's frame or physics hook over a run of behaviours of exactly that class, from `begin`
+// up to `end`. The hook is called by its qualified name, not through the vtable, so the
+// compiler can inline it into the loop; with `recheck` set, behaviours no longer live are
+// skipped. A fault is reported where it is caught, inside the run, and the run goes on with
+// the next behaviour: the caller makes one call per run and nothing else.
+using HookRun = void (*)(Behaviour* const* items, uint32_t begin, uint32_t end,
+                         const bool& recheck);
 
 struct ClassInfo {
     const char* name;

@@ -75,6 +75,9 @@ struct DisplayRequest {
     bool fullscreen = false;
     Quality quality = Quality::Auto;
     std::string title = "Coalhaul";
+    // The first frames are drawn before the world's textures are made (plain surfaces until
+    // then), so the window shows sooner. Off: it waits for them, and every run draws the same.
+    bool drawBeforeTextures = false;
 };
 
 // Opens a window, or says in one line why it cannot (then returns null).

@@ -115,7 +115,7 @@ void Engine::loadRequestedScene() {
 
 void Engine::runFrameHooks() {
     if (listsDirty_) rebuildLists();
-    dispatchRuns(frameHooks_, "frame", &ClassInfo::frameRun);
+    dispatchRuns(frameHooks_, "frame");
 }
 
 void Engine::runIkPass() {
@@ -278,8 +278,17 @@ SceneObject* Engine::findByName(std::string_view name) const {
 void Engine::findWithTag(Tag tag, std::vector<SceneObject*>& out) const {
     out.clear();
     if (tag.id >= byTag_.size()) return;
-    for (SceneObject* o : byTag_[tag.id])
-        if (o->activeInHierarchy() && !o->destroyed) out.push_back(o);
+    if (tagFound_.size() < byTag_.size()) tagFound_.resize(byTag_.size());
+    TagFound& found = tagFound_[tag.id];
+    const uint64_t edits = detail::sceneEdits.load(std::memory_order_relaxed);
+    if (found.edits != edits || found.switches != switches_) {
+        found.objects.clear();
+        for (SceneObject* o : byTag_[tag.id])
+            if (o->activeInHierarchy() && !o->destroyed) found.objects.push_back(o);
+        found.edits = edits;
+        found.switches = switches_;
+    }
+    out.assign(found.objects.begin(), found.objects.end());
 }
 
 void Engine::awaken(SceneObject& obj) {
@@ -316,6 +325,7 @@ void Engine::setActive(SceneObject& obj, bool active) {
     if (obj.activeSelf_ == active || obj.destroyed) return;
     bool was = obj.activeInHierarchy_;
     obj.activeSelf_ = active;
+    ++switches_;
     obj.refreshHierarchy(obj.parent_ ? obj.parent_->activeInHierarchy_ : true);
     if (config_.traceActive) {
         std::string n = nameOf(obj);
@@ -329,22 +339,8 @@ void Engine::hierarchyChanged(SceneObject& obj, bool wasActive) {
     bool now = obj.activeInHierarchy_;
     if (now == wasActive) return;
     // Physics follows first, so that hooks see the world as it now stands.
-    struct Walk {
-        static void physics(Engine& e, SceneObject& o) {
-            if (o.physBody && (o.body || o.parent_ == nullptr || !o.parent_->physBody ||
-                               o.parent_->physBody != o.physBody))
-                e.physics_->setBodyActive(o.physBody, o.activeInHierarchy_);
-            for (auto& c : o.colliders)
-                if (c->shape)
-                    e.physics_->setShapeEnabled(c->shape, c->enabled && o.activeInHierarchy_);
-            if (o.walker && o.walker->character)
-                e.physics_->setCharacterActive(o.walker->character, o.activeInHierarchy_);
-            for (SceneObject* ch : o.children_)
-                physics(e, *ch);
-        }
-    };
-    if (!building_) Walk::physics(*this, obj);
     if (building_) return;
+    physicsActivity(obj);
     listsDirty_ = true;
     if (now) {
         struct Cameras {
@@ -401,24 +397,17 @@ void Engine::stopSoundsUnder(SceneObject& obj) {
 
 void Engine::markDestroyed(SceneObject& obj) {
     if (obj.destroyed) return;
+    // A group goes whole before its pieces, so they need not leave it one by one.
+    if (obj.solidGroup_) releasePhysics(obj);
     for (SceneObject* c : obj.children_)
         markDestroyed(*c);
     obj.destroyed = true;
+    ++switches_;
     for (Behaviour* b : obj.behaviours_) {
         b->destroyed_ = true;
         listsDirty_ = true;
     }
-    if (obj.physBody && physics_) {
-        if (obj.body || !obj.parent_ || obj.parent_->physBody != obj.physBody)
-            physics_->removeBody(obj.physBody);
-        obj.physBody = 0;
-    }
-    if (obj.walker && obj.walker->character && physics_) {
-        physics_->removeCharacter(obj.walker->character);
-        obj.walker->character = 0;
-    }
-    for (auto& c : obj.colliders)
-        if (c->shape < shapeOwners_.size()) shapeOwners_[c->shape] = {nullptr, nullptr};
+    releasePhysics(obj);
     graveyard_.push_back(&obj);
 }
 
@@ -514,9 +503,9 @@ void Engine::rebuildLists() {
     };
     std::stable_sort(frameHooks_.items.begin(), frameHooks_.items.end(), byClass);
     std::stable_sort(physicsHooks_.items.begin(), physicsHooks_.items.end(), byClass);
-    frameHooks_.split();
-    physicsHooks_.split();
-    ikHooks_.split();
+    frameHooks_.split(&ClassInfo::frameRun);
+    physicsHooks_.split(&ClassInfo::physicsRun);
+    ikHooks_.split(nullptr);
 }
 
 void Engine::HookList::clear() {
@@ -524,11 +513,12 @@ void Engine::HookList::clear() {
     runs.clear();
 }
 
-void Engine::HookList::split() {
+void Engine::HookList::split(HookRun ClassInfo::*loop) {
     for (size_t i = 0; i < items.size(); ++i) {
         const ClassInfo* cls = &items[i]->classInfo();
         if (runs.empty() || runs.back().cls != cls)
-            runs.push_back({cls, static_cast<uint32_t>(i), static_cast<uint32_t>(i)});
+            runs.push_back({loop ? cls->*loop : nullptr, cls, static_cast<uint32_t>(i),
+                            static_cast<uint32_t>(i)});
         runs.back().end = static_cast<uint32_t>(i + 1);
     }
 }

@@ -272,6 +272,12 @@ class Engine {
     // Builds the bodies and shapes of an object created while the game runs (scenes' objects
     // get theirs when the scene is built). Call it once its components are added.
     void commitPhysics(SceneObject& obj) { buildPhysics(obj); }
+    // The static colliders under `root` (of every object below it with no rigid body of its own
+    // or between) become the shapes of one static group body, made the first time root is
+    // active once its scene stands, with everything under it then; objects added to it later
+    // join it. A level's scenery is one body so, not hundreds. Each shape still names its own
+    // object, and one that is switched off, moved or destroyed is taken out or moved alone.
+    void gatherSolids(SceneObject& root);
 
     // Called by components.
     void bodyChanged(SceneObject& obj);
@@ -300,40 +306,39 @@ class Engine {
         SceneObject* object;
         Collider* collider;
     };
-    // The behaviours one hook goes to: live ones only, grouped into runs of one class.
+    // The behaviours one hook goes to: live ones only, grouped into runs of one class, each
+    // run with its class's own loop over it (none for the IK pass, which calls each one).
     struct HookList {
         struct Run {
+            HookRun each;
             const ClassInfo* cls;
             uint32_t begin, end;
         };
         std::vector<Behaviour*> items;
         std::vector<Run> runs;
         void clear();
-        void split();  // the runs, from items
+        void split(HookRun ClassInfo::*loop);  // the runs, from items
     };
 
     static bool live(const Behaviour* b) { return detail::HookAccess::live(*b); }
     // Runs a hook over a list, class by class. The list holds live behaviours only, so each
     // one is checked only once a hook has changed the world during the pass. A fault stops
     // that one behaviour's hook; the run goes on with the next.
-    // A frame or physics pass: each run through its class's own hook loop.
-    void dispatchRuns(const HookList& list, const char* hook, HookRun ClassInfo::*loop) {
-        Behaviour* const* items = list.items.data();  // rebuilt only before a pass
-        for (const HookList::Run& run : list.runs) {
-            Context saved = context_;
-            context_ = {run.cls, hook};
-            const HookRun each = run.cls->*loop;
-            uint32_t i = run.begin;
-            while (i < run.end) {
-                try {
-                    each(items, i, run.end, listsDirty_);
-                } catch (const ConfigFault& fault) {
-                    reportFault(fault);
-                    ++i;
-                }
-            }
-            context_ = saved;
+    // A frame or physics pass: each run through its class's own hook loop, which reports its
+    // faults itself, so a run costs one call and the context's class written once. The pass
+    // is what every frame pays whatever the number of behaviours, so it does nothing else.
+    void dispatchRuns(const HookList& list, const char* hook) {
+        const HookList::Run* run = list.runs.data();  // rebuilt only before a pass
+        const HookList::Run* const last = run + list.runs.size();
+        if (run == last) return;
+        Behaviour* const* items = list.items.data();
+        const Context saved = context_;
+        context_.op = hook;
+        for (; run != last; ++run) {
+            context_.cls = run->cls;
+            run->each(items, run->begin, run->end, listsDirty_);
         }
+        context_ = saved;
     }
     template <class F>
     void dispatchEach(const HookList& list, const char* hook, F&& f) {
@@ -382,6 +387,15 @@ class Engine {
     void runIkPass();
     void runPosted();
     void buildPhysics(SceneObject& obj);
+    SceneObject* groupRootOf(SceneObject& obj) const;
+    void buildGroup(SceneObject& root);
+    void joinGroup(SceneObject& o, phys::BodyId body, SceneObject* anchor);
+    void placeGroupShapes(SceneObject& o);
+    static SceneObject* anchorOf(SceneObject& o);
+    // Physics follows an object's activity (and that of everything under it), and lets go of
+    // its bodies and shapes when it is destroyed.
+    void physicsActivity(SceneObject& obj);
+    void releasePhysics(SceneObject& obj);
     void deliverContacts();
     void runTweens();
     void runStarts();
@@ -403,6 +417,15 @@ class Engine {
     std::vector<SceneObject*> objectOrder_;   // creation order (slots are reused, so not theirs)
     uint32_t nextOrder_ = 0;
     std::vector<std::vector<SceneObject*>> byTag_;
+    // The last answer of each tag's search, kept until an object is made, freed, moved to
+    // another parent, switched on or off or destroyed: way-points, gauges and the bot search
+    // every frame, and between such changes the answer is the same.
+    struct TagFound {
+        uint64_t edits = ~uint64_t{0}, switches = ~uint64_t{0};
+        std::vector<SceneObject*> objects;
+    };
+    mutable std::vector<TagFound> tagFound_;
+    uint64_t switches_ = 0;  // objects switched on or off, or destroyed
     std::vector<SceneObject*> graveyard_;
     bool listsDirty_ = true;
     HookList frameHooks_, physicsHooks_, ikHooks_;

@@ -29,8 +29,118 @@ phys::ShapeDesc shapeOf(const Collider& c, const SceneObject& bodyObj) {
 }
 }  // namespace
 
+// The group root above an object whose colliders it gathers: none when a rigid body (the
+// object's own or one between) or a walker carries them instead.
+SceneObject* Engine::groupRootOf(SceneObject& obj) const {
+    if (obj.walker) return nullptr;
+    for (SceneObject* p = &obj; p; p = p->parent_) {
+        if (p->body) return nullptr;
+        if (p->solidGroup_) return p;
+    }
+    return nullptr;
+}
+
+void Engine::gatherSolids(SceneObject& root) {
+    root.solidGroup_ = true;
+}
+
+// The group's body and every shape under the root as it stands now. Only the active level's
+// scenery is built when a scene loads; another's waits until it is switched on.
+void Engine::buildGroup(SceneObject& root) {
+    const phys::BodyId body = physics_->addGroup();
+    root.physBody = body;
+    addPhysicsObject(root);
+    joinGroup(root, body, nullptr);
+}
+
+// Adds `o` and what lies under it to the group. Each shape is placed in the frame of its anchor,
+// the highest object above it (below the root) that has colliders of its own, exactly as a
+// static body of that object's would have placed it.
+void Engine::joinGroup(SceneObject& o, phys::BodyId body, SceneObject* anchor) {
+    if (o.destroyed || ((o.body || o.walker) && !o.solidGroup_)) return;  // builds its own
+    o.physBody = body;
+    SceneObject* a = anchor ? anchor : (o.colliders.empty() ? nullptr : &o);
+    for (auto& c : o.colliders) {
+        phys::ShapeDesc d = shapeOf(*c, *a);
+        d.frame = poseOf(*a);
+        c->shape = physics_->addShape(body, d);
+        if (shapeOwners_.size() <= c->shape) shapeOwners_.resize(c->shape + 1u, {nullptr, nullptr});
+        shapeOwners_[c->shape] = {&o, c.get()};
+    }
+    if (!o.colliders.empty()) {
+        // Its move moves its shapes, at the next step.
+        o.bodyOrder_ = nextBodyOrder_++;
+        o.movedBodies_ = &movedBodies_;
+    }
+    for (SceneObject* ch : o.children_)
+        joinGroup(*ch, body, a);
+}
+
+// The anchor of a piece of a group: the highest object from it up to the group's root (not
+// included) that has colliders of its own.
+SceneObject* Engine::anchorOf(SceneObject& o) {
+    SceneObject* a = nullptr;
+    for (SceneObject* p = &o; p && !p->solidGroup_; p = p->parent_)
+        if (!p->colliders.empty()) a = p;
+    return a;
+}
+
+// A piece of a group moved: its shapes follow, in its anchor's frame as when they were made.
+void Engine::placeGroupShapes(SceneObject& o) {
+    SceneObject* a = anchorOf(o);
+    if (!a) return;
+    const phys::Pose frame = poseOf(*a);
+    for (auto& c : o.colliders) {
+        if (!c->shape) continue;
+        const phys::ShapeDesc d = shapeOf(*c, *a);
+        physics_->setShapePose(c->shape, d.center, d.rotation, frame);
+    }
+}
+
+void Engine::physicsActivity(SceneObject& o) {
+    // A group switched on for the first time is made with everything under it as it stands.
+    if (o.solidGroup_ && !o.physBody && o.activeInHierarchy_ && !o.destroyed) buildGroup(o);
+    if (o.physBody && (o.body || o.parent_ == nullptr || !o.parent_->physBody ||
+                       o.parent_->physBody != o.physBody))
+        physics_->setBodyActive(o.physBody, o.activeInHierarchy_);
+    for (auto& c : o.colliders)
+        if (c->shape) physics_->setShapeEnabled(c->shape, c->enabled && o.activeInHierarchy_);
+    if (o.walker && o.walker->character)
+        physics_->setCharacterActive(o.walker->character, o.activeInHierarchy_);
+    for (SceneObject* ch : o.children_)
+        physicsActivity(*ch);
+}
+
+void Engine::releasePhysics(SceneObject& obj) {
+    if (physics_) {
+        if (obj.physBody) {
+            const bool owner = obj.body || !obj.parent_ || obj.parent_->physBody != obj.physBody;
+            if (owner)
+                physics_->removeBody(obj.physBody);
+            else if (groupRootOf(obj))
+                // A piece of a group stops colliding at once; the rest of the group stays.
+                for (auto& c : obj.colliders)
+                    if (c->shape) physics_->removeShape(c->shape);
+            obj.physBody = 0;
+        }
+        if (obj.walker && obj.walker->character) {
+            physics_->removeCharacter(obj.walker->character);
+            obj.walker->character = 0;
+        }
+    }
+    for (auto& c : obj.colliders)
+        if (c->shape < shapeOwners_.size()) shapeOwners_[c->shape] = {nullptr, nullptr};
+}
+
 void Engine::buildPhysics(SceneObject& obj) {
     if (obj.physBody || obj.destroyed) return;
+    if (SceneObject* g = groupRootOf(obj)) {
+        if (g->physBody)  // made while the game runs
+            joinGroup(obj, g->physBody, obj.parent_ ? anchorOf(*obj.parent_) : nullptr);
+        else if (g->activeInHierarchy())
+            buildGroup(*g);
+        return;
+    }
     SceneObject* bodyOwner = nullptr;
     for (SceneObject* p = obj.parent_; p; p = p->parent_)
         if (p->body) {
@@ -194,6 +304,10 @@ void Engine::syncMovedBodies() {
         }
         o->bodyQueued_ = false;
         if (o->destroyed || !o->physBody || (o->body && !o->body->kinematic)) continue;
+        if (!o->body && o->parent_ && o->parent_->physBody == o->physBody) {
+            placeGroupShapes(*o);  // a piece of a group
+            continue;
+        }
         phys::Pose want = poseOf(*o);
         phys::Pose have = physics_->pose(o->physBody);
         if (!(want.position == have.position) || !(want.rotation == have.rotation))
@@ -204,7 +318,7 @@ void Engine::syncMovedBodies() {
 
 void Engine::physicsStep() {
     if (listsDirty_) rebuildLists();
-    dispatchRuns(physicsHooks_, "physics-step", &ClassInfo::physicsRun);
+    dispatchRuns(physicsHooks_, "physics-step");
     float dt = config_.fixedStep;
     if (!movedBodies_.empty()) syncMovedBodies();
     for (SceneObject* o : movers_) {

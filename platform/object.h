@@ -596,7 +596,8 @@ class SceneObject {
     // A body that follows its object (static or kinematic) is listed here when the object moves,
     // so the physics step sets only the bodies that moved. Set by the engine on body owners.
     bool bodyQueued_ = false;
-    uint32_t bodyOrder_ = 0;  // its place among the engine's physics objects
+    uint32_t bodyOrder_ = 0;   // its place among the engine's physics objects
+    bool solidGroup_ = false;  // its static colliders make one group body (Engine::gatherSolids)
     std::vector<SceneObject*>* movedBodies_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

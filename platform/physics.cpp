@@ -1,5 +1,8 @@
 // Physics on Bullet. One btRigidBody per body, its solid shapes in one compound; each trigger
-// shape is a ghost object that follows its body. Bullet's ghost lists only say which bounding
+// shape is a ghost object that follows its body. A group (a level's scenery) is one static body
+// whose compound keeps a tree of its children, and every query here walks that tree with a stack
+// kept from call to call, so hundreds of props cost the broadphase one entry and a query only
+// the props along its way. Bullet's ghost lists only say which bounding
 // boxes overlap, so after every step each candidate is tested exactly with GJK, and enter /
 // stay / exit come from comparing the sorted pair sets of consecutive steps. Everything that
 // allocates happens when bodies and shapes change; a steady-state step reuses its vectors.
@@ -8,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <LinearMath/btTransformUtil.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -78,6 +82,11 @@ Pose toPose(const btTransform& t) {
 }
 float finiteOr0(float v) {
     return std::isfinite(v) ? v : 0.0f;
+}
+// A shape's place in its body: center and rotation, in `frame` where it has one.
+btTransform localOf(const Vec3& center, const Quat& rotation, const std::optional<Pose>& frame) {
+    const btTransform local(toBt(rotation), toBt(center));
+    return frame ? toBt(*frame) * local : local;
 }
 
 // Overlap of two convex shapes including their margins: GJK on the cores, which either
@@ -201,23 +210,83 @@ struct ChildRay final : btCollisionWorld::RayResultCallback {
 struct RayFound {
     const btCollisionObject* object = nullptr;
     ShapeId shape = 0;
+    int child = -1;
     btScalar fraction = 1;
     btVector3 normal{0, 1, 0};
 };
+
+using NodeStack = btAlignedObjectArray<const btDbvtNode*>;
+
+// A segment's inverse direction, signs and length, as Bullet's tree tests take them.
+struct Segment {
+    btVector3 inverse;
+    unsigned int signs[3];
+    btScalar length;
+    Segment(const btVector3& from, const btVector3& to) {
+        const btVector3 d = to - from;
+        const btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+            signs[i] = inverse[i] < 0;
+        }
+        length = dir.dot(d);
+    }
+};
+
+// Calls f(k) for the children of `c` that a segment (widened by a box from aabbMin to aabbMax
+// about it) may meet: through the compound's tree where it has one (a group, which stands at
+// the origin, so the segment is already in its frame), else every child.
+template <class F>
+void childrenAlong(const btCompoundShape& c, const btVector3& from, const btVector3& to,
+                   const btVector3& aabbMin, const btVector3& aabbMax, NodeStack& stack, F&& f) {
+    const btDbvt* tree = c.getDynamicAabbTree();
+    if (!tree) {
+        for (int k = 0; k < c.getNumChildShapes(); ++k)
+            f(k);
+        return;
+    }
+    struct Leaf final : btDbvt::ICollide {
+        F& f;
+        explicit Leaf(F& fn) : f(fn) {}
+        void Process(const btDbvtNode* leaf) override { f(leaf->dataAsInt); }
+    } leaf(f);
+    Segment seg(from, to);
+    tree->rayTestInternal(tree->m_root, from, to, seg.inverse, seg.signs, seg.length, aabbMin,
+                          aabbMax, stack, leaf);
+}
+
+// Calls f(k) for the children of `c` whose bounds may overlap the box lo..hi (in world
+// coordinates; a group's frame is the world's).
+template <class F>
+void childrenIn(const btCompoundShape& c, const btVector3& lo, const btVector3& hi,
+                NodeStack& stack, F&& f) {
+    const btDbvt* tree = c.getDynamicAabbTree();
+    if (!tree) {
+        for (int k = 0; k < c.getNumChildShapes(); ++k)
+            f(k);
+        return;
+    }
+    struct Leaf final : btDbvt::ICollide {
+        F& f;
+        explicit Leaf(F& fn) : f(fn) {}
+        void Process(const btDbvtNode* leaf) override { f(leaf->dataAsInt); }
+    } leaf(f);
+    tree->collideTVNoStackAlloc(tree->m_root, btDbvtVolume::FromMM(lo, hi), stack, leaf);
+}
 
 // The nearest solid shape along a segment, skipping one object. The broadphase gives the
 // candidates; each compound child is tested here, which names the child directly and lets
 // boxes (most of a course, and every wheel ray's ground) use an exact slab test.
 class SolidRayQuery final : public btBroadphaseRayCallback {
   public:
-    SolidRayQuery(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
-        : from_(from), to_(to), skip_(skip) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
+    SolidRayQuery(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
+                  NodeStack& stack)
+        : from_(from), to_(to), skip_(skip), stack_(stack) {
+        Segment seg(from, to);
+        m_rayDirectionInverse = seg.inverse;
+        for (int i = 0; i < 3; ++i)
+            m_signs[i] = seg.signs[i];
+        m_lambda_max = seg.length;
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -225,55 +294,137 @@ class SolidRayQuery final : public btBroadphaseRayCallback {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object == skip_) return true;
         const auto* c = static_cast<const btCompoundShape*>(object->getCollisionShape());
-        for (int k = 0; k < c->getNumChildShapes(); ++k) {
-            const btCollisionShape* child = c->getChildShape(k);
-            const btTransform xf = object->getWorldTransform() * c->getChildTransform(k);
-            btScalar fraction;
-            btVector3 normal;
-            if (child->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                if (!rayBox(*static_cast<const btBoxShape*>(child), xf, from_, to_, fraction,
-                            normal))
-                    continue;
-            } else {
-                ChildRay ray;
-                ray.m_closestHitFraction = found.object ? found.fraction : 1;
-                btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
-                                                btTransform(btQuaternion::getIdentity(), to_),
-                                                const_cast<btCollisionObject*>(object), child, xf,
-                                                ray);
-                if (!ray.hasHit()) continue;
-                fraction = ray.m_closestHitFraction;
-                normal = ray.normal;
-            }
-            if (found.object && fraction >= found.fraction) continue;
-            found = {object, static_cast<ShapeId>(child->getUserIndex()), fraction, normal};
-        }
+        const btVector3 none(0, 0, 0);
+        childrenAlong(*c, from_, to_, none, none, stack_, [&](int k) { test(object, *c, k); });
         return true;
     }
 
     RayFound found;
 
   private:
+    void test(const btCollisionObject* object, const btCompoundShape& c, int k) {
+        const btCollisionShape* child = c.getChildShape(k);
+        const btTransform xf = object->getWorldTransform() * c.getChildTransform(k);
+        btScalar fraction;
+        btVector3 normal;
+        if (child->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (!rayBox(*static_cast<const btBoxShape*>(child), xf, from_, to_, fraction, normal))
+                return;
+        } else {
+            ChildRay ray;
+            ray.m_closestHitFraction = found.object ? found.fraction : 1;
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                            btTransform(btQuaternion::getIdentity(), to_),
+                                            const_cast<btCollisionObject*>(object), child, xf, ray);
+            if (!ray.hasHit()) return;
+            fraction = ray.m_closestHitFraction;
+            normal = ray.normal;
+        }
+        // The first met keeps a tie, and within one body the first child, in whatever order a
+        // group's tree gives them.
+        if (found.object &&
+            (fraction > found.fraction ||
+             (fraction == found.fraction && (found.object != object || found.child < k))))
+            return;
+        found = {object, static_cast<ShapeId>(child->getUserIndex()), k, fraction, normal};
+    }
+
     btVector3 from_, to_;
     const btCollisionObject* skip_;
+    NodeStack& stack_;
 };
 
 RayFound castSolidRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
-                      const btCollisionObject* skip) {
-    SolidRayQuery query(from, to, skip);
+                      const btCollisionObject* skip, NodeStack& stack) {
+    SolidRayQuery query(from, to, skip, stack);
     broadphase.rayTest(from, to, query);
     return query.found;
 }
+
+// A convex shape swept through the solid shapes, as Bullet's own sweep does it, except that a
+// group's children come from its tree and that `current` names the child being tested, so a
+// callback can say which shape it met.
+class SolidSweepQuery final : public btBroadphaseRayCallback {
+  public:
+    SolidSweepQuery(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                    btCollisionWorld::ConvexResultCallback& result, const btCollisionObject* skip,
+                    NodeStack& stack, ShapeId& current)
+        : shape_(shape),
+          from_(from),
+          to_(to),
+          result_(result),
+          skip_(skip),
+          stack_(stack),
+          current_(current) {
+        Segment seg(from.getOrigin(), to.getOrigin());
+        m_rayDirectionInverse = seg.inverse;
+        for (int i = 0; i < 3; ++i)
+            m_signs[i] = seg.signs[i];
+        m_lambda_max = seg.length;
+        // The box the shape sweeps round its centre, turning from one pose to the other.
+        btVector3 linVel, angVel;
+        btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+        btTransform r;
+        r.setIdentity();
+        r.setRotation(from.getRotation());
+        shape.calculateTemporalAabb(r, btVector3(0, 0, 0), angVel, 1.0f, aabbMin_, aabbMax_);
+    }
+
+    void run(btBroadphaseInterface& broadphase) {
+        broadphase.rayTest(from_.getOrigin(), to_.getOrigin(), *this, aabbMin_, aabbMax_);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result_.m_closestHitFraction == 0) return false;
+        if (!result_.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == skip_) return true;
+        const auto* c = static_cast<const btCompoundShape*>(object->getCollisionShape());
+        childrenAlong(*c, from_.getOrigin(), to_.getOrigin(), aabbMin_, aabbMax_, stack_,
+                      [&](int k) {
+                          current_ = static_cast<ShapeId>(c->getChildShape(k)->getUserIndex());
+                          btCollisionWorld::objectQuerySingle(
+                              &shape_, from_, to_, object, c->getChildShape(k),
+                              object->getWorldTransform() * c->getChildTransform(k), result_, 0);
+                      });
+        return true;
+    }
+
+  private:
+    const btConvexShape& shape_;
+    btTransform from_, to_;
+    btCollisionWorld::ConvexResultCallback& result_;
+    const btCollisionObject* skip_;
+    NodeStack& stack_;
+    ShapeId& current_;
+    btVector3 aabbMin_, aabbMax_;
+};
+
+// The nearest shape a sweep meets, named.
+struct ClosestSolid final : btCollisionWorld::ConvexResultCallback {
+    const ShapeId* current = nullptr;
+    ShapeId shape = 0;
+    ClosestSolid() {
+        m_collisionFilterGroup = kQuery;
+        m_collisionFilterMask = kSolids;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        m_closestHitFraction = r.m_hitFraction;
+        shape = *current;
+        return r.m_hitFraction;
+    }
+};
 
 // Wheel rays: solid shapes only (a checkpoint must not lift the truck off the road) and never
 // the chassis itself.
 class WheelRaycaster final : public btVehicleRaycaster {
   public:
-    WheelRaycaster(btBroadphaseInterface* broadphase, const btCollisionObject* chassis)
-        : broadphase_(broadphase), chassis_(chassis) {}
+    WheelRaycaster(btBroadphaseInterface* broadphase, const btCollisionObject* chassis,
+                   NodeStack* stack)
+        : broadphase_(broadphase), chassis_(chassis), stack_(stack) {}
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
-        RayFound hit = castSolidRay(*broadphase_, from, to, chassis_);
+        RayFound hit = castSolidRay(*broadphase_, from, to, chassis_, *stack_);
         const btRigidBody* body = hit.object ? btRigidBody::upcast(hit.object) : nullptr;
         if (!body) return nullptr;
         result.m_hitPointInWorld = from.lerp(to, hit.fraction);
@@ -285,6 +436,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
   private:
     btBroadphaseInterface* broadphase_;
     const btCollisionObject* chassis_;
+    NodeStack* stack_;
 };
 
 // A capsule sweep that ignores surfaces it is leaving or sliding along, so a character that
@@ -318,6 +470,7 @@ struct World::Impl {
         ShapeDesc desc;
         btTransform local;
         Form form = Form::None;
+        int child = -1;  // its index among its body's compound children, while it is one
         std::unique_ptr<btTriangleMesh> mesh;
         std::unique_ptr<btCollisionShape> bt;
         std::unique_ptr<btGhostObject> ghost;
@@ -330,6 +483,7 @@ struct World::Impl {
         float mass = 1;
         bool active = true;
         bool inWorld = false;
+        bool group = false;  // addGroup's: a tree of children, changed in place
         VehicleId vehicle = 0;
         Pose given;  // what a static or kinematic body reports: exactly the pose it was given
         std::vector<ShapeId> shapes;  // ascending
@@ -371,6 +525,8 @@ struct World::Impl {
     std::vector<std::unique_ptr<Vehicle>> vehicles;
     std::vector<std::unique_ptr<Character>> characters;
     std::vector<ShapeId> liveTriggers;  // ascending; the ghosts now in the world
+    // The stacks the trees' walks keep from call to call, so that queries do not allocate.
+    NodeStack rayStack, nodeStack;
 
     std::vector<IdPair> overlapNow, overlapBefore;  // (trigger, other), sorted
     std::vector<IdPair> touchNow, touchBefore;      // (a, b) with a < b, sorted
@@ -506,7 +662,7 @@ struct World::Impl {
 
     void attach(Body& b) {
         if (!b.active) return;
-        if (b.compound->getNumChildShapes() > 0) {
+        if (!b.inWorld && b.compound->getNumChildShapes() > 0) {
             // Removing and re-adding is what resets the broadphase filter of a body whose
             // motion changed; without it a body made dynamic keeps its static group.
             world.addRigidBody(b.rb.get(), solidGroup(b.motion), solidMask(b.motion));
@@ -518,7 +674,7 @@ struct World::Impl {
         }
         for (ShapeId sid : b.shapes) {
             Shape& s = *shapes[sid - 1];
-            if (!s.desc.trigger || !s.desc.enabled || !s.bt) continue;
+            if (!s.desc.trigger || !s.desc.enabled || !s.bt || s.ghostInWorld) continue;
             if (!s.ghost) {
                 s.ghost = std::make_unique<btGhostObject>();
                 s.ghost->setCollisionFlags(s.ghost->getCollisionFlags() |
@@ -541,15 +697,72 @@ struct World::Impl {
         btCompoundShape& c = *b.compound;
         while (c.getNumChildShapes() > 0)
             c.removeChildShapeByIndex(c.getNumChildShapes() - 1);
+        for (ShapeId sid : b.shapes)
+            shapes[sid - 1]->child = -1;
+        // A group out of the world waits with its children until it is back.
+        if (b.group && !b.active) return;
         for (ShapeId sid : b.shapes) {
             Shape& s = *shapes[sid - 1];
             ensureForm(s, b.motion);
-            if (s.bt && s.desc.enabled && !s.desc.trigger) c.addChildShape(s.local, s.bt.get());
+            if (s.bt && s.desc.enabled && !s.desc.trigger) {
+                s.child = c.getNumChildShapes();
+                c.addChildShape(s.local, s.bt.get());
+            }
         }
         c.recalculateLocalAabb();
         b.rb->setCollisionShape(&c);
         applyMotion(b);
         attach(b);
+    }
+
+    // A group's changes, in place. Its broadphase bounds follow its children's; a group with no
+    // child left leaves the world until one comes back.
+    void refit(Body& b) {
+        if (b.compound->getNumChildShapes() == 0) {
+            if (b.inWorld) {
+                world.removeRigidBody(b.rb.get());
+                b.inWorld = false;
+            }
+            return;
+        }
+        if (b.inWorld)
+            world.updateSingleAabb(b.rb.get());
+        else
+            attach(b);
+    }
+
+    void addChild(Body& b, Shape& s) {
+        ensureForm(s, b.motion);
+        if (!s.bt || s.child >= 0) return;
+        s.child = b.compound->getNumChildShapes();
+        b.compound->addChildShape(s.local, s.bt.get());
+        refit(b);
+    }
+
+    void removeChild(Body& b, Shape& s) {
+        if (s.child < 0) return;
+        btCompoundShape& c = *b.compound;
+        const int last = c.getNumChildShapes() - 1;
+        // The last child takes the place of the one removed.
+        const auto moved = static_cast<ShapeId>(c.getChildShape(last)->getUserIndex());
+        c.removeChildShapeByIndex(s.child);
+        if (moved != s.id) shapes[moved - 1]->child = s.child;
+        s.child = -1;
+        refit(b);
+    }
+
+    // Brings one shape of a group up to date after a change of its own; a trigger's change
+    // rebuilds the group.
+    void reshape(Body& b, Shape& s) {
+        if (!b.active) return;
+        if (s.desc.trigger || s.ghostInWorld) {
+            rebuild(b);
+            return;
+        }
+        if (s.desc.enabled)
+            addChild(b, s);
+        else
+            removeChild(b, s);
     }
 
     // --- stepping ---
@@ -645,15 +858,15 @@ struct World::Impl {
                 if (tb.motion == Motion::Static && ob.motion == Motion::Static) continue;
                 const btCompoundShape& c = *ob.compound;
                 const btTransform& oxf = o->getWorldTransform();
-                for (int k = 0; k < c.getNumChildShapes(); ++k) {
+                childrenIn(c, tlo, thi, nodeStack, [&](int k) {
                     const btCollisionShape* child = c.getChildShape(k);
                     btTransform cxf = oxf * c.getChildTransform(k);
                     btVector3 lo, hi;
                     child->getAabb(cxf, lo, hi);
-                    if (!TestAabbAgainstAabb2(tlo, thi, lo, hi)) continue;
+                    if (!TestAabbAgainstAabb2(tlo, thi, lo, hi)) return;
                     if (shapeOverlap(ts, txf, child, cxf))
                         overlapNow.emplace_back(tid, static_cast<ShapeId>(child->getUserIndex()));
-                }
+                });
             }
         }
         std::sort(overlapNow.begin(), overlapNow.end());
@@ -723,6 +936,17 @@ struct World::Impl {
                       [&](const CollisionEvent& e) { return mine(e.a) || mine(e.b); });
     }
 
+    // Forgets every pair with this shape.
+    void forgetShape(ShapeId id) {
+        auto pairMine = [&](const IdPair& p) { return p.first == id || p.second == id; };
+        std::erase_if(overlapBefore, pairMine);
+        std::erase_if(touchBefore, pairMine);
+        std::erase_if(triggerEvents,
+                      [&](const TriggerEvent& e) { return e.trigger == id || e.other == id; });
+        std::erase_if(collisionEvents,
+                      [&](const CollisionEvent& e) { return e.a == id || e.b == id; });
+    }
+
     // --- characters ---
 
     struct Sweep {
@@ -731,12 +955,15 @@ struct World::Impl {
         btVector3 normal{0, 0, 0};
     };
 
-    Sweep sweep(const Character& c, const btVector3& from, const btVector3& to) const {
+    Sweep sweep(const Character& c, const btVector3& from, const btVector3& to) {
         Sweep out;
         if ((to - from).length2() < 1e-12f) return out;
         SweepCallback cb(from, to);
-        world.convexSweepTest(c.capsule.get(), btTransform(btQuaternion::getIdentity(), from),
-                              btTransform(btQuaternion::getIdentity(), to), cb);
+        ShapeId current = 0;
+        SolidSweepQuery query(*c.capsule, btTransform(btQuaternion::getIdentity(), from),
+                              btTransform(btQuaternion::getIdentity(), to), cb, nullptr, nodeStack,
+                              current);
+        query.run(broadphase);
         if (cb.hasHit()) {
             out.hit = true;
             out.fraction = cb.m_closestHitFraction;
@@ -784,8 +1011,9 @@ struct World::Impl {
             center -= up * std::max(0.0f, s.fraction * down - kSkin);
             c.grounded = s.normal.y() >= kWalkableNormalY;
             speed = 0;
-        } else if (RayFound g = castSolidRay(broadphase, center,
-                                             center - up * (c.halfHeight + down + kSkin), nullptr);
+        } else if (RayFound g =
+                       castSolidRay(broadphase, center, center - up * (c.halfHeight + down + kSkin),
+                                    nullptr, rayStack);
                    g.object) {
             // A sweep that starts touching the floor can miss it; a ray down the capsule's axis
             // does not, so a character never sinks through the ground it stands on.
@@ -829,6 +1057,15 @@ BodyId World::addBody(Motion motion, const Pose& pose, float mass) {
     return impl_->bodies.back()->id;
 }
 
+BodyId World::addGroup() {
+    BodyId id = addBody(Motion::Static, {});
+    Impl::Body& b = *impl_->bodies[id - 1];
+    b.group = true;
+    b.compound = std::make_unique<btCompoundShape>(true);
+    b.rb->setCollisionShape(b.compound.get());
+    return id;
+}
+
 void World::removeBody(BodyId id) {
     Impl::Body* b = impl_->body(id);
     if (!b) return;
@@ -843,13 +1080,14 @@ void World::removeBody(BodyId id) {
 void World::setBodyActive(BodyId id, bool active) {
     Impl::Body* b = impl_->body(id);
     if (!b || b->active == active) return;
+    // A group holds its children while it is out of the world.
     b->active = active;
     impl_->rebuild(*b);
 }
 
 void World::setMotion(BodyId id, Motion motion) {
     Impl::Body* b = impl_->body(id);
-    if (!b || b->motion == motion) return;
+    if (!b || b->motion == motion || b->group) return;  // a group stays static
     if (b->motion == Motion::Dynamic) b->given = toPose(b->rb->getWorldTransform());
     b->motion = motion;
     btRigidBody& rb = *b->rb;
@@ -869,7 +1107,7 @@ Motion World::motion(BodyId id) const {
 
 void World::setPose(BodyId id, const Pose& pose) {
     Impl::Body* b = impl_->body(id);
-    if (!b) return;
+    if (!b || b->group) return;  // a group stays at the origin: its shapes move instead
     b->given = pose;
     btRigidBody& rb = *b->rb;
     rb.setWorldTransform(toBt(pose));
@@ -908,19 +1146,43 @@ ShapeId World::addShape(BodyId bodyId, const ShapeDesc& desc) {
     s->body = bodyId;
     s->desc = desc;
     if (desc.kind != ShapeKind::Mesh) s->desc.triangles.clear();
-    s->local = btTransform(toBt(desc.rotation), toBt(desc.center));
+    s->local = localOf(desc.center, desc.rotation, desc.frame);
     ShapeId id = s->id;
     impl_->shapes.push_back(std::move(s));
     b->shapes.push_back(id);
-    impl_->rebuild(*b);
+    if (b->group)
+        impl_->reshape(*b, *impl_->shapes.back());
+    else
+        impl_->rebuild(*b);
     return id;
+}
+
+void World::removeShape(ShapeId id) {
+    Impl::Shape* s = impl_->shape(id);
+    if (!s) return;
+    Impl::Body& b = *impl_->body(s->body);
+    impl_->forgetShape(id);
+    if (b.group && !s->ghostInWorld) {
+        impl_->removeChild(b, *s);
+        std::erase(b.shapes, id);
+    } else {
+        impl_->detach(b);
+        std::erase(b.shapes, id);
+        s->child = -1;
+        impl_->rebuild(b);
+    }
+    impl_->shapes[id - 1].reset();
 }
 
 void World::setShapeEnabled(ShapeId id, bool enabled) {
     Impl::Shape* s = impl_->shape(id);
     if (!s || s->desc.enabled == enabled) return;
     s->desc.enabled = enabled;
-    impl_->rebuild(*impl_->body(s->body));
+    Impl::Body& b = *impl_->body(s->body);
+    if (b.group)
+        impl_->reshape(b, *s);
+    else
+        impl_->rebuild(b);
 }
 
 void World::setShapeTrigger(ShapeId id, bool trigger) {
@@ -928,6 +1190,24 @@ void World::setShapeTrigger(ShapeId id, bool trigger) {
     if (!s || s->desc.trigger == trigger) return;
     s->desc.trigger = trigger;
     impl_->rebuild(*impl_->body(s->body));
+}
+
+void World::setShapePose(ShapeId id, const Vec3& center, const Quat& rotation,
+                         const std::optional<Pose>& frame) {
+    Impl::Shape* s = impl_->shape(id);
+    if (!s) return;
+    s->desc.center = center;
+    s->desc.rotation = rotation;
+    s->desc.frame = frame;
+    s->local = localOf(center, rotation, frame);
+    Impl::Body& b = *impl_->body(s->body);
+    if (!b.group || s->desc.trigger) {
+        impl_->rebuild(b);
+        return;
+    }
+    if (s->child < 0) return;
+    b.compound->updateChildTransform(s->child, s->local, true);
+    impl_->refit(b);
 }
 
 BodyId World::bodyOf(ShapeId id) const {
@@ -950,9 +1230,31 @@ std::optional<RayHit> World::rayCast(const Vec3& from, const Vec3& direction, fl
         return {};
     const btVector3 a = toBt(from), b = toBt(from + dir * maxDistance);
     const Impl::Body* skip = impl_->body(ignore);
-    RayFound hit = castSolidRay(impl_->broadphase, a, b, skip ? skip->rb.get() : nullptr);
+    RayFound hit =
+        castSolidRay(impl_->broadphase, a, b, skip ? skip->rb.get() : nullptr, impl_->rayStack);
     if (!hit.object || hit.shape == 0) return {};
     return RayHit{hit.shape, toVec(a.lerp(b, hit.fraction)), hit.fraction * maxDistance};
+}
+
+std::optional<RayHit> World::sphereCast(const Vec3& from, const Vec3& direction, float radius,
+                                        float maxDistance, BodyId ignore) const {
+    Vec3 dir = direction.normalized();
+    if (dir.length() == 0 || !(maxDistance > 0) || !std::isfinite(maxDistance) || !(radius > 0) ||
+        !std::isfinite(from.x + from.y + from.z + radius))
+        return {};
+    btSphereShape sphere(radius);
+    const btTransform a(btQuaternion::getIdentity(), toBt(from));
+    const btTransform b(btQuaternion::getIdentity(), toBt(from + dir * maxDistance));
+    const Impl::Body* skip = impl_->body(ignore);
+    ClosestSolid result;
+    ShapeId current = 0;
+    result.current = &current;
+    SolidSweepQuery query(sphere, a, b, result, skip ? skip->rb.get() : nullptr, impl_->nodeStack,
+                          current);
+    query.run(impl_->broadphase);
+    if (!result.hasHit() || result.shape == 0) return {};
+    const float distance = result.m_closestHitFraction * maxDistance;
+    return RayHit{result.shape, from + dir * distance, distance};
 }
 
 VehicleId World::addVehicle(BodyId bodyId, const VehicleDesc& desc) {
@@ -962,7 +1264,8 @@ VehicleId World::addVehicle(BodyId bodyId, const VehicleDesc& desc) {
     v->id = static_cast<VehicleId>(impl_->vehicles.size() + 1);
     v->body = bodyId;
     v->desc = desc;
-    v->raycaster = std::make_unique<WheelRaycaster>(&impl_->broadphase, b->rb.get());
+    v->raycaster =
+        std::make_unique<WheelRaycaster>(&impl_->broadphase, b->rb.get(), &impl_->rayStack);
 
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = kSuspensionStiffness;

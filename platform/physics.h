@@ -45,6 +45,10 @@ struct ShapeDesc {
     std::vector<Vec3> triangles;  // Mesh only
     bool trigger = false;
     bool enabled = true;
+    // The frame that center and rotation are given in, within the body: for a group's shape the
+    // pose of the object it belongs with (so it sits exactly where a body of that object's
+    // would have put it); none is the body's own frame.
+    std::optional<Pose> frame;
 };
 
 // Ids count from 1; 0 is "none".
@@ -115,6 +119,12 @@ class World {
 
     // Bodies. mass is used only for Dynamic.
     BodyId addBody(Motion motion, const Pose& pose, float mass = 1.0f);
+    // A static body for many shapes at once (a level's scenery), at the world's origin: its solid
+    // shapes are kept in a tree of their own, so a query or a moving body meets only those near
+    // it, and the world holds one body where it would hold hundreds. Its shapes' changes (added,
+    // removed, switched on or off) wait for the next step or query, so building or switching a
+    // whole group costs one rebuild; a shape moved on its own is moved in place.
+    BodyId addGroup();
     void removeBody(BodyId body);  // removes its shapes, vehicle and pending contacts too
     // An inactive body and its shapes leave the world (no contacts, no ray hits) until reactivated.
     void setBodyActive(BodyId body, bool active);
@@ -127,7 +137,11 @@ class World {
 
     // Shapes belong to one body; solid shapes of a body form one compound shape.
     ShapeId addShape(BodyId body, const ShapeDesc& shape);
+    void removeShape(ShapeId shape);  // with its pending contacts
     void setShapeEnabled(ShapeId shape, bool enabled);
+    // Places the shape anew in its body: center and rotation in `frame` (as in ShapeDesc).
+    void setShapePose(ShapeId shape, const Vec3& center, const Quat& rotation,
+                      const std::optional<Pose>& frame);
     void setShapeTrigger(ShapeId shape, bool trigger);
     BodyId bodyOf(ShapeId shape) const;
 
@@ -146,6 +160,11 @@ class World {
     // a box shape leaves it without hitting it.
     std::optional<RayHit> rayCast(const Vec3& from, const Vec3& direction, float maxDistance,
                                   BodyId ignore = 0) const;
+    // The same for a sphere of `radius` swept from `from`: the first enabled solid shape it
+    // touches, `distance` how far its centre went before it touched and `point` where its centre
+    // then is.
+    std::optional<RayHit> sphereCast(const Vec3& from, const Vec3& direction, float radius,
+                                     float maxDistance, BodyId ignore = 0) const;
 
     // A raycast vehicle on a Dynamic body (its solid shapes are the chassis; give the body a
     // vehicle's mass). Returns 0 for a body that is not Dynamic or already has a vehicle.

@@ -225,6 +225,7 @@ void buildLevel0(LevelBuild& b) {
 
     if (!e.drawn()) return;
     dressVehicle(e, truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::None);
+    handsLook(e, foot.walker.camera);
     footprints(trail);
     if (SceneObject* arrow = b.controller->level1Arrow.get()) {
         SceneObject* aim = e.create("ArrowAim", arrow);
@@ -247,11 +248,7 @@ void buildLevel0(LevelBuild& b) {
         SceneObject* worker = e.create("StageWorker", board);
         worker->position = truckWorld + Vec3{-1.9f, 0, 1.8f};
         worker->rotation = yaw(90);
-        Visual& body = worker->addVisual(Shape::Capsule, {0.5f, 0.45f, 0.35f}, paint::kOveralls);
-        body.center = {0, 0.95f, 0};
-        part(e, worker, Shape::Sphere, {0, 1.72f, 0}, {0.26f, 0.28f, 0.26f}, paint::kSkin);
-        part(e, worker, Shape::Sphere, {0, 1.8f, 0}, {0.3f, 0.2f, 0.32f}, paint::kSafety);
-        part(e, worker, Shape::Box, {0, 1.2f, 0}, {0.52f, 0.5f, 0.37f}, paint::kSafety);
+        workerLook(e, worker);
         shot(board, truckWorld + Vec3{-8, 2.4f, -4}, truckWorld + Vec3{-7, 3.2f, 7},
              truckWorld + Vec3{-1.5f, 1.5f, 1}, truckWorld + Vec3{-1, 1.8f, 1.8f}, 6);
     }
@@ -353,7 +350,7 @@ void buildLevel2(LevelBuild& b) {
     wear->setActive(false);
     m->wearBtn = wear;
 
-    walker(e, dress, "DressingPlayer", {0, 0, 0}, 0, text);
+    const Walker dressing = walker(e, dress, "DressingPlayer", {0, 0, 0}, 0, text);
 
     // The display, 2.5 m ahead at chest height: helmet, red, yellow and orange vests.
     SceneObject* shelf = e.create("GearShelf", dress);
@@ -390,6 +387,7 @@ void buildLevel2(LevelBuild& b) {
     // The look: the truck with its own camera behind, the road up to the shop, and inside the
     // shop the counter with the gear on it.
     dressVehicle(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, Driver::Seated);
+    handsLook(e, dressing.camera);
     pointerArrow(e, way, 2.4f);
     Camera& chase = truckCam->needCamera();
     chase.rig = Camera::Rig::Chase;
@@ -460,6 +458,7 @@ void buildLevel4(LevelBuild& b) {
     downArrow(e, arrow);
     chaseCamera(e, driving, dumper);
     headLamp(e, foot.walker);
+    handsLook(e, foot.walker.camera);
 }
 
 // Level 5: board the mining machine, drive the rotor into the coal face and mine.
@@ -478,7 +477,8 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* rotate = workButton(e, b.controls, "RotateBtn", "rotate");
     rotate->setActive(false);
     SceneObject* slider = e.create("MiningProgress", b.controls);
-    place(slider, {0.5f, 1}, {0, -110}, {900, 46});
+    // Under the objective strip and the banner, not across them.
+    place(slider, {0.5f, 1}, {0, -196}, {900, 46});
     slider->setActive(false);
     SceneObject* fill = e.create("MiningProgressFill", slider);
     fill->addImage("progress").setFill(0);
@@ -535,8 +535,10 @@ void buildLevel5(LevelBuild& b) {
     SceneObject* arrowDoor = e.create("ArrowDoor", root);
     arrowDoor->position = {2.0f, 3.5f, 20.5f};
     m->arrowDoor = arrowDoor;
+    // Over the coal, just short of the face: the chase camera stops some 12 m behind the machine
+    // there, so an arrow half way along the tunnel would fill the view while the player mines.
     SceneObject* arrow = e.create("ArrowToCoal", root);
-    arrow->position = {4, 5, 32};
+    arrow->position = {4, 6.5f, 43};
     arrow->setActive(false);
     m->arrow = arrow;
 
@@ -571,6 +573,7 @@ void buildLevel5(LevelBuild& b) {
     pointerArrow(e, aim, 2.2f);
     chaseCamera(e, driving, machine);
     headLamp(e, foot.walker);
+    handsLook(e, foot.walker.camera);
 }
 
 // Level 6: walk to the parked dumper truck, board it and drive it back.
@@ -650,6 +653,7 @@ void buildLevel6(LevelBuild& b) {
     footprints(&*m->footSteps);
     chaseCamera(e, driving, truck);
     headLamp(e, foot.walker);
+    handsLook(e, foot.walker.camera);
 }
 
 }  // namespace coal::game

@@ -34,6 +34,8 @@ SceneObject* levelScenery(LevelBuild& b, const char* name, bool cave) {
     Engine& e = b.engine;
     if (!b.scenery) {
         b.scenery = e.create("Level " + std::to_string(b.index) + " Scenery", b.world);
+        // Its props collide as one static body, made when the level is played.
+        e.gatherSolids(*b.scenery);
         b.scenery->setActive(b.index == LevelSelection::levelNumber);
         SceneObject* edge = group(e, b.scenery, "Bounds", b.origin, 330);
         banks(e, edge, 205, cave ? shade(paint::kRock, 0.9f) : shade(paint::kGrass, 0.9f));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "scenes/vehicle_looks.h"
 
 namespace coal::game {
 
@@ -84,35 +85,13 @@ struct Dice {
     float range(float lo, float hi) { return lo + (hi - lo) * next(); }
 };
 
-// -- vehicles ----------------------------------------------------------------------------------
-
-enum class Build { Truck, Dumper, Miner, Excavator };
-
-struct VehicleLook {
-    SceneObject* steeringWheel = nullptr;
-    SceneObject* driver = nullptr;
-    SceneObject* upper = nullptr;  // the excavator's turning house, arm and bucket
-};
-
-// Who sits in the cab: nobody, a driver from the start, or the player once boarded (drawn only
-// while the vehicle is driven).
-enum class Driver { None, Seated, Boards };
-
-// Dresses `v` in the look of its kind around a chassis of this size (as vehicle() gives it):
-// body, cab with glass, wheels that follow the physics wheels, lamps, and a driver whose hands
-// the character hand IK holds to the steering wheel; a vehicle of the physics gets its steering
-// wheel turned as it steers. A bare object (a stand-in for a cut-scene, a parked truck) is
-// dressed the same, standing.
-VehicleLook dressVehicle(Engine& e, SceneObject* v, Build kind, Vec3 chassis, Driver driver);
+// -- cameras -------------------------------------------------------------------------------
 
 // A camera behind `target`'s heading, looking ahead over it.
 SceneObject* chaseCamera(Engine& e, SceneObject* parent, SceneObject* target);
 // Makes a cut-scene's camera glide from `from` to `to` over `seconds` after it becomes active,
 // looking from `lookFrom` to `lookTo` (both in its parent's frame).
 void shot(SceneObject* cam, Vec3 from, Vec3 to, Vec3 lookFrom, Vec3 lookTo, float seconds);
-
-// The mining machine's rotor drum with its picks, spinning while the rotor's animator runs.
-void rotorLook(Engine& e, SceneObject* rotor);
 
 // Dust thrown up behind the rear wheels while the vehicle moves.
 void wheelDust(Engine& e, SceneObject* v, Colour colour);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -16,7 +17,6 @@ namespace coal::win {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kInstanceFloats = sizeof(DrawInstance) / sizeof(float);
 // A vertex of the interface: position, atlas place, colour, the point in its shape's own frame
 // (pixels from its centre), the shape (half width, half height, corner radius, outline), the
@@ -80,6 +80,13 @@ void main() {
 }
 )";
 
+// The world's faces. One source, built in variants (Renderer::worldVariant) so that a pixel runs
+// only what its scene has: the software rasteriser runs both sides of a branch, so code a
+// frame cannot use would still cost every pixel.
+//   SUN    outside: the sun's light, its shadows and glint, the haze lit towards it
+//   LAMPS  the lamps' light (the mine)
+//   BEVEL  boxes: their edges rounded off in the light
+//   HIGH   the high quality: four shadow taps, a second, broad texture read, relief
 const char* kWorldFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -93,7 +100,6 @@ flat in float vSurface;
 flat in vec4 vRot;
 flat in vec3 vHalf;
 uniform vec3 uEye;
-uniform float uBevel;
 uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
@@ -113,9 +119,12 @@ out vec4 fragColour;
 // How much each surface shines (Plain first).
 const float kShine[12] = float[12](0.25, 0.02, 0.02, 0.06, 0.05, 0.10, 0.05, 0.45, 0.55, 0.50,
                                    0.05, 0.10);
+#ifdef HIGH
 // The relief's depth in metres.
 const float kRelief[12] = float[12](0.0, 0.006, 0.01, 0.016, 0.003, 0.03, 0.004, 0.02, 0.014,
                                     0.0008, 0.004, 0.008);
+#endif
+#ifdef SUN
 float sunLit() {
     if (uShadowOn < 0.5) return 1.0;
     vec3 p = vShadow;
@@ -132,6 +141,7 @@ float sunLit() {
     vec2 e = min(p.xy, 1.0 - p.xy);
     return mix(1.0, s, clamp(min(e.x, e.y) * 12.0, 0.0, 1.0));
 }
+#endif
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
@@ -140,8 +150,9 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uEye - vWorld;
     float dist = length(toEye);
-    int painted = int(vSurface + 0.5);
-    if (uBevel > 0.5 && painted == 9) {
+    int surface = int(vSurface + 0.5);
+#ifdef BEVEL
+    if (surface == 9) {
         // A painted box's edges are rounded off: within a few centimetres of an edge its
         // normal leans out over it, so cabs, bonnets and frames catch a line of light there.
         vec3 a = abs(vTexNormal);
@@ -152,11 +163,11 @@ void main() {
         lean *= 1.0 - abs(face);
         n = normalize(turn(vRot, face + lean * 0.9));
     }
+#endif
     vec3 v = toEye / max(dist, 1e-4);
     // Both sides are lit as the side that faces the eye, so a mesh's winding never matters.
     if (dot(n, v) < 0.0) n = -n;
     vec3 albedo = vColour.rgb;
-    int surface = int(vSurface + 0.5);
     float shine = kShine[surface];
     if (surface > 0) {
         // Projected along the face's own axis, in the shape's frame, so boxes show their
@@ -166,13 +177,13 @@ void main() {
         uv /= uTiles[surface];
         float layer = float(surface - 1);
         vec4 t = texture(uSurfaces, vec3(uv, layer));
-        // The same layer far larger: patches that break up the tiling from afar.
 #ifdef HIGH
+        // The same layer far larger: patches that break up the tiling from afar.
         float broad = texture(uSurfaces, vec3(uv * 0.137 + 0.31, layer)).g;
+        albedo *= t.rgb * (1.5 + broad);
 #else
-        float broad = 0.5;
+        albedo *= t.rgb * 2.0;
 #endif
-        albedo *= t.rgb * 2.0 * (0.75 + 0.5 * broad);
         shine *= 0.4 + 1.2 * t.a;
 #ifdef HIGH
         // The relief tilts the normal, so grain catches the sun.
@@ -184,26 +195,37 @@ void main() {
         n = normalize(abs(det) * n - g * kRelief[surface]);
 #endif
     }
-    float lit = sunLit();
-    float ndl = max(dot(n, -uSunDir), 0.0);
     // The sky's light from above and the ground's from below.
-    vec3 light = mix(uGround, uAmbient, 0.5 + 0.5 * n.y) + uSun * (ndl * lit);
+    vec3 light = mix(uGround, uAmbient, 0.5 + 0.5 * n.y);
+#ifdef LAMPS
     // Lamps, a soft fall-off to nothing at their range; only those in use, as every pixel pays
-    // for each one (a day outside has none).
+    // for each one.
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float r = max(uLightPos[i].w, 0.001);
         float k = clamp(1.0 - length(d) / r, 0.0, 1.0);
         light += uLightColour[i].rgb * (k * k) * (0.35 + 0.65 * max(dot(n, normalize(d)), 0.0));
     }
-    vec3 h = normalize(v - uSunDir);
-    vec3 glint = uSun * (shine * lit * pow(max(dot(n, h), 0.0), 48.0) * ndl);
-    vec3 c = albedo * light + glint + vEmissive;
-    // Haze: thicker with distance, lit by the sun when looking towards it.
+#endif
+    vec3 c = albedo * light + vEmissive;
     float fog = smoothstep(uFog.x, uFog.y, dist);
-    fog = max(fog, (1.0 - exp(-dist * 0.004)) * 0.45 * step(0.01, uSun.r + uSun.g));
-    float towards = pow(max(dot(-v, -uSunDir), 0.0), 6.0);
-    vec3 haze = uHaze + uSun * (0.25 * towards);
+    vec3 haze = uHaze;
+#ifdef SUN
+    float lit = sunLit();
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    // The glint: (n.h)^48 as squarings, far cheaper than pow's exp and log in software.
+    float g2 = max(dot(n, normalize(v - uSunDir)), 0.0);
+    g2 *= g2;
+    g2 *= g2;
+    g2 *= g2;
+    float g16 = g2 * g2;
+    c += albedo * uSun * (ndl * lit) + uSun * (shine * lit * ndl * g16 * g16 * g16);
+    // Haze: thicker with distance, lit by the sun when looking towards it.
+    fog = max(fog, (1.0 - exp(-dist * 0.004)) * 0.45);
+    float towards = max(dot(v, uSunDir), 0.0);
+    towards *= towards * towards;
+    haze += uSun * (0.25 * towards * towards);
+#endif
     fragColour = vec4(mix(c, haze, fog), vColour.a);
 }
 )";
@@ -271,9 +293,12 @@ void main() {
     vec3 d = normalize(uAhead + vScreen.x * uRight + vScreen.y * uUp);
     float up = d.y;
     vec3 zenith = uSky * vec3(0.72, 0.84, 1.0);
-    vec3 c = mix(uHaze, zenith, pow(clamp(up, 0.0, 1.0), 0.5));
+    vec3 c = mix(uHaze, zenith, sqrt(clamp(up, 0.0, 1.0)));
     vec3 s = -uSunDir;
     float mu = max(dot(d, s), 0.0);
+    // Powers by squaring where they can be: pow is an exp and a log a pixel in software.
+    float mu4 = mu * mu;
+    mu4 *= mu4;
     if (up > 0.0) {
         // Clouds on a layer overhead, drifting with the wind; thinner towards the horizon.
         vec2 p = d.xz / (up + 0.15) * 0.11 + vec2(uSeconds * 0.0021, uSeconds * 0.0008);
@@ -282,10 +307,10 @@ void main() {
         cover = clamp(cover * 0.8 + (texture(uClouds, p * 3.1 + 0.4).r - 0.5) * 0.45 * cover, 0.0, 1.0);
 #endif
         float fade = smoothstep(0.0, 0.3, up);
-        vec3 cloud = mix(vec3(0.97, 0.97, 0.98), uHaze * 0.82, cover * cover) + uSun * 0.12 * pow(mu, 4.0);
+        vec3 cloud = mix(vec3(0.97, 0.97, 0.98), uHaze * 0.82, cover * cover) + uSun * 0.12 * mu4;
         c = mix(c, cloud, cover * fade * 0.9);
     }
-    c += uSun * (pow(mu, 900.0) * 5.0 + pow(mu, 16.0) * 0.22);
+    c += uSun * (pow(mu, 900.0) * 5.0 + mu4 * mu4 * mu4 * mu4 * 0.22);
     fragColour = vec4(c, 1.0);
 }
 )";
@@ -421,11 +446,20 @@ void main() {
 }
 )";
 
-std::string header(bool es, bool high) {
+// The first lines: the language, then one `#define NAME 1` a word of `defines`.
+std::string header(bool es, std::string_view defines) {
     std::string h = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                          "precision highp sampler2DArray;\nprecision highp sampler2DShadow;\n"
                        : "#version 330 core\n";
-    if (high) h += "#define HIGH 1\n";
+    while (!defines.empty()) {
+        const size_t sp = defines.find(' ');
+        if (sp != 0) {
+            h += "#define ";
+            h += defines.substr(0, sp);
+            h += " 1\n";
+        }
+        defines = sp == std::string_view::npos ? std::string_view{} : defines.substr(sp + 1);
+    }
     return h;
 }
 
@@ -446,10 +480,11 @@ unsigned compile(GLenum kind, const std::string& source, std::string& why) {
     return s;
 }
 
-unsigned program(bool es, bool high, const char* vs, const char* fs, std::string& why) {
-    unsigned v = compile(GL_VERTEX_SHADER, header(es, high) + vs, why);
+unsigned program(bool es, std::string_view defines, const char* vs, const char* fs,
+                 std::string& why) {
+    unsigned v = compile(GL_VERTEX_SHADER, header(es, defines) + vs, why);
     if (!v) return 0;
-    unsigned f = compile(GL_FRAGMENT_SHADER, header(es, high) + fs, why);
+    unsigned f = compile(GL_FRAGMENT_SHADER, header(es, defines) + fs, why);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -540,7 +575,6 @@ void Renderer::WorldProgram::locate() {
     shadowOn = glGetUniformLocation(id, "uShadowOn");
     shadowTexel = glGetUniformLocation(id, "uShadowTexel");
     shadowPush = glGetUniformLocation(id, "uShadowPush");
-    bevel = glGetUniformLocation(id, "uBevel");
     surfaces = glGetUniformLocation(id, "uSurfaces");
     shadowMap = glGetUniformLocation(id, "uShadowMap");
     tiles = glGetUniformLocation(id, "uTiles");
@@ -572,73 +606,118 @@ bool Renderer::buildPrograms(std::string& why) {
         WorldProgram* p;
         const char *vs, *fs;
     };
-    const Build all[] = {{&worldProgram_, kWorldVertex, kWorldFragment},
-                         {&pickProgram_, kWorldVertex, kPickFragment},
+    const Build all[] = {{&pickProgram_, kWorldVertex, kPickFragment},
                          {&shadowProgram_, kShadowVertex, kShadowFragment},
                          {&skyProgram_, kSkyVertex, kSkyFragment},
                          {&spriteProgram_, kSpriteVertex, kSpriteFragment}};
     for (const Build& b : all) {
-        b.p->id = program(es_, high_, b.vs, b.fs, why);
+        b.p->id = program(es_, high_ ? "HIGH" : "", b.vs, b.fs, why);
         if (!b.p->id) return false;
         b.p->locate();
     }
     // Texture units: 0 the font (and the clouds for sprites), 1 the surfaces, 2 the shadow map,
     // 3 the clouds.
-    glUseProgram(worldProgram_.id);
-    glUniform1i(worldProgram_.surfaces, 1);
-    glUniform1i(worldProgram_.shadowMap, 2);
-    float tiles[kSurfaceCount] = {};
-    for (int s = 1; s < kSurfaceCount; ++s)
-        tiles[s] = surfaceTile(static_cast<Surface>(s));
-    glUniform1fv(worldProgram_.tiles, kSurfaceCount, tiles);
     glUseProgram(skyProgram_.id);
     glUniform1i(skyProgram_.clouds, 3);
     glUseProgram(spriteProgram_.id);
     glUniform1i(spriteProgram_.clouds, 3);
     glUseProgram(0);
-    return true;
+    // The world's own variants are built as a scene first needs them; the plainest one now,
+    // so a driver that cannot build the world's shader says so at start.
+    return worldVariant(0, why) != nullptr;
+}
+
+const Renderer::WorldProgram* Renderer::worldVariant(int variant, std::string& why) {
+    WorldProgram& w = worldPrograms_[variant];
+    if (w.id) return &w;
+    if (worldFailed_[variant]) return nullptr;
+    std::string defines = high_ ? "HIGH" : "";
+    if (variant & kSunVariant) defines += " SUN";
+    if (variant & kLampsVariant) defines += " LAMPS";
+    if (variant & kBevelVariant) defines += " BEVEL";
+    w.id = program(es_, defines, kWorldVertex, kWorldFragment, why);
+    if (!w.id) {
+        worldFailed_[variant] = true;
+        return nullptr;
+    }
+    w.locate();
+    glUseProgram(w.id);
+    glUniform1i(w.surfaces, 1);
+    glUniform1i(w.shadowMap, 2);
+    float tiles[kSurfaceCount] = {};
+    for (int s = 1; s < kSurfaceCount; ++s)
+        tiles[s] = surfaceTile(static_cast<Surface>(s));
+    glUniform1fv(w.tiles, kSurfaceCount, tiles);
+    return &w;
 }
 
 void Renderer::dropPrograms() {
-    for (WorldProgram* p :
-         {&worldProgram_, &pickProgram_, &shadowProgram_, &skyProgram_, &spriteProgram_}) {
+    for (WorldProgram* p : {&pickProgram_, &shadowProgram_, &skyProgram_, &spriteProgram_}) {
         glDeleteProgram(p->id);
         *p = {};
     }
+    for (WorldProgram& p : worldPrograms_) {
+        glDeleteProgram(p.id);
+        p = {};
+    }
+    for (bool& f : worldFailed_)
+        f = false;
 }
 
 void Renderer::makeTextures() {
-    // The surfaces: one layer each, mipmapped so grain far away evens out rather than
-    // sparkles.
-    const int size = 256;
     glGenTextures(1, &surfaces_);
+    glGenTextures(1, &clouds_);
+    if (!drawBeforeTextures_) bakes_.waitForTextures();
+    if (bakes_.texturesReady()) {
+        uploadTextures();
+        return;
+    }
+    // Until they are made: one plain texel a layer (a tint of middle grey and middle relief
+    // leave a face its own colour and shine) and a clear sky.
+    const std::vector<uint8_t> plain(4 * kSurfaceLayers, 128);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kSurfaceLayers, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    for (int l = 0; l < kSurfaceLayers; ++l) {
-        const std::vector<uint8_t> px = surfaceTexture(static_cast<Surface>(l + 1), size);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        px.data());
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 1, 1, kSurfaceLayers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, plain.data());
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const uint8_t clear = 0;
+    glBindTexture(GL_TEXTURE_2D, clouds_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::uploadTextures() {
+    // The surfaces: one layer each, mipmapped so grain far away evens out rather than
+    // sparkles. The bakes made the levels.
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
+    for (int level = 0, size = Bakes::kSurfaceSize; size >= 1; ++level, size /= 2) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, kSurfaceLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        for (int l = 0; l < kSurfaceLayers; ++l)
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, l, size, size, 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, bakes_.layer(l, level).data());
     }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
                     high_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
 
-    const int cloudSize = 256;
-    const std::vector<uint8_t> cloud = cloudTexture(cloudSize);
-    glGenTextures(1, &clouds_);
     glBindTexture(GL_TEXTURE_2D, clouds_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, cloudSize, cloudSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 cloud.data());
+    for (int level = 0, size = Bakes::kCloudSize; size >= 1; ++level, size /= 2)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     bakes_.clouds(level).data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    bakes_.releaseTextures();
+    texturesMade_ = true;
 }
 
 void Renderer::setQuality(Quality q) {
@@ -689,11 +768,12 @@ void Renderer::autoQuality(double ms) {
 }
 
 bool Renderer::init(bool es, std::string& why, std::string& warning, Quality quality) {
+    bakes_.start();
     es_ = es;
     asked_ = quality;
     high_ = quality != Quality::Low;
     if (!buildPrograms(why)) return false;
-    uiProgram_.id = program(es, false, kUiVertex, kUiFragment, why);
+    uiProgram_.id = program(es, "", kUiVertex, kUiFragment, why);
     if (!uiProgram_.id) return false;
     uiProgram_.screen = glGetUniformLocation(uiProgram_.id, "uScreen");
     uiProgram_.atlas = glGetUniformLocation(uiProgram_.id, "uAtlas");
@@ -742,9 +822,8 @@ bool Renderer::init(bool es, std::string& why, std::string& warning, Quality qua
     }
     glBindVertexArray(0);
 
-    if (!font_.load(kFontPath, warning)) {
-        // Quads still draw: the atlas is then all white.
-    }
+    // Without letters quads still draw: the atlas is then all white.
+    font_ = bakes_.takeFont(warning);
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -910,8 +989,10 @@ void Renderer::drawShadows(const DrawList& list) {
         glBindTexture(GL_TEXTURE_2D, shadowMap_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Low compares one texel a pixel; High lets the driver blend four, four times over.
+        const GLint filter = high_ ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -1018,29 +1099,35 @@ void Renderer::drawSprites(const DrawList& list, const DrawGroup& g) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, Pass pass) {
+void Renderer::drawWorld(const DrawList& list, Pass pass) {
     const bool colour = pass == Pass::Colour;
-    auto begin = [&] {
-        glUseProgram(prog.id);
-        glUniformMatrix4fv(prog.view, 1, GL_FALSE, list.view().view);
-        glUniformMatrix4fv(prog.projection, 1, GL_FALSE, list.view().projection);
+    const DrawLights& l = list.lights();
+    // The variant of the world's shader this scene's light needs (boxes add their bevel).
+    const int lightVariant = (outdoors(l) ? kSunVariant : 0) | (l.count > 0 ? kLampsVariant : 0);
+    const WorldProgram* in = nullptr;  // the program in use, its uniforms set
+    auto use = [&](const WorldProgram* prog) {
+        if (prog == in) return;
+        in = prog;
+        glUseProgram(prog->id);
+        glUniformMatrix4fv(prog->view, 1, GL_FALSE, list.view().view);
+        glUniformMatrix4fv(prog->projection, 1, GL_FALSE, list.view().projection);
         if (!colour) return;
-        const DrawLights& l = list.lights();
-        lightUniforms(list, prog);
-        glUniformMatrix4fv(prog.shadowMatrix, 1, GL_FALSE, shadowMatrix_);
-        glUniform1f(prog.shadowOn, shadowOn_ ? 1.0f : 0.0f);
-        glUniform1f(prog.shadowTexel,
+        lightUniforms(list, *prog);
+        glUniformMatrix4fv(prog->shadowMatrix, 1, GL_FALSE, shadowMatrix_);
+        glUniform1f(prog->shadowOn, shadowOn_ ? 1.0f : 0.0f);
+        glUniform1f(prog->shadowTexel,
                     shadowSize_ > 0 ? 0.75f / static_cast<float>(shadowSize_) : 0);
-        glUniform1f(prog.shadowPush, shadowPush_);
+        glUniform1f(prog->shadowPush, shadowPush_);
+        if (prog->lightCount < 0) return;
         // The shader reads only the lamps in use; the rest of the arrays go black.
         float pos[DrawLights::kMaxLights][4] = {}, col[DrawLights::kMaxLights][4] = {};
         for (int i = 0; i < l.count; ++i) {
             std::memcpy(pos[i], l.position[i], sizeof pos[i]);
             std::memcpy(col[i], l.colour[i], sizeof col[i]);
         }
-        glUniform1i(prog.lightCount, l.count);
-        glUniform4fv(prog.lightPosition, DrawLights::kMaxLights, &pos[0][0]);
-        glUniform4fv(prog.lightColour, DrawLights::kMaxLights, &col[0][0]);
+        glUniform1i(prog->lightCount, l.count);
+        glUniform4fv(prog->lightPosition, DrawLights::kMaxLights, &pos[0][0]);
+        glUniform4fv(prog->lightColour, DrawLights::kMaxLights, &col[0][0]);
     };
     if (colour) {
         glActiveTexture(GL_TEXTURE1);
@@ -1051,15 +1138,15 @@ void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, Pass pa
         glBindTexture(GL_TEXTURE_2D, clouds_);
         glActiveTexture(GL_TEXTURE0);
     }
-    begin();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     // No world at all (a menu over its backdrop): no sky either.
-    bool skyDone = !colour || !outdoors(list.lights()) || list.groups().empty();
+    bool skyDone = !colour || !outdoors(l) || list.groups().empty();
     for (const DrawGroup& g : list.groups()) {
         if (g.sprites) {
             if (colour) drawSprites(list, g);
+            in = nullptr;
             continue;
         }
         if (g.transparent && !skyDone) {
@@ -1067,8 +1154,21 @@ void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, Pass pa
             // see-through is laid over it.
             drawSky(list);
             skyDone = true;
-            begin();
+            in = nullptr;
         }
+        const WorldProgram* prog = &pickProgram_;
+        if (colour) {
+            std::string why;
+            prog = worldVariant(lightVariant | (g.shape == Shape::Box ? kBevelVariant : 0), why);
+            if (!prog) {
+                // Built from the same source as the one that built at start: only a failing
+                // driver gets here, and then the group is left out rather than the frame.
+                if (!variantWarned_) std::fprintf(stderr, "coalhaul: %s\n", why.c_str());
+                variantWarned_ = true;
+                continue;
+            }
+        }
+        use(prog);
         if (g.transparent && colour) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1077,7 +1177,6 @@ void Renderer::drawWorld(const DrawList& list, const WorldProgram& prog, Pass pa
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
-        if (colour) glUniform1f(prog.bevel, g.shape == Shape::Box ? 1.0f : 0.0f);
         MeshBuffer* m = shapeBuffer(g);
         glBindVertexArray(m->vao);
         pointInstances(g.first);
@@ -1193,6 +1292,9 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
 
 void Renderer::draw(const DrawList& list, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
+    // The textures, the first frame after they are made (never in the very first, which
+    // should come soon).
+    if (!texturesMade_ && frameNo_ > 0 && bakes_.texturesReady()) uploadTextures();
     ++frameNo_;
     counts_ = {};
     resize(frame_, width, height);
@@ -1210,7 +1312,7 @@ void Renderer::draw(const DrawList& list, int width, int height) {
     const Colour sky = list.lights().sky;
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawWorld(list, worldProgram_, Pass::Colour);
+    drawWorld(list, Pass::Colour);
     if (!high_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
@@ -1251,7 +1353,7 @@ uint32_t Renderer::pick(const DrawList& list, int width, int height, int x, int 
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     uploadInstances(list);
-    drawWorld(list, pickProgram_, Pass::Pick);
+    drawWorld(list, Pass::Pick);
     uint8_t px[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);

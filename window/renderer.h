@@ -17,6 +17,7 @@
 
 #include "platform/display.h"
 #include "platform/draw_list.h"
+#include "window/bakes.h"
 #include "window/font.h"
 
 namespace coal::win {
@@ -29,6 +30,13 @@ const char* qualityName(Quality q);
 
 class Renderer {
   public:
+    // Starts making the letters and the textures off this thread; needs no GL context, so the
+    // window calls it before it opens. init() starts it if nobody has.
+    void startBaking() { bakes_.start(); }
+    // Without waiting for the textures: frames are drawn with plain surfaces and no clouds until
+    // they are made (the game, whose first frame should come soon; its splash has no world).
+    // Otherwise init() waits for them, so every frame is drawn the same each run.
+    void drawBeforeTextures(bool on) { drawBeforeTextures_ = on; }
     // Needs a current GL context. False with the reason when the shaders do not build.
     bool init(bool es, std::string& why, std::string& warning, Quality quality = Quality::Auto);
     void shutdown();
@@ -64,8 +72,8 @@ class Renderer {
         int view = -1, projection = -1, eye = -1, sunDirection = -1, sun = -1, ambient = -1,
             sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1, ground = -1,
             haze = -1, shadowMatrix = -1, shadowOn = -1, shadowTexel = -1, shadowPush = -1,
-            bevel = -1, surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1,
-            right = -1, up = -1, ahead = -1;
+            surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1, right = -1,
+            up = -1, ahead = -1;
         void locate();
     };
     struct UiProgram {
@@ -75,18 +83,25 @@ class Renderer {
     enum class Pass { Colour, Pick, Shadow };
     bool buildPrograms(std::string& why);
     void dropPrograms();
-    void drawWorld(const DrawList& list, const WorldProgram& program, Pass pass);
+    void drawWorld(const DrawList& list, Pass pass);
+    // The world's shader in one of its variants (a sum of the k...Variant bits), built the
+    // first time a scene needs it; null with the reason if it does not build.
+    static constexpr int kSunVariant = 1, kLampsVariant = 2, kBevelVariant = 4;
+    const WorldProgram* worldVariant(int variant, std::string& why);
     void lightUniforms(const DrawList& list, const WorldProgram& program);
     void drawShadows(const DrawList& list);
     void drawSky(const DrawList& list);
     void drawSprites(const DrawList& list, const DrawGroup& g);
     void makeTextures();
+    void uploadTextures();
     void autoQuality(double milliseconds);
     void drawUi(const DrawList& list, int width, int height);
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
 
-    WorldProgram worldProgram_, pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
+    WorldProgram worldPrograms_[8], pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
+    bool worldFailed_[8] = {};
+    bool variantWarned_ = false;
     UiProgram uiProgram_;
     bool es_ = false;
     bool high_ = true;
@@ -107,6 +122,8 @@ class Renderer {
     unsigned uiVao_ = 0, uiVbo_ = 0;
     size_t uiCapacity_ = 0;
     unsigned atlas_ = 0;
+    Bakes bakes_;
+    bool drawBeforeTextures_ = false, texturesMade_ = false;
     Font font_;
     std::vector<float> uiVertices_;
     std::vector<float> meshScratch_;

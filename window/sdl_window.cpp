@@ -303,6 +303,9 @@ class SdlWindow final : public Display {
     }
 
     bool open(const DisplayRequest& r, std::string& why) {
+        // The letters and textures are baked while SDL and the GL driver start.
+        renderer_.startBaking();
+        renderer_.drawBeforeTextures(r.drawBeforeTextures);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("no window can be opened: ") + SDL_GetError() +
                   " (set DISPLAY, or SDL_VIDEODRIVER=offscreen on a machine without a screen)";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scenes/scene_parts.h"
+#include "tests/unit/trace_lines.h"
 
 namespace {
 
@@ -20,24 +21,6 @@ using namespace coal;
 using coal::game::AdsNetwork;
 using coal::game::BannerStatus;
 using Lines = std::vector<std::string>;
-
-class Recorder : public TraceSink {
-  public:
-    void line(uint64_t, std::string_view kind, std::string_view text) override {
-        if (kind != "ad" && kind != "log" && kind != "error" && kind != "fault" && kind != "url")
-            return;
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::string(kind) + " " + std::string(text));
-    }
-    Lines take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(lines_, {});
-    }
-
-  private:
-    std::mutex mutex_;
-    Lines lines_;
-};
 
 // Scene 0 and scene 1 both hold an ad manager, as the first scene does when it loads again.
 void managerScene(Engine& e) {
@@ -84,7 +67,7 @@ class AdsManager : public ::testing::Test {
         engine_->dispatch(&mgr(), "test", [&] { (mgr().*f)(); });
     }
 
-    Recorder rec;
+    test::LockedTraceLines rec{"ad", "log", "error", "fault", "url"};
     std::filesystem::path store_;
     std::unique_ptr<Engine> engine_;
 };

@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/sound_list.h"
 #include "scenes/scenes.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal {
 namespace {
@@ -40,18 +41,6 @@ const ClipBank& bank() {
     b.waitAll();
     return b;
 }
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
-        all.push_back(std::to_string(frame) + " " + std::string(kind) + " " + std::string(text));
-    }
-    int count(std::string_view part) const {
-        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& l) {
-            return l.find(part) != std::string::npos;
-        }));
-    }
-};
 
 // Left channel of `frames` rendered frames (both channels carry the same).
 std::vector<int16_t> renderLeft(Mixer& m, int frames) {
@@ -169,7 +158,7 @@ class OneShotTest : public ::testing::Test {
         for (int i = 0; i < n; ++i)
             engine_->runFrame();
     }
-    Lines lines_;
+    test::TraceLines lines_;
     fs::path dir_;
     std::unique_ptr<Engine> engine_;
 };

@@ -9,25 +9,10 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal {
 namespace {
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
-        all.push_back(std::to_string(frame) + " " + std::string(kind) + " " + std::string(text));
-    }
-    bool has(const std::string& l) const {
-        return std::find(all.begin(), all.end(), l) != all.end();
-    }
-    int count(const std::string& needle) const {
-        int n = 0;
-        for (auto& l : all)
-            n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
 
 // Records its hooks and offers operations of every kind.
 class Probe : public Behaviour {
@@ -123,7 +108,7 @@ class EngineTest : public ::testing::Test {
     Probe* live() { return Probe::instance.get(); }
 
     std::unique_ptr<Engine> engine;
-    Lines lines;
+    test::TraceLines lines;
     std::vector<std::string> journal;
     std::filesystem::path path;
 };
@@ -307,6 +292,49 @@ TEST_F(EngineTest, TagSearchFindsOnlyActiveObjectsWithThatTag) {
     engine->findWithTag(Tag::of("CheckPoints"), found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->name, "a");
+}
+
+// The search keeps its last answer between changes to the tree: every change that can alter
+// the answer must show in the next search, however the object got there.
+TEST_F(EngineTest, TagSearchSeesEveryChangeSinceTheLastSearch) {
+    sceneA = [](Engine& e) {
+        SceneObject* off = e.create("Off");
+        off->setActive(false);
+        e.create("a", e.create("Holder"), "CheckPoints");
+        e.create("b", off, "CheckPoints");
+    };
+    launch();
+    const Tag tag = Tag::of("CheckPoints");
+    auto names = [&] {
+        std::vector<SceneObject*> found;
+        engine->findWithTag(tag, found);
+        engine->findWithTag(tag, found);  // asked twice: the kept answer
+        std::string n;
+        for (SceneObject* o : found)
+            n += o->name;
+        return n;
+    };
+    SceneObject* holder = engine->findByName("Holder");
+    SceneObject* off = engine->findByName("Off");
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        const char* found;
+    } cases[] = {
+        {"nothing", [] {}, "a"},
+        {"the parent of one switched on", [&] { off->setActive(true); }, "ab"},
+        {"the parent of the other switched off", [&] { holder->setActive(false); }, "b"},
+        {"one moved under an active parent", [&] { engine->findByName("a")->setParent(off); },
+         "ab"},
+        {"one made", [&] { engine->create("c", off, "CheckPoints"); }, "abc"},
+        {"one destroyed", [&] { engine->destroy(*engine->findByName("b")); }, "ac"},
+        {"the destroyed freed", [&] { engine->runFrame(); }, "ac"},
+        {"one switched off itself", [&] { engine->findByName("c")->setActive(false); }, "a"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_EQ(names(), c.found) << "after " << c.change;
+    }
 }
 
 TEST_F(EngineTest, SoundsAreNamedByTheFirstFieldThatRefersToThem) {

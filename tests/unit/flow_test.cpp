@@ -17,28 +17,13 @@
 #include "levels/game_manager.h"
 #include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
+#include "tests/unit/trace_lines.h"
 
 namespace {
 
 using namespace coal;
 using namespace coal::game;
 using Lines = std::vector<std::string>;
-
-class Recorder : public TraceSink {
-  public:
-    void line(uint64_t, std::string_view kind, std::string_view text) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::string(kind) + " " + std::string(text));
-    }
-    Lines take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(lines_, {});
-    }
-
-  private:
-    std::mutex mutex_;
-    Lines lines_;
-};
 
 bool has(const Lines& lines, std::string_view prefix) {
     for (const std::string& l : lines)
@@ -102,7 +87,7 @@ class LevelFlow : public ::testing::Test {
         return -1;
     }
 
-    Recorder rec;
+    test::LockedTraceLines rec;
     std::filesystem::path store_ = std::filesystem::temp_directory_path() /
                                    ("coal_flow_test_" + std::to_string(::getpid()) + ".db");
     std::unique_ptr<Engine> engine_;

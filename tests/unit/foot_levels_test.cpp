@@ -18,23 +18,10 @@
 #include "platform/driving_controls.h"
 #include "platform/input.h"
 #include "scenes/scenes.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal::game {
 namespace {
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t, std::string_view kind, std::string_view text) override {
-        all.push_back(std::string(kind) + " " + std::string(text));
-    }
-    bool has(std::string_view l) const { return count(l) > 0; }
-    int count(std::string_view l) const {
-        int n = 0;
-        for (auto& a : all)
-            n += a == l;
-        return n;
-    }
-};
 
 class FootLevels : public ::testing::Test {
   protected:
@@ -113,7 +100,7 @@ class FootLevels : public ::testing::Test {
     }
 
     std::unique_ptr<Engine> engine;
-    Lines lines;
+    test::TraceLines lines{test::TraceLines::WithoutFrames};
     std::filesystem::path path;
 };
 
@@ -210,8 +197,8 @@ TEST_F(FootLevels, Level2GearWornInQuickSuccessionHandsTheLevelOverOnce) {
             m.WearBtnClick();
             frames(w.framesAfter);
         }
-        EXPECT_EQ(lines.count("log LEVEL COMPLETE"), 1);
-        EXPECT_EQ(lines.count("sound play GameController.levelComplete"), 1);
+        EXPECT_EQ(lines.exactly("log LEVEL COMPLETE"), 1);
+        EXPECT_EQ(lines.exactly("sound play GameController.levelComplete"), 1);
         EXPECT_EQ(eng::timeScale(), 0.0f) << "the completion should have frozen the game";
         expectNoFault();
         engine.reset();

@@ -10,6 +10,7 @@
 
 #include "levels/ik_control.h"
 #include "platform/engine.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal::game {
 namespace {
@@ -23,13 +24,6 @@ class StepCounter : public Behaviour {
 };
 COAL_DESCRIBE(StepCounter, (std::vector<FieldInfo>{COAL_FIELD(StepCounter, steps)}),
               (std::vector<OpInfo>{}));
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t, std::string_view kind, std::string_view text) override {
-        all.push_back(std::string(kind) + " " + std::string(text));
-    }
-};
 
 struct Rig {
     IKControl* ik = nullptr;
@@ -119,7 +113,7 @@ class IKControlTest : public ::testing::Test {
     IkGoal& goal(IkGoalId g) { return rig.player->animator->goal(g); }
 
     std::unique_ptr<Engine> engine;
-    Lines lines;
+    test::TraceLines lines{test::TraceLines::WithoutFrames};
     std::filesystem::path path;
 };
 

@@ -545,6 +545,139 @@ TEST(PhysicsVehicle, WheelsIgnoreTriggersOnTheRoad) {
     EXPECT_GT(lowest, 0.7f) << "the chassis must not drop while the wheels are in the trigger";
 }
 
+// --- groups ---
+
+// Props scattered over a yard, each a box (or two) on an object of its own.
+struct Prop {
+    Pose pose;
+    ShapeDesc shape;
+};
+
+std::vector<Prop> yardProps() {
+    std::vector<Prop> props;
+    for (int i = 0; i < 60; ++i) {
+        const float x = float(i % 10) * 7 - 30, z = float(i / 10) * 9 - 25;
+        const Quat turn = Quat::axisAngle({0, 1, 0}, float(i) * 0.37f);
+        const float h = 1 + float(i % 4);
+        props.push_back({at(x, h / 2, z, turn), box({1.5f + float(i % 3), h, 1.2f})});
+        if (i % 5 == 0)  // a second block on top, off its centre
+            props.push_back({at(x, h / 2, z, turn), box({0.8f, 1, 0.8f}, {0.3f, h / 2 + 0.5f, 0})});
+    }
+    return props;
+}
+
+// The same props as a body each, and as one group whose shapes are placed in their objects'
+// frames.
+struct Yards {
+    World bodies, grouped;
+    BodyId group = 0;
+    std::vector<ShapeId> inBodies, inGroup;
+
+    Yards() {
+        addGround(bodies);
+        addGround(grouped);
+        group = grouped.addGroup();
+        for (const Prop& p : yardProps()) {
+            inBodies.push_back(bodies.addShape(bodies.addBody(Motion::Static, p.pose), p.shape));
+            ShapeDesc framed = p.shape;
+            framed.frame = p.pose;
+            inGroup.push_back(grouped.addShape(group, framed));
+        }
+    }
+    // Which prop a shape is, or -1 (the ground).
+    static int index(const std::vector<ShapeId>& ids, ShapeId s) {
+        auto it = std::find(ids.begin(), ids.end(), s);
+        return it == ids.end() ? -1 : int(it - ids.begin());
+    }
+};
+
+TEST(PhysicsGroup, MeetsExactlyWhatABodyForEachPropMeets) {
+    Yards y;
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float x = -36 + float(i % 20) * 3.7f, z = -30 + float(i / 20) * 3.3f;
+        struct Cast {
+            Vec3 from, dir;
+        };
+        for (const Cast& c :
+             {Cast{{x, 12, z}, {0.05f, -1, 0.02f}}, Cast{{x, 1.2f, z}, {1, 0, 0.3f}}}) {
+            for (float radius : {0.0f, 0.45f}) {
+                auto a = radius > 0 ? y.bodies.sphereCast(c.from, c.dir, radius, 30)
+                                    : y.bodies.rayCast(c.from, c.dir, 30);
+                auto b = radius > 0 ? y.grouped.sphereCast(c.from, c.dir, radius, 30)
+                                    : y.grouped.rayCast(c.from, c.dir, 30);
+                ASSERT_EQ(a.has_value(), b.has_value()) << "cast " << i << " radius " << radius;
+                if (!a) continue;
+                ++hits;
+                EXPECT_EQ(Yards::index(y.inBodies, a->shape), Yards::index(y.inGroup, b->shape))
+                    << "cast " << i << " radius " << radius;
+                EXPECT_EQ(a->distance, b->distance) << "cast " << i << " radius " << radius;
+            }
+        }
+    }
+    EXPECT_GT(hits, 1000);
+}
+
+TEST(PhysicsGroup, AShapeSwitchedOffMovedOrRemovedChangesAlone) {
+    World w;
+    addGround(w);
+    BodyId g = w.addGroup();
+    auto post = [&](float x) {
+        ShapeDesc d = box({1, 4, 1});
+        d.frame = at(x, 2, 0);
+        return w.addShape(g, d);
+    };
+    const ShapeId a = post(0), b = post(5), c = post(10);
+    auto down = [&](float x) {
+        auto hit = w.rayCast({x, 10, 0}, {0, -1, 0}, 20);
+        return hit ? hit->shape : ShapeId{0};
+    };
+    const ShapeId ground = down(-20);
+    EXPECT_EQ(down(0), a);
+    EXPECT_EQ(down(5), b);
+
+    w.setShapeEnabled(b, false);
+    EXPECT_EQ(down(5), ground) << "a shape switched off stops colliding";
+    EXPECT_EQ(down(10), c) << "the others stay";
+    w.setShapeEnabled(b, true);
+    EXPECT_EQ(down(5), b);
+
+    w.setShapePose(c, {}, {}, at(15, 2, 0));
+    EXPECT_EQ(down(10), ground) << "a moved shape is gone from where it stood";
+    EXPECT_EQ(down(15), c) << "and stands where it was moved to";
+
+    w.removeShape(a);
+    EXPECT_EQ(down(0), ground);
+    EXPECT_EQ(w.bodyOf(a), 0u);
+
+    w.setBodyActive(g, false);
+    EXPECT_EQ(down(5), ground) << "an inactive group is out of the world";
+    w.setShapeEnabled(b, false);
+    w.setBodyActive(g, true);
+    EXPECT_EQ(down(5), ground) << "what was switched off while away stays off";
+    EXPECT_EQ(down(15), c);
+    w.setShapeEnabled(b, true);
+    EXPECT_EQ(down(5), b);
+
+    // A moving trigger and a truck meet the group's shapes by name.
+    BodyId probe = w.addBody(Motion::Kinematic, at(5, 2, -3));
+    ShapeId sensor = w.addShape(probe, box({0.5f, 0.5f, 0.5f}, {}, true));
+    w.step(kDt);
+    w.setPose(probe, at(5, 2, 0));
+    w.step(kDt);
+    EXPECT_EQ(describe(w.triggerEvents()), describe({{TriggerEvent::Enter, sensor, b}}));
+    Truck t = addTruck(w, at(15, 1, -8));
+    w.setVehicleInput(t.vehicle, 1, 0, 0);
+    bool hitPost = false;
+    for (int i = 0; i < 200 && !hitPost; ++i) {
+        w.step(kDt);
+        for (const CollisionEvent& e : w.collisionEvents())
+            hitPost |= e.a == c || e.b == c;
+    }
+    EXPECT_TRUE(hitPost) << "the truck should run into the moved post";
+    EXPECT_LT(w.pose(t.body).position.z, -1.0f) << "and be stopped by it";
+}
+
 // --- determinism ---
 
 struct Scene {

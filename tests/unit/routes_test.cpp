@@ -16,21 +16,10 @@
 #include "levels/time_count.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal::game {
 namespace {
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
-        all.push_back(std::to_string(frame) + " " + std::string(kind) + " " + std::string(text));
-    }
-    int count(const std::string& needle) const {
-        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& l) {
-            return l.find(needle) != std::string::npos;
-        }));
-    }
-};
 
 std::filesystem::path tempStore(const char* name) {
     return std::filesystem::temp_directory_path() /
@@ -154,7 +143,7 @@ void countdownScene(Engine& e) {
 // At 2 frames a second every other remaining time is a half, so the shown number tells how
 // halves round: 28.5 reads "28", and 0.5 already rounds to 0 and ends the countdown.
 TEST(LabCountdown, RoundsHalvesToEvenAndEndsOnceOnTheFirstZero) {
-    Lines trace;
+    test::TraceLines trace;
     EngineConfig c;
     c.fps = 2;
     c.storePath = tempStore("coal_countdown_test_");

@@ -14,22 +14,10 @@
 #include "levels/level2_manager.h"
 #include "platform/driving_controls.h"
 #include "scenes/scenes.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal::game {
 namespace {
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t, std::string_view kind, std::string_view text) override {
-        all.push_back(std::string(kind) + " " + std::string(text));
-    }
-    int count(std::string_view l) const {
-        int n = 0;
-        for (auto& a : all)
-            n += a == l;
-        return n;
-    }
-};
 
 const char* const kAtCheckpoint =
     "log VEHICLE IS BEING PUT BACK ON ITS WHEELS AT THE LAST CHECKPOINT";
@@ -56,7 +44,7 @@ class VehicleRecoveryTest : public ::testing::TestWithParam<Mishap> {
             engine->runFrame();
     }
     std::unique_ptr<Engine> engine;
-    Lines lines;
+    test::TraceLines lines{test::TraceLines::WithoutFrames};
     std::filesystem::path path;
 };
 
@@ -100,14 +88,14 @@ TEST_P(VehicleRecoveryTest, IsPutBackOnItsWheels) {
     // put, as if wedged there, until it is put back.
     const char* line = c.passFirst ? kAtCheckpoint : kAtStart;
     for (int i = 0; i < static_cast<int>(c.seconds * 60); ++i) {
-        if (c.rollDeg != 0 && lines.count(line) == 0) {
+        if (c.rollDeg != 0 && lines.exactly(line) == 0) {
             engine->physics().setLinearVelocity(truck.body->body, {});
             engine->physics().setPose(truck.body->body, {was + c.moveBy, turn});
         }
         frames(1);
     }
 
-    EXPECT_EQ(lines.count(line), c.putBack ? 1 : 0) << c.name;
+    EXPECT_EQ(lines.exactly(line), c.putBack ? 1 : 0) << c.name;
     if (!c.putBack) return;
     const Vec3 at = truck.worldPosition();
     const Vec3 want = c.passFirst ? m.checkpoints[0].worldPosition() : start;

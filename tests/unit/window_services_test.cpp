@@ -162,6 +162,8 @@ TEST_F(GameLoop, FocusHoldsTheSoundMinimisedStopsTheFramesAndTheScreenFollowsThe
 }
 
 TEST_F(GameLoop, MuteReachesTheSound) {
+    // The game's sound is opened once its first frame is on screen.
+    script.turns = {{}};
     app::GameOptions options;
     options.mute = true;
     ASSERT_EQ(run(options), 0);

@@ -12,16 +12,10 @@
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
+#include "tests/unit/trace_lines.h"
 
 namespace coal::game {
 namespace {
-
-struct Lines : TraceSink {
-    std::vector<std::string> all;
-    void line(uint64_t frame, std::string_view kind, std::string_view text) override {
-        all.push_back(std::to_string(frame) + " " + std::string(kind) + " " + std::string(text));
-    }
-};
 
 struct Played {
     std::vector<std::string> trace;
@@ -33,7 +27,7 @@ struct Played {
 // Plays `level` (in level scene `scene`) from its start for `frames` frames, drawn or not.
 Played play(int level, int scene, int frames, bool drawn) {
     Played p;
-    Lines trace;
+    test::TraceLines trace;
     EngineConfig c;
     c.storePath = std::filesystem::temp_directory_path() /
                   ("coal-world-look-test-" + std::to_string(::getpid()) + ".db");

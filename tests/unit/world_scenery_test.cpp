@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "frontend/level_selection.h"
@@ -33,6 +34,14 @@ int solidsUnder(const SceneObject& o) {
     return n;
 }
 
+// The bodies that carry the solid colliders under `o`.
+void bodiesUnder(const Engine& e, const SceneObject& o, std::set<phys::BodyId>& out) {
+    for (const auto& c : o.colliders)
+        if (!c->trigger && c->shape != 0) out.insert(e.physics().bodyOf(c->shape));
+    for (const SceneObject* ch : o.children())
+        bodiesUnder(e, *ch, out);
+}
+
 TEST_P(WorldScenery, OnlyThePlayedLevelsSceneryIsActiveAndItIsSolid) {
     const int level = GetParam();
     const int scene = level >= 4 && level <= 7 ? 5 : 4;
@@ -55,10 +64,16 @@ TEST_P(WorldScenery, OnlyThePlayedLevelsSceneryIsActiveAndItIsSolid) {
         const std::string& n = c->name;
         if (n.size() < 8 || n.compare(n.size() - 8, 8, " Scenery") != 0) continue;
         ++roots;
-        if (!c->activeSelf()) continue;
+        if (!c->activeSelf()) {
+            EXPECT_EQ(solidsUnder(*c), 0) << n << " should wait to be played before it is built";
+            continue;
+        }
         ++active;
         EXPECT_EQ(n, "Level " + std::to_string(level) + " Scenery");
         EXPECT_GT(solidsUnder(*c), 8) << n << " should hold solid scenery, banks at least";
+        std::set<phys::BodyId> bodies;
+        bodiesUnder(*engine, *c, bodies);
+        EXPECT_EQ(bodies.size(), 1u) << n << " should collide as one static group";
     }
     EXPECT_EQ(roots, scene == 5 ? 4 : 9) << "one scenery root for each level of the scene";
     EXPECT_EQ(active, 1);
