@@ -633,7 +633,8 @@ void buildLevel9(LevelBuild& b) {
     heapLook.center = {0, -0.1f, 0};
     for (ObjRef* f : fields) {
         coalLoad(e, &**f, {1, 1, 1});
-        droppedFromTheBucket(e, &**f);
+        // Where the bucket opens, over the bed's near side, as the dig-out pose leaves it.
+        droppedFromTheBucket(e, &**f, {-1.2f, 4.6f, -0.9f});
     }
     for (SceneObject* o : site->children())
         if (o->name == "CoalPile") {

@@ -179,8 +179,8 @@ void unloadingAtTheBelt(Engine& e, SceneObject* cut, SceneObject* dumper, Vec3 d
         coalLoad(e, load, {2.1f, 1.0f, 3.8f});
         grows(load, {1.2f, 2.6f, false}, 0.15f, {0, -0.1f, -2.6f});
     }
-    // From the tail, 2 m up, over into the hopper.
-    coalPour(e, dumper, {0, 2.0f, -3.9f}, 1.0f, 1.8f, {1.3f, 2.8f, false});
+    // Off the lowered tail, over the hopper's lip and into it.
+    coalPour(e, dumper, {0, 2.9f, -4.7f}, 0.7f, 1.8f, {1.3f, 2.8f, false});
     SceneObject* heap = e.create("UnloadedCoal", cut);
     heap->position = drop + Vec3{0, 2.2f, -11.8f};
     coalLoad(e, heap, {3.0f, 1.1f, 2.6f});
@@ -190,10 +190,17 @@ void unloadingAtTheBelt(Engine& e, SceneObject* cut, SceneObject* dumper, Vec3 d
 // ---------------------------------------------------------------------------------------------
 // Level index 9: dropped from the bucket.
 
-void droppedFromTheBucket(Engine& e, SceneObject* load) {
+void droppedFromTheBucket(Engine& e, SceneObject* load, Vec3 bucket) {
     // The bucket opens over the bed: the lumps fall the last few metres, and the load lands.
     const Moment drop{0, 0.7f, false};
-    coalPour(e, load, {0, 3.4f, 0}, 3.4f, 1.4f, drop);
+    const Vec3 from = bucket - load->position;
+    coalPour(e, load, from, from.y, 1.4f, drop);
+    // Seen from the digging view, far off: bigger lumps, and more of them.
+    for (SceneObject* c : load->children())
+        if (c->particles && c->name == "CoalPour") {
+            c->particles->size = 0.38f;
+            c->particles->count = 160;
+        }
     grows(load, {0.25f, 0.6f, false}, 0.1f);
 }
 

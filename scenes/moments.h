@@ -47,9 +47,9 @@ void loadingAtTheChute(LevelBuild& b, SceneObject* scenery, SceneObject* levelOb
 // pours into the belt's hopper at `drop` and heaps up there.
 void unloadingAtTheBelt(Engine& e, SceneObject* cut, SceneObject* dumper, Vec3 drop);
 
-// Level index 9: each load the excavator drops (shown at the drop) falls from the bucket into
-// the bed and lands there.
-void droppedFromTheBucket(Engine& e, SceneObject* load);
+// Level index 9: each load the excavator drops (shown at the drop) falls from the bucket,
+// open at `bucket` (in the load's parent's frame), into the bed and lands there.
+void droppedFromTheBucket(Engine& e, SceneObject* load, Vec3 bucket);
 
 // Levels index 10 and 12: the delivery behind the pop-up, the vehicle of `kind` backed up to
 // `bay` (the yard's tipping point, in the level's frame) and its load tipped out there, seen
