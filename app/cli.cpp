@@ -116,6 +116,15 @@ void addRunOptions(CLI::App& cmd, Shared& s) {
     addQuality(cmd, s.quality);
 }
 
+// A run that plays as well headless (the bot, a script: the trace is the same) goes on without
+// its window when the window cannot be had at all, and says so in one line.
+bool withoutAWindow(const Backends& backends, std::ostream& err) {
+    std::string why;
+    if (!backends.available || backends.available(why)) return false;
+    err << "coalhaul: " << why << "; this run goes on without a window\n";
+    return true;
+}
+
 RunOptions optionsOf(const Shared& s, std::ostream& err) {
     RunOptions o;
     o.storePath = s.store;
@@ -268,6 +277,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
             play.window = {static_cast<float>(w), static_cast<float>(h)};
         }
         std::unique_ptr<Host> host;
+        if (playWindow && withoutAWindow(backends, err)) playWindow = false;
         if (playWindow) {
             // The bot plays: the window's input is not heard, nor does a rewarded ad pay out by
             // itself (the bot watches it or not); minimised, the play waits for the window.
@@ -292,7 +302,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
     const Shared& s = checking ? check : scenario;
     RunOptions options = optionsOf(s, err);
     std::unique_ptr<Host> host;
-    if (s.window) {
+    if (s.window && !withoutAWindow(backends, err)) {
         // Every frame the script runs is drawn and heard. In real time the frames are paced at
         // the frame rate (a slow drawing drawn less often) and the window's own input plays;
         // otherwise the script alone plays, at its own speed. Minimised, the script goes on: its

@@ -44,6 +44,9 @@ using OpenSound = std::unique_ptr<Sound> (*)(bool mute);
 struct Backends {
     OpenDisplay display = nullptr;
     OpenSound sound = nullptr;
+    // Whether a window can be had at all (its module loads), asked by a run that can go on
+    // without one; false with the reason. Null: it can.
+    bool (*available)(std::string& why) = nullptr;
 };
 
 // The clock the host paces by: the machine's steady clock, or a test's own.

@@ -27,18 +27,10 @@ float ease(float dt, float lag) {
 float ChaseRig::clearance(const phys::World* world, phys::BodyId ignore, Vec3 from, Vec3 dir,
                           float length) const {
     if (!world || length <= 0) return length;
-    // A sphere swept along the way, as five rays: its centre and four around it. Each ray that
-    // meets something shortens the way to where it met it.
-    Vec3 side = dir.cross({0, 1, 0});
-    side = side.length() > 1e-4f ? side.normalized() : Vec3{1, 0, 0};
-    const Vec3 up = side.cross(dir).normalized();
-    const Vec3 starts[] = {from, from + side * kRadius, from - side * kRadius, from + up * kRadius,
-                           from - up * kRadius};
-    float best = length;
-    for (const Vec3& s : starts)
-        if (auto hit = world->rayCast(s, dir, length + kRadius, ignore))
-            best = std::min(best, hit->distance - kRadius);
-    return best;
+    // A sphere of the eye's clearance swept along the way: the eye may go as far as its centre
+    // went before it touched anything, however thin or however far off the middle that is.
+    auto hit = world->sphereCast(from, dir, kRadius, length, ignore);
+    return hit ? std::min(hit->distance, length) : length;
 }
 
 phys::Pose ChaseRig::cab(const Target& t) const {

@@ -1,9 +1,9 @@
 // The chase camera's rig: where the view of a driven vehicle is, frame after frame. It swings
 // round behind the vehicle's heading with a lag (bumps and quick turns do not jerk the view), a
-// drag orbits it and, once the drag has stopped for a moment, it comes back behind; a cast from
-// the vehicle to the wanted eye pulls it in front of whatever stands between, so the eye is
-// never inside a wall, a building or the ground. In the cab view the eye sits in the driver's
-// seat. The rig lives where the frame is drawn: nothing of the game reads it.
+// drag orbits it and, once the drag has stopped for a moment, it comes back behind; a sphere
+// cast from the vehicle to the wanted eye pulls it in front of whatever stands between, so the
+// eye is never inside a wall, a building or the ground. In the cab view the eye sits in the
+// driver's seat. The rig lives where the frame is drawn: nothing of the game reads it.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,10 @@ class ChaseRig {
     static constexpr float kReturnLag = 0.5f;    // s: the ease back behind
     static constexpr float kPitchDown = 25;      // degrees the orbit may lower the eye
     static constexpr float kPitchUp = 50;        // and raise it
-    static constexpr float kRadius = 0.45f;      // m: the eye's clearance from what it meets
+    // m: the eye's clearance from what it meets, the radius of the sphere cast along the way; it
+    // is more than the near plane's radius once pulled in (0.1 m away: under 0.2 m, however wide
+    // the window), so the near plane never cuts into a wall.
+    static constexpr float kRadius = 0.45f;
     static constexpr float kMinDistance = 1.2f;  // m from the pivot, however close a wall is
     static constexpr float kPullOutLag = 0.4f;   // s: back out once the way is clear again
     static constexpr float kPivotHeight = 1.4f;  // m above the vehicle's origin: casts start here

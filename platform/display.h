@@ -83,4 +83,11 @@ struct DisplayRequest {
 // Opens a window, or says in one line why it cannot (then returns null).
 using OpenDisplay = std::unique_ptr<Display> (*)(const DisplayRequest& request, std::string& why);
 
+// What the window module offers the program through its one entry, `coalhaul_window_entry`
+// (app/window_module.h): the window, and the sound that comes with it.
+struct WindowEntry {
+    OpenDisplay display = nullptr;
+    std::unique_ptr<Sound> (*sound)(bool mute) = nullptr;
+};
+
 }  // namespace coal

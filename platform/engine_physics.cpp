@@ -50,7 +50,10 @@ void Engine::buildGroup(SceneObject& root) {
     const phys::BodyId body = physics_->addGroup();
     root.physBody = body;
     addPhysicsObject(root);
+    // Filled while out of the world, so its cells' trees are made once, whole.
+    physics_->setBodyActive(body, false);
     joinGroup(root, body, nullptr);
+    physics_->setBodyActive(body, true);
 }
 
 // Adds `o` and what lies under it to the group. Each shape is placed in the frame of its anchor,

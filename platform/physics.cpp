@@ -274,6 +274,34 @@ void childrenIn(const btCompoundShape& c, const btVector3& lo, const btVector3& 
     tree->collideTVNoStackAlloc(tree->m_root, btDbvtVolume::FromMM(lo, hi), stack, leaf);
 }
 
+// Tests one compound child against a segment, keeping the nearest hit in `found`. The first
+// met keeps a tie, and within one body the first child, in whatever order a group's tree gives
+// them.
+void testRayChild(RayFound& found, const btVector3& from, const btVector3& to,
+                  const btCollisionObject* object, const btCompoundShape& c, int k) {
+    const btCollisionShape* child = c.getChildShape(k);
+    const btTransform xf = object->getWorldTransform() * c.getChildTransform(k);
+    btScalar fraction;
+    btVector3 normal;
+    if (child->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        if (!rayBox(*static_cast<const btBoxShape*>(child), xf, from, to, fraction, normal)) return;
+    } else {
+        ChildRay ray;
+        ray.m_closestHitFraction = found.object ? found.fraction : 1;
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to),
+                                        const_cast<btCollisionObject*>(object), child, xf, ray);
+        if (!ray.hasHit()) return;
+        fraction = ray.m_closestHitFraction;
+        normal = ray.normal;
+    }
+    if (found.object &&
+        (fraction > found.fraction ||
+         (fraction == found.fraction && (found.object != object || found.child < k))))
+        return;
+    found = {object, static_cast<ShapeId>(child->getUserIndex()), k, fraction, normal};
+}
+
 // The nearest solid shape along a segment, skipping one object. The broadphase gives the
 // candidates; each compound child is tested here, which names the child directly and lets
 // boxes (most of a course, and every wheel ray's ground) use an exact slab test.
@@ -295,40 +323,14 @@ class SolidRayQuery final : public btBroadphaseRayCallback {
         if (object == skip_) return true;
         const auto* c = static_cast<const btCompoundShape*>(object->getCollisionShape());
         const btVector3 none(0, 0, 0);
-        childrenAlong(*c, from_, to_, none, none, stack_, [&](int k) { test(object, *c, k); });
+        childrenAlong(*c, from_, to_, none, none, stack_,
+                      [&](int k) { testRayChild(found, from_, to_, object, *c, k); });
         return true;
     }
 
     RayFound found;
 
   private:
-    void test(const btCollisionObject* object, const btCompoundShape& c, int k) {
-        const btCollisionShape* child = c.getChildShape(k);
-        const btTransform xf = object->getWorldTransform() * c.getChildTransform(k);
-        btScalar fraction;
-        btVector3 normal;
-        if (child->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            if (!rayBox(*static_cast<const btBoxShape*>(child), xf, from_, to_, fraction, normal))
-                return;
-        } else {
-            ChildRay ray;
-            ray.m_closestHitFraction = found.object ? found.fraction : 1;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
-                                            btTransform(btQuaternion::getIdentity(), to_),
-                                            const_cast<btCollisionObject*>(object), child, xf, ray);
-            if (!ray.hasHit()) return;
-            fraction = ray.m_closestHitFraction;
-            normal = ray.normal;
-        }
-        // The first met keeps a tie, and within one body the first child, in whatever order a
-        // group's tree gives them.
-        if (found.object &&
-            (fraction > found.fraction ||
-             (fraction == found.fraction && (found.object != object || found.child < k))))
-            return;
-        found = {object, static_cast<ShapeId>(child->getUserIndex()), k, fraction, normal};
-    }
-
     btVector3 from_, to_;
     const btCollisionObject* skip_;
     NodeStack& stack_;
@@ -416,15 +418,38 @@ struct ClosestSolid final : btCollisionWorld::ConvexResultCallback {
 };
 
 // Wheel rays: solid shapes only (a checkpoint must not lift the truck off the road) and never
-// the chassis itself.
+// the chassis itself. A vehicle's four rays of a step all start round its chassis: the first
+// gathers the solid children near it (one broadphase query, one walk of a group's tree), and
+// each ray then tests only those. The broadphase's own bounds choose them, as they choose what
+// a ray meets, and in the same order, so a ray meets what it would have met alone; one that
+// leaves the gathered box asks the broadphase itself.
 class WheelRaycaster final : public btVehicleRaycaster {
   public:
-    WheelRaycaster(btBroadphaseInterface* broadphase, const btCollisionObject* chassis,
-                   NodeStack* stack)
-        : broadphase_(broadphase), chassis_(chassis), stack_(stack) {}
+    WheelRaycaster(btDbvtBroadphase* broadphase, const btCollisionObject* chassis,
+                   const uint64_t* steps, NodeStack* rayStack, NodeStack* treeStack,
+                   NodeStack* childStack, float reach)
+        : broadphase_(broadphase),
+          chassis_(chassis),
+          steps_(steps),
+          rayStack_(rayStack),
+          treeStack_(treeStack),
+          childStack_(childStack),
+          reach_(reach) {}
+
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
-        RayFound hit = castSolidRay(*broadphase_, from, to, chassis_, *stack_);
+        if (gathered_ != *steps_) gather();
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        RayFound hit;
+        if (lo.x() >= zoneMin_.x() && lo.y() >= zoneMin_.y() && lo.z() >= zoneMin_.z() &&
+            hi.x() <= zoneMax_.x() && hi.y() <= zoneMax_.y() && hi.z() <= zoneMax_.z()) {
+            for (const Near& n : near_)
+                testRayChild(hit, from, to, n.object, *n.compound, n.child);
+        } else {
+            hit = castSolidRay(*broadphase_, from, to, chassis_, *rayStack_);
+        }
         const btRigidBody* body = hit.object ? btRigidBody::upcast(hit.object) : nullptr;
         if (!body) return nullptr;
         result.m_hitPointInWorld = from.lerp(to, hit.fraction);
@@ -434,9 +459,51 @@ class WheelRaycaster final : public btVehicleRaycaster {
     }
 
   private:
-    btBroadphaseInterface* broadphase_;
+    struct Near {
+        const btCollisionObject* object;
+        const btCompoundShape* compound;
+        int child;
+    };
+
+    void gather() {
+        gathered_ = *steps_;
+        near_.clear();
+        chassis_->getCollisionShape()->getAabb(chassis_->getWorldTransform(), zoneMin_, zoneMax_);
+        const btVector3 reach(reach_, reach_, reach_);
+        zoneMin_ -= reach;
+        zoneMax_ += reach;
+        struct Leaf final : btDbvt::ICollide {
+            WheelRaycaster& r;
+            explicit Leaf(WheelRaycaster& w) : r(w) {}
+            void Process(const btDbvtNode* leaf) override {
+                const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+                if (!(proxy->m_collisionFilterGroup & kSolids)) return;
+                const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (object == r.chassis_) return;
+                const auto* c = static_cast<const btCompoundShape*>(object->getCollisionShape());
+                childrenIn(*c, r.zoneMin_, r.zoneMax_, *r.childStack_, [&](int k) {
+                    btVector3 lo, hi;
+                    c->getChildShape(k)->getAabb(
+                        object->getWorldTransform() * c->getChildTransform(k), lo, hi);
+                    if (TestAabbAgainstAabb2(lo, hi, r.zoneMin_, r.zoneMax_))
+                        r.near_.push_back({object, c, k});
+                });
+            }
+        } leaf(*this);
+        const btDbvtVolume zone = btDbvtVolume::FromMM(zoneMin_, zoneMax_);
+        // In the order the broadphase's ray test walks them, so ties fall as they would.
+        for (const btDbvt& set : broadphase_->m_sets)
+            set.collideTVNoStackAlloc(set.m_root, zone, *treeStack_, leaf);
+    }
+
+    btDbvtBroadphase* broadphase_;
     const btCollisionObject* chassis_;
-    NodeStack* stack_;
+    const uint64_t* steps_;
+    NodeStack *rayStack_, *treeStack_, *childStack_;
+    float reach_;
+    uint64_t gathered_ = ~uint64_t{0};
+    btVector3 zoneMin_, zoneMax_;
+    std::vector<Near> near_;  // its capacity kept from step to step
 };
 
 // A capsule sweep that ignores surfaces it is leaving or sliding along, so a character that
@@ -471,10 +538,22 @@ struct World::Impl {
         btTransform local;
         Form form = Form::None;
         int child = -1;  // its index among its body's compound children, while it is one
+        int cell = -1;   // a group's shape: the cell it was placed in (it stays there)
         std::unique_ptr<btTriangleMesh> mesh;
         std::unique_ptr<btCollisionShape> bt;
         std::unique_ptr<btGhostObject> ghost;
         bool ghostInWorld = false;
+    };
+
+    // A group is split into square cells of the ground, each a static body of its own with a
+    // tree of its children: a body near a few props pairs with the cells round it only, and
+    // Bullet's pass over a compound pair's children is over one cell's, not a level's.
+    static constexpr float kCellSize = 128;
+    struct Cell {
+        int x = 0, z = 0;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> rb;
+        bool inWorld = false;
     };
 
     struct Body {
@@ -483,7 +562,8 @@ struct World::Impl {
         float mass = 1;
         bool active = true;
         bool inWorld = false;
-        bool group = false;  // addGroup's: a tree of children, changed in place
+        bool group = false;  // addGroup's: its shapes live in cells, changed in place
+        std::vector<std::unique_ptr<Cell>> cells;
         VehicleId vehicle = 0;
         Pose given;  // what a static or kinematic body reports: exactly the pose it was given
         std::vector<ShapeId> shapes;  // ascending
@@ -526,7 +606,8 @@ struct World::Impl {
     std::vector<std::unique_ptr<Character>> characters;
     std::vector<ShapeId> liveTriggers;  // ascending; the ghosts now in the world
     // The stacks the trees' walks keep from call to call, so that queries do not allocate.
-    NodeStack rayStack, nodeStack;
+    NodeStack rayStack, nodeStack, wheelStack, wheelChildStack;
+    uint64_t steps = 0;  // stepped so far
 
     std::vector<IdPair> overlapNow, overlapBefore;  // (trigger, other), sorted
     std::vector<IdPair> touchNow, touchBefore;      // (a, b) with a < b, sorted
@@ -647,6 +728,11 @@ struct World::Impl {
             world.removeRigidBody(b.rb.get());
             b.inWorld = false;
         }
+        for (auto& cell : b.cells)
+            if (cell->inWorld) {
+                world.removeRigidBody(cell->rb.get());
+                cell->inWorld = false;
+            }
         for (ShapeId sid : b.shapes) {
             Shape& s = *shapes[sid - 1];
             if (!s.ghostInWorld) continue;
@@ -668,6 +754,8 @@ struct World::Impl {
             world.addRigidBody(b.rb.get(), solidGroup(b.motion), solidMask(b.motion));
             b.inWorld = true;
         }
+        for (auto& cell : b.cells)
+            attachCell(b, *cell);
         if (Vehicle* v = vehicle(b.vehicle); v && b.inWorld && b.motion == Motion::Dynamic) {
             world.addAction(v->bt.get());
             v->inWorld = true;
@@ -693,14 +781,14 @@ struct World::Impl {
 
     // Brings a body's Bullet side up to date after any change of shapes, motion or activity.
     void rebuild(Body& b) {
+        if (b.group) {
+            rebuildGroup(b);
+            return;
+        }
         detach(b);
         btCompoundShape& c = *b.compound;
         while (c.getNumChildShapes() > 0)
             c.removeChildShapeByIndex(c.getNumChildShapes() - 1);
-        for (ShapeId sid : b.shapes)
-            shapes[sid - 1]->child = -1;
-        // A group out of the world waits with its children until it is back.
-        if (b.group && !b.active) return;
         for (ShapeId sid : b.shapes) {
             Shape& s = *shapes[sid - 1];
             ensureForm(s, b.motion);
@@ -715,40 +803,105 @@ struct World::Impl {
         attach(b);
     }
 
-    // A group's changes, in place. Its broadphase bounds follow its children's; a group with no
-    // child left leaves the world until one comes back.
-    void refit(Body& b) {
-        if (b.compound->getNumChildShapes() == 0) {
-            if (b.inWorld) {
-                world.removeRigidBody(b.rb.get());
-                b.inWorld = false;
+    // --- groups ---
+
+    // The cell a shape of a group belongs in, by the middle of its bounds where it was first
+    // placed; made when the first shape comes to it.
+    Cell& cellFor(Body& b, Shape& s) {
+        if (s.cell >= 0) return *b.cells[static_cast<size_t>(s.cell)];
+        btVector3 lo, hi;
+        s.bt->getAabb(s.local, lo, hi);
+        const btVector3 mid = (lo + hi) * 0.5f;
+        const int x = static_cast<int>(std::floor(mid.x() / kCellSize));
+        const int z = static_cast<int>(std::floor(mid.z() / kCellSize));
+        for (size_t i = 0; i < b.cells.size(); ++i)
+            if (b.cells[i]->x == x && b.cells[i]->z == z) {
+                s.cell = static_cast<int>(i);
+                return *b.cells[i];
+            }
+        auto cell = std::make_unique<Cell>();
+        cell->x = x;
+        cell->z = z;
+        cell->compound = std::make_unique<btCompoundShape>(true);
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, cell->compound.get());
+        cell->rb = std::make_unique<btRigidBody>(info);
+        cell->rb->setUserIndex(static_cast<int>(b.id));
+        cell->rb->setCollisionFlags(cell->rb->getCollisionFlags() |
+                                    btCollisionObject::CF_STATIC_OBJECT |
+                                    btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        s.cell = static_cast<int>(b.cells.size());
+        b.cells.push_back(std::move(cell));
+        return *b.cells.back();
+    }
+
+    void attachCell(const Body& b, Cell& cell) {
+        if (!b.active || cell.inWorld || cell.compound->getNumChildShapes() == 0) return;
+        world.addRigidBody(cell.rb.get(), kStaticSolid, solidMask(Motion::Static));
+        cell.inWorld = true;
+    }
+
+    // A cell's broadphase bounds follow its children's; a cell with no child left leaves the
+    // world until one comes back.
+    void refit(const Body& b, Cell& cell) {
+        if (cell.compound->getNumChildShapes() == 0) {
+            if (cell.inWorld) {
+                world.removeRigidBody(cell.rb.get());
+                cell.inWorld = false;
             }
             return;
         }
-        if (b.inWorld)
-            world.updateSingleAabb(b.rb.get());
+        if (cell.inWorld)
+            world.updateSingleAabb(cell.rb.get());
         else
-            attach(b);
+            attachCell(b, cell);
+    }
+
+    void rebuildGroup(Body& b) {
+        detach(b);
+        for (auto& cell : b.cells)
+            while (cell->compound->getNumChildShapes() > 0)
+                cell->compound->removeChildShapeByIndex(cell->compound->getNumChildShapes() - 1);
+        for (ShapeId sid : b.shapes)
+            shapes[sid - 1]->child = -1;
+        if (!b.active) return;  // out of the world, its children wait until it is back
+        for (ShapeId sid : b.shapes) {
+            Shape& s = *shapes[sid - 1];
+            ensureForm(s, b.motion);
+            if (!s.bt || !s.desc.enabled || s.desc.trigger) continue;
+            btCompoundShape& c = *cellFor(b, s).compound;
+            s.child = c.getNumChildShapes();
+            c.addChildShape(s.local, s.bt.get());
+        }
+        attach(b);
     }
 
     void addChild(Body& b, Shape& s) {
         ensureForm(s, b.motion);
         if (!s.bt || s.child >= 0) return;
-        s.child = b.compound->getNumChildShapes();
-        b.compound->addChildShape(s.local, s.bt.get());
-        refit(b);
+        Cell& cell = cellFor(b, s);
+        s.child = cell.compound->getNumChildShapes();
+        cell.compound->addChildShape(s.local, s.bt.get());
+        refit(b, cell);
     }
 
     void removeChild(Body& b, Shape& s) {
         if (s.child < 0) return;
-        btCompoundShape& c = *b.compound;
+        Cell& cell = *b.cells[static_cast<size_t>(s.cell)];
+        btCompoundShape& c = *cell.compound;
         const int last = c.getNumChildShapes() - 1;
         // The last child takes the place of the one removed.
         const auto moved = static_cast<ShapeId>(c.getChildShape(last)->getUserIndex());
         c.removeChildShapeByIndex(s.child);
         if (moved != s.id) shapes[moved - 1]->child = s.child;
         s.child = -1;
-        refit(b);
+        refit(b, cell);
+    }
+
+    void moveChild(Body& b, Shape& s) {
+        if (s.child < 0) return;
+        Cell& cell = *b.cells[static_cast<size_t>(s.cell)];
+        cell.compound->updateChildTransform(s.child, s.local, true);
+        refit(b, cell);
     }
 
     // Brings one shape of a group up to date after a change of its own; a trigger's change
@@ -811,6 +964,7 @@ struct World::Impl {
         if (dt > 0) {
             for (auto& v : vehicles)
                 if (v && v->inWorld) drive(*v, dt);
+            ++steps;
             world.stepSimulation(dt, 0, dt);
         }
 
@@ -856,7 +1010,7 @@ struct World::Impl {
                 const Body& ob = *bodies[o->getUserIndex() - 1];
                 if (ob.id == t.body) continue;
                 if (tb.motion == Motion::Static && ob.motion == Motion::Static) continue;
-                const btCompoundShape& c = *ob.compound;
+                const auto& c = *static_cast<const btCompoundShape*>(o->getCollisionShape());
                 const btTransform& oxf = o->getWorldTransform();
                 childrenIn(c, tlo, thi, nodeStack, [&](int k) {
                     const btCollisionShape* child = c.getChildShape(k);
@@ -1060,9 +1214,7 @@ BodyId World::addBody(Motion motion, const Pose& pose, float mass) {
 BodyId World::addGroup() {
     BodyId id = addBody(Motion::Static, {});
     Impl::Body& b = *impl_->bodies[id - 1];
-    b.group = true;
-    b.compound = std::make_unique<btCompoundShape>(true);
-    b.rb->setCollisionShape(b.compound.get());
+    b.group = true;  // its own compound stays empty: its shapes go to its cells
     return id;
 }
 
@@ -1205,9 +1357,7 @@ void World::setShapePose(ShapeId id, const Vec3& center, const Quat& rotation,
         impl_->rebuild(b);
         return;
     }
-    if (s->child < 0) return;
-    b.compound->updateChildTransform(s->child, s->local, true);
-    impl_->refit(b);
+    impl_->moveChild(b, *s);
 }
 
 BodyId World::bodyOf(ShapeId id) const {
@@ -1264,8 +1414,11 @@ VehicleId World::addVehicle(BodyId bodyId, const VehicleDesc& desc) {
     v->id = static_cast<VehicleId>(impl_->vehicles.size() + 1);
     v->body = bodyId;
     v->desc = desc;
-    v->raycaster =
-        std::make_unique<WheelRaycaster>(&impl_->broadphase, b->rb.get(), &impl_->rayStack);
+    // The farthest a wheel's ray reaches outside the chassis's bounds, with room to spare.
+    const float reach = desc.suspensionRest + desc.wheelRadius + 1.0f;
+    v->raycaster = std::make_unique<WheelRaycaster>(&impl_->broadphase, b->rb.get(), &impl_->steps,
+                                                    &impl_->rayStack, &impl_->wheelStack,
+                                                    &impl_->wheelChildStack, reach);
 
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = kSuspensionStiffness;

@@ -240,11 +240,12 @@ void conveyorBelt(Engine& e, SceneObject* belt, float length) {
 
 void dumperPad(Engine& e, SceneObject* pad) {
     pad->scale = {1, 1, 1};
+    // The bund that stops a dumper rolling over the edge, on the far side: solid, headless too.
+    solidPart(e, pad, Shape::Wedge, {8.5f, 0.6f, 0}, {14, 1.2f, 2.5f}, paint::kDirt, yaw(90));
+    if (!e.drawn()) return;
     Visual& v = pad->addVisual(Shape::Box, {14, 0.12f, 14}, paint::kGravel);
     v.center = {0, 0.06f, 0};
     v.ground = true;
-    // The bund that stops a dumper rolling over the edge, on the far side.
-    part(e, pad, Shape::Wedge, {8.5f, 0.6f, 0}, {14, 1.2f, 2.5f}, paint::kDirt, yaw(90));
     for (float z : {-7.0f, 7.0f})
         for (float x : {-7.0f, 7.0f})
             glow(e, pad, Shape::Cylinder, {x, 0.6f, z}, {0.3f, 1.2f, 0.3f}, paint::kOrange);
@@ -535,12 +536,12 @@ void buildLevel8(LevelBuild& b) {
                                  -90, {2.6f, 1.8f, 7}));
     heap(e, g, area->position + Vec3{14, 0, 18}, {10, 4, 9}, paint::kCoal);
     flag(e, g, area->position + Vec3{-8, 0, -9}, paint::kOrange, true);
-    if (!e.drawn()) return;
-    dressDriven(e, &*m->dumperTruck, Build::Dumper, {2.6f, 1.8f, 7}, look);
     // Scenery, so that the tipping cut-scene, which hides the level's objects, still shows it.
     SceneObject* padLook = e.create("DumperArea", g);
     padLook->position = area->position;
     dumperPad(e, padLook);
+    if (!e.drawn()) return;
+    dressDriven(e, &*m->dumperTruck, Build::Dumper, {2.6f, 1.8f, 7}, look);
     road(e, g, c.points.back(), area->position, 10, paint::kTrack, false);
     for (SceneObject* d : dumpers)
         dressVehicle(e, d, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);

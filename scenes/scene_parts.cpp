@@ -260,7 +260,7 @@ SceneObject* checkpoint(Engine& e, SceneObject* parent, Vec3 at, bool first) {
     cp->position = at;
     cp->addBox({8, 4, 8}, {0, 2, 0}, true);
     e.add<CheckpointHandler>(*cp);
-    if (e.drawn()) checkpointGate(e, cp);
+    checkpointGate(e, cp);
     cp->setActive(first);
     return cp;
 }

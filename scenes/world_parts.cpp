@@ -95,8 +95,15 @@ void collideAs(SceneObject* o, Shape shape, Vec3 size, Vec3 center) {
     // Boxes only: a scene loads every level it holds, so thousands of these are made on each
     // load, and a box costs nothing to make where a triangle mesh builds a tree. A round post
     // is a square one of about its cross-section; a round heap, rock or hill a wide low block
-    // under a narrower high one, inside its outline, so that a vehicle stops where it touches.
+    // under a narrower high one, inside its outline, so that a vehicle stops where it touches;
+    // a ramp (a wedge, full height at its back, -Z) two steps under its slope.
     switch (shape) {
+        case Shape::Wedge:
+            o->addBox({size.x, size.y * 0.5f, size.z * 0.5f},
+                      center + Vec3{0, -size.y * 0.25f, -size.z * 0.25f});
+            o->addBox({size.x, size.y * 0.75f, size.z * 0.25f},
+                      center + Vec3{0, -size.y * 0.125f, -size.z * 0.375f});
+            break;
         case Shape::Cylinder:
             o->addBox({size.x * 0.85f, size.y, size.z * 0.85f}, center);
             break;
@@ -221,8 +228,11 @@ void fuelDrums(Engine& e, SceneObject* obj, float floor) {
 void checkpointGate(Engine& e, SceneObject* cp) {
     const Colour post{0.95f, 0.95f, 0.95f, 1};
     const Colour band{0.98f, 0.78f, 0.10f, 1};
+    // The posts stand either side of the road, solid; the rest is only a look.
+    for (float x : {-5.2f, 5.2f})
+        solidPart(e, cp, Shape::Cylinder, {x, 2.8f, 0}, {0.45f, 5.6f, 0.45f}, post);
+    if (!e.drawn()) return;
     for (float x : {-5.2f, 5.2f}) {
-        part(e, cp, Shape::Cylinder, {x, 2.8f, 0}, {0.45f, 5.6f, 0.45f}, post);
         for (float y : {1.0f, 2.6f, 4.2f})
             part(e, cp, Shape::Cylinder, {x, y, 0}, {0.47f, 0.6f, 0.47f}, paint::kRed);
         glow(e, cp, Shape::Sphere, {x, 5.8f, 0}, {0.55f, 0.55f, 0.55f}, band);

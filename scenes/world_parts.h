@@ -108,8 +108,8 @@ void fuelDrums(Engine& e, SceneObject* obj, float floor);
 
 // -- course markers --------------------------------------------------------------------------
 
-// The gate a checkpoint is drawn as: two posts and a banner across the road, a glowing band on
-// the ground.
+// The gate a checkpoint is drawn as: two solid posts either side of the road (headless too)
+// and, where drawn, a banner across it and a glowing band on the ground.
 void checkpointGate(Engine& e, SceneObject* cp);
 
 // An arrow pointing along its object's +Z, bobbing, for the way-point arrow over a vehicle.

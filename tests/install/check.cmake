@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks that a player gets exactly the game, its
-# desktop entry and its icons, and that the entry and the icons fit together.
-# cmake -DBUILD_DIR=... -DPREFIX=... -P check.cmake
+# window module, its desktop entry and its icons, that the game finds its libraries and its
+# module, and that the entry and the icons fit together.
+# cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=lib -P check.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
@@ -10,6 +11,7 @@ endif()
 
 set(expected
     bin/coalhaul
+    ${LIBDIR}/coalhaul/coalhaul-window.so
     share/applications/coalhaul.desktop
     share/icons/hicolor/256x256/apps/coalhaul.png
     share/icons/hicolor/64x64/apps/coalhaul.png)
@@ -32,9 +34,20 @@ foreach(f ${expected})
     message(FATAL_ERROR "missing after install: ${f}")
   endif()
 endforeach()
-file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${PREFIX}/bin/coalhaul UNRESOLVED_DEPENDENCIES_VAR missing_libs)
+file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${PREFIX}/bin/coalhaul
+     MODULES ${PREFIX}/${LIBDIR}/coalhaul/coalhaul-window.so UNRESOLVED_DEPENDENCIES_VAR missing_libs)
 if(missing_libs)
   message(FATAL_ERROR "the installed game cannot find: ${missing_libs}")
+endif()
+# The installed game finds its window module where the install put it, and only a windowed run
+# loads it: asked for a window that cannot be had here, a headless script goes on and says why.
+# (SDL's dummy driver draws nothing, so no GL driver is started for this.)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy
+                        ${PREFIX}/bin/coalhaul scenario --window -
+                INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/one_frame.scn
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(err MATCHES "window cannot be loaded")
+  message(FATAL_ERROR "the installed game does not find its window module: ${err}")
 endif()
 
 # The entry must start the installed program by name and name the installed icon.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -106,6 +107,26 @@ TEST_F(ChaseCameraTest, ABoxBetweenTheVehicleAndTheEyePullsTheEyeInFrontOfIt) {
             ASSERT_NO_FATAL_FAILURE(expectClear(frame(0), c.what));
         EXPECT_TRUE(rig.pulledIn()) << c.what;
     }
+}
+
+TEST_F(ChaseCameraTest, AThinBarJustOffTheWayStillKeepsTheEyeItsClearanceAway) {
+    // A bar across the way a hand's breadth above where the eye would sit: a ray along the
+    // middle of the way passes under it, but the eye's sphere would not.
+    const Vec3 want = offset;
+    const Box bar{want + Vec3{0, 0.3f, 0}, {6, 0.1f, 0.1f}};
+    wall(bar.at, bar.size);
+    phys::Pose eye;
+    for (int i = 0; i < 90; ++i)
+        eye = frame(0);
+    EXPECT_TRUE(rig.pulledIn());
+    // The nearest point of the bar to the eye.
+    const Vec3 p = eye.position;
+    const Vec3 near{std::clamp(p.x, bar.at.x - bar.size.x / 2, bar.at.x + bar.size.x / 2),
+                    std::clamp(p.y, bar.at.y - bar.size.y / 2, bar.at.y + bar.size.y / 2),
+                    std::clamp(p.z, bar.at.z - bar.size.z / 2, bar.at.z + bar.size.z / 2)};
+    EXPECT_GE((p - near).length(), ChaseRig::kRadius - 0.02f)
+        << "the eye should keep its clearance from the bar";
+    ASSERT_NO_FATAL_FAILURE(expectClear(eye, "a thin bar"));
 }
 
 TEST_F(ChaseCameraTest, ReversingIntoAWallOrTurningBesideOneNeverPutsTheEyeInside) {

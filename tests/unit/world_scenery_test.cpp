@@ -14,7 +14,8 @@
 namespace coal::game {
 namespace {
 
-class WorldScenery : public ::testing::TestWithParam<int> {
+template <class Param>
+class SceneryTest : public ::testing::TestWithParam<Param> {
   protected:
     void TearDown() override {
         engine.reset();
@@ -24,6 +25,8 @@ class WorldScenery : public ::testing::TestWithParam<int> {
     std::unique_ptr<Engine> engine;
     std::filesystem::path path;
 };
+
+class WorldScenery : public SceneryTest<int> {};
 
 int solidsUnder(const SceneObject& o) {
     int n = 0;
@@ -80,6 +83,52 @@ TEST_P(WorldScenery, OnlyThePlayedLevelsSceneryIsActiveAndItIsSolid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WorldScenery, ::testing::Values(1, 5, 11, 12));
+
+// The course's gate posts and the dumper pad's bund are solid, headless too: a ray across the
+// road meets the post of the level's first checkpoint, one across the pad the bund at its far
+// edge, each named as a piece of what it belongs to.
+struct SolidPiece {
+    const char* name;
+    int level;
+    const char* holder;  // the active object the piece belongs to
+    Vec3 from;           // from the holder, looking along +X
+    float distance;      // to what the ray meets
+};
+
+class WorldSolidPieces : public SceneryTest<SolidPiece> {};
+
+TEST_P(WorldSolidPieces, ARayAcrossMeetsThePiece) {
+    const SolidPiece& c = GetParam();
+    path = std::filesystem::temp_directory_path() /
+           ("coal-pieces-test-" + std::to_string(::getpid()) + ".db");
+    EngineConfig cfg;
+    cfg.storePath = path;
+    engine = std::make_unique<Engine>(sceneTable(), cfg);
+    engine->launch();
+    engine->runFrame();
+    LevelSelection::levelNumber = c.level;
+    engine->requestScene(4);
+    for (int i = 0; i < 5; ++i)
+        engine->runFrame();
+    SceneObject* holder = nullptr;
+    engine->forEachObject([&](SceneObject& o) {
+        if (!holder && o.name == c.holder && o.activeInHierarchy()) holder = &o;
+    });
+    ASSERT_NE(holder, nullptr) << c.holder;
+    SceneObject* hit = nullptr;
+    auto ray = engine->rayCast(holder->worldPosition() + c.from, {1, 0, 0}, 30, &hit);
+    ASSERT_TRUE(ray.has_value()) << c.name << " should stop the ray";
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NEAR(ray->distance, c.distance, 0.05f) << c.name;
+    ASSERT_NE(hit->parent(), nullptr);
+    EXPECT_EQ(hit->parent()->name, c.holder) << c.name << " should be a piece of its holder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, WorldSolidPieces,
+    ::testing::Values(SolidPiece{"GatePost", 1, "CheckPoint", {-8, 1, 0}, 8 - 5.2f - 0.19f},
+                      SolidPiece{"DumperPadBund", 8, "DumperArea", {0, 0.3f, 0}, 8.5f - 1.25f}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace coal::game
