@@ -202,7 +202,7 @@ const std::array kLooks = {
     roundButton("btn_settings", 150, kSteelTop, kSteelBottom, kSteelLip, "\u2699", "SETTINGS"),
     roundButton("btn_privacy", 150, kSteelTop, kSteelBottom, kSteelLip, "\u2139", "PRIVACY"),
     roundButton("btn_rate", 150, kAmberTop, kAmberBottom, kAmberLip, "\u2605", "RATE US", kInkDark),
-    banded(card("panel", Style::Modal, {1000, 660}, {})),
+    banded(card("panel", Style::Modal, {1000, 800}, {})),
     banded(card("privacy_panel", Style::Modal, {1240, 800}, {})),
     roundButton("btn_close", 110, kRedTop, kRedBottom, kRedLip, "\u2715", {}),
     candy("btn_accept", {480, 140}, kGreenTop, kGreenBottom, kGreenLip, "\u2713 ACCEPT"),
@@ -214,6 +214,7 @@ const std::array kLooks = {
                    {0.92f, 0.93f, 0.95f, 1}),
               "OFF", 44, kWhite),
     make("setting_row", Style::Flat, {760, 128}, {1, 1, 1, 0.07f}, {1, 1, 1, 0.04f}, 30),
+    candy("btn_quality", {250, 104}, kSteelTop, kSteelBottom, kSteelLip, {}),
 
     // The level selection.
     make("page_board", Style::Board, {1460, 780}, {0, 0, 0, 0.45f}, {0, 0, 0, 0.55f}, 56),

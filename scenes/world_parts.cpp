@@ -561,7 +561,9 @@ void countryside(Engine& e, SceneObject* parent, uint32_t seed, bool windy,
         const Colour c = shade(paint::kGrass, dice.range(0.75f, 0.95f));
         (void)at, (void)size, (void)c;
     }
-    if (e.drawn()) terrain(e, parent, seed, 188, 560);
+    // The berm's foot lies 4 m inside the banks' face (200 m): a truck held by the banks stands
+    // in grass at most 0.8 m deep, never under the slope it cannot climb.
+    if (e.drawn()) terrain(e, parent, seed, 196, 560);
     for (int k = 0; k < 70; ++k) {
         const Vec3 at{dice.range(-185, 185), 0, dice.range(-185, 185)};
         const float h = dice.range(5, 10);
