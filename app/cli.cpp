@@ -255,6 +255,7 @@ int runCli(int argc, const char* const* argv, const std::vector<SceneDef>& scene
         !monkeyCmd->parsed()) {
         parseSize(gameSize, game.window.width, game.window.height);
         game.window.quality = qualityOf(gameQuality);
+        game.qualityGiven = app.get_option("--quality")->count() > 0;
         game.storePath = gameStore;
         game.record = gameRecord;
         return runGame(game, scenes, backends, out, err);

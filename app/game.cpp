@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/quality_keeper.h"
 #include "app/reachability.h"
 #include "app/recorder.h"
 #include "platform/player_input.h"
@@ -79,6 +80,7 @@ struct GameSession::Impl {
     std::unique_ptr<Host> host;
     std::unique_ptr<Engine> engine;
     input::PlayerInput input;
+    QualityKeeper quality;
     bool online = true, finished = false;
 };
 
@@ -118,6 +120,8 @@ GameSession::GameSession(const GameOptions& options, const std::vector<SceneDef>
     LaunchConditions launch;
     if (g.recorder.recording()) launch = launchOf(config, g.host->size());
     g.engine->launch();
+    g.quality.start(options.qualityGiven, options.window.quality, g.engine->store(),
+                    g.host->display());
     g.host->gameStarted(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count());
     g.input.reset(g.host->size());
@@ -140,7 +144,10 @@ bool GameSession::ok() const {
 bool GameSession::turn() {
     Impl& g = *impl_;
     if (g.finished) return false;
-    if (g.host->step(*g.engine, g.input, [&g] { g.frame(); })) return true;
+    if (g.host->step(*g.engine, g.input, [&g] { g.frame(); })) {
+        g.quality.turn(g.host->display());
+        return true;
+    }
     g.finished = true;
     g.recorder.finish(g.engine->frame());
     return false;

@@ -19,7 +19,10 @@ struct GameOptions {
     bool trace = false;               // the trace lines on standard output as they happen
     bool mute = false;
     bool offline = false;
+    // window.quality is the picture for this run alone when `qualityGiven` (--quality); else
+    // the stored setting says (app/quality_keeper.h).
     DisplayRequest window;
+    bool qualityGiven = false;
     std::filesystem::path record;  // empty: no recording
     HostClock* clock = nullptr;    // what the frames are paced by; null: the machine's clock
     // Where the trace goes; null: standard output with `trace`, else nowhere. (The page's own

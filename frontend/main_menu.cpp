@@ -9,19 +9,20 @@
 
 namespace coal::game {
 
-COAL_DESCRIBE(MainMenu,
-              (std::vector<FieldInfo>{
-                  COAL_FIELD(MainMenu, settingPanel), COAL_FIELD(MainMenu, btnMusicOff),
-                  COAL_FIELD(MainMenu, btnSoundOff), COAL_FIELD(MainMenu, btnVibrationOff),
-                  COAL_FIELD(MainMenu, isVibrate), COAL_FIELD(MainMenu, isSound),
-                  COAL_FIELD(MainMenu, isMusic), COAL_FIELD(MainMenu, privacyPanel),
-                  COAL_FIELD(MainMenu, playBtn), COAL_FIELD(MainMenu, normalBtn)}),
-              (std::vector<OpInfo>{
-                  COAL_OP(MainMenu, OnClick_PlayBtn), COAL_OP(MainMenu, OnClick_PrivacyBtn),
-                  COAL_OP(MainMenu, OnClick_RateUs), COAL_OP(MainMenu, OnClick_settingBtn),
-                  COAL_OP(MainMenu, OnClick_settingClose), COAL_OP(MainMenu, HandleVibration),
-                  COAL_OP(MainMenu, HandleSound), COAL_OP(MainMenu, HandleMusic),
-                  COAL_OP(MainMenu, SoundDelay), COAL_OP(MainMenu, CheckAtStart)}));
+COAL_DESCRIBE(
+    MainMenu,
+    (std::vector<FieldInfo>{COAL_FIELD(MainMenu, settingPanel), COAL_FIELD(MainMenu, btnMusicOff),
+                            COAL_FIELD(MainMenu, btnSoundOff),
+                            COAL_FIELD(MainMenu, btnVibrationOff), COAL_FIELD(MainMenu, isVibrate),
+                            COAL_FIELD(MainMenu, isSound), COAL_FIELD(MainMenu, isMusic),
+                            COAL_FIELD(MainMenu, qualityWord), COAL_FIELD(MainMenu, privacyPanel),
+                            COAL_FIELD(MainMenu, playBtn), COAL_FIELD(MainMenu, normalBtn)}),
+    (std::vector<OpInfo>{COAL_OP(MainMenu, OnClick_PlayBtn), COAL_OP(MainMenu, OnClick_PrivacyBtn),
+                         COAL_OP(MainMenu, OnClick_RateUs), COAL_OP(MainMenu, OnClick_settingBtn),
+                         COAL_OP(MainMenu, OnClick_settingClose),
+                         COAL_OP(MainMenu, HandleVibration), COAL_OP(MainMenu, HandleSound),
+                         COAL_OP(MainMenu, HandleMusic), COAL_OP(MainMenu, HandleQuality),
+                         COAL_OP(MainMenu, SoundDelay), COAL_OP(MainMenu, CheckAtStart)}));
 
 void MainMenu::onCreate() {
     eng::setMultiTouch(false);
@@ -31,6 +32,7 @@ void MainMenu::onStart() {
     AdsNetwork::instance->ShowBanner();
     CheckAtStart();
     setMusicVolume(MANAGER::isMusic ? kMusicOnVolume : 0.0f);
+    showQuality();
 }
 
 void MainMenu::CheckAtStart() {
@@ -152,6 +154,25 @@ void MainMenu::HandleMusic() {
     MANAGER::isMusic = !isMusic;
     _GamePrefs::SetMusic(isMusic ? kSettingOff : kSettingOn);
     setMusicVolume(isMusic ? 0.0f : kMusicOnVolume);
+}
+
+// The picture's quality goes round auto, low, high. Each choice forgets what auto measured, so
+// auto chosen again measures again; the window takes the new choice at its next frame.
+void MainMenu::HandleQuality() {
+    click(normalBtn);
+    const int32_t now = _GamePrefs::GetQuality();
+    _GamePrefs::SetQuality(now == kQualityAuto  ? kQualityLow
+                           : now == kQualityLow ? kQualityHigh
+                                                : kQualityAuto);
+    if (_GamePrefs::GetMeasuredQuality() != kQualityNotMeasured)
+        _GamePrefs::SetMeasuredQuality(kQualityNotMeasured);
+    showQuality();
+}
+
+void MainMenu::showQuality() {
+    if (!qualityWord) return;
+    const int32_t q = _GamePrefs::GetQuality();
+    qualityWord->set(q == kQualityLow ? "LOW" : q == kQualityHigh ? "HIGH" : "AUTO");
 }
 
 }  // namespace coal::game

@@ -17,6 +17,7 @@ class MainMenu : public Behaviour {
     bool isVibrate = false;  // true while the matching off mark shows (the setting is off)
     bool isSound = false;
     bool isMusic = false;
+    TextRef qualityWord;  // the picture's quality as chosen: AUTO, LOW or HIGH
     ObjRef privacyPanel;
     SoundRef playBtn;
     SoundRef normalBtn;
@@ -35,12 +36,14 @@ class MainMenu : public Behaviour {
     void HandleVibration();
     void HandleSound();
     void HandleMusic();
+    void HandleQuality();
     void SoundDelay();
     void CheckAtStart();
 
   private:
     void click(SoundRef& source);
     void setMusicVolume(float volume);
+    void showQuality();
 };
 
 }  // namespace coal::game

@@ -48,6 +48,19 @@ void raiseUnlockedAfter(int32_t completed) {
     if (unlocked == completed) eng::storeInt(kLevelUnlockedKey, unlocked + 1);
 }
 
+void _GamePrefs::SetQuality(int32_t x) {
+    eng::storeInt(kQualityKey, x);
+}
+int32_t _GamePrefs::GetQuality() {
+    return eng::storedInt(kQualityKey);
+}
+void _GamePrefs::SetMeasuredQuality(int32_t x) {
+    eng::storeInt(kMeasuredQualityKey, x);
+}
+int32_t _GamePrefs::GetMeasuredQuality() {
+    return eng::storedInt(kMeasuredQualityKey);
+}
+
 void _GamePrefs::SetLevelNumber(int32_t x) {
     eng::storeInt("Level", x);
 }

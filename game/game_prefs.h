@@ -73,12 +73,29 @@ class _GamePrefs {
     static int32_t GetUnlockLevels();
     static void SetUnlockAll(int32_t x);
     static int32_t GetUnlockAll();
+    // The picture's quality (kQuality...): the player's choice, and what auto settled on.
+    static void SetQuality(int32_t x);
+    static int32_t GetQuality();
+    static void SetMeasuredQuality(int32_t x);
+    static int32_t GetMeasuredQuality();
 };
 
 // The three-state encoding of "Vibration", "Sound" and "Music".
 inline constexpr int32_t kSettingNeverChosen = 0;
 inline constexpr int32_t kSettingOff = 1;
 inline constexpr int32_t kSettingOn = 2;
+
+// The picture's quality as the player chose it, "Quality": auto (also when never chosen, and for
+// a value the game does not know), low or high. Auto draws high until the first frames of a
+// world under the sun show the device is too slow for it; what it settled on is kept as
+// "QualityMeasured" (0 not measured yet, else low or high), so later starts need not measure
+// again. Choosing again forgets the measured value.
+inline constexpr const char* kQualityKey = "Quality";
+inline constexpr const char* kMeasuredQualityKey = "QualityMeasured";
+inline constexpr int32_t kQualityAuto = 0;
+inline constexpr int32_t kQualityLow = 1;
+inline constexpr int32_t kQualityHigh = 2;
+inline constexpr int32_t kQualityNotMeasured = 0;
 
 // The level progress key, read directly (it has no accessor pair).
 inline constexpr const char* kLevelUnlockedKey = "LevelUnlocked";

@@ -61,6 +61,8 @@ class Display {
     // What it draws at now (Low or High), and a change of it (Auto chooses again).
     virtual Quality quality() const { return Quality::Low; }
     virtual void setQuality(Quality) {}
+    // Auto still timing its first frames (quality() may yet change by itself).
+    virtual bool choosingQuality() const { return false; }
     // The next input or window event since the last call; false when there is none.
     virtual bool poll(DisplayEvent& event) = 0;
     // The desktop's services that come with the window (browser, rumble), or null.

@@ -127,9 +127,12 @@ void Engine::runIkPass() {
 }
 
 void Engine::runPosted() {
+    // Most frames nothing was posted: the flag says so without taking the lock.
+    if (!anyPosted_.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(postMutex_);
         postedRun_.swap(posted_);
+        anyPosted_.store(false, std::memory_order_relaxed);
     }
     for (auto& action : postedRun_)
         dispatch(nullptr, "posted", action);

@@ -26,6 +26,7 @@
 // scheduled during a phase never fire in the same pass; they wait at least one frame.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -448,6 +449,7 @@ class Engine {
     std::vector<Tween> tweens_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_, postedRun_;
+    std::atomic<bool> anyPosted_{false};  // posted_ holds something (set under postMutex_)
     Context context_;
 
     bool audioPaused_ = false;

@@ -35,6 +35,7 @@ void Engine::startSequence(Behaviour& b, std::string_view name) {
 void Engine::post(std::function<void()> action) {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(action));
+    anyPosted_.store(true, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,8 @@ void PlayerInput::reset(Vec2 window) {
     window_ = window;
     pointers_ = {};
     keys_ = {};
+    fromTheDrive_ = {};
+    drove_ = false;
     axes_ = {};
     for (Pedal& p : pedals_) {
         p.buttons.clear();
@@ -92,6 +94,7 @@ void PlayerInput::handle(Engine& engine, const Event& e) {
             engine.beforeInput();
             const bool was = keys_[static_cast<size_t>(e.key)];
             keys_[static_cast<size_t>(e.key)] = down;
+            if (!down) fromTheDrive_[static_cast<size_t>(e.key)] = false;
             if (down && !was && e.key == Key::Escape) escape(engine);
             // C switches a driven vehicle's view between the chase and the cab.
             if (down && !was && e.key == Key::C) {
@@ -324,7 +327,10 @@ void PlayerInput::frame(Engine& engine) {
             busy_ = true;  // the walker is told it stopped, below
         }
     }
-    if (!busy_) return;
+    if (!busy_) {
+        drove_ = false;  // nothing is held that a drive could hand on
+        return;
+    }
     apply(engine);
     // Turning with Shift and the arrows, or the right stick, goes on frame by frame.
     const bool shift = held(Key::LeftShift) || held(Key::RightShift);
@@ -347,6 +353,8 @@ void PlayerInput::apply(Engine& engine) {
     const float lx = past(axis(Axis::LeftX), kStickDeadZone);
     const float ly = past(axis(Axis::LeftY), kStickDeadZone);
     const bool drive = driving(engine);
+    if (drove_ && !drive) fromTheDrive_ = keys_;
+    drove_ = drive;
 
     // The driving controls, as thumbs on the buttons.
     const bool want[4] = {
@@ -381,7 +389,9 @@ void PlayerInput::apply(Engine& engine) {
     // Walking: keys first, else the left stick.
     Vec2 walk;
     if (!drive) {
-        auto key = [&](Key k) { return held(k) ? 1.0f : 0.0f; };
+        auto key = [&](Key k) {
+            return held(k) && !fromTheDrive_[static_cast<size_t>(k)] ? 1.0f : 0.0f;
+        };
         const float arrows = shift ? 0.0f : 1.0f;
         walk.x = std::fmin(1.0f, key(Key::D) + key(Key::Right) * arrows) -
                  std::fmin(1.0f, key(Key::A) + key(Key::Left) * arrows);

@@ -123,6 +123,10 @@ class PlayerInput {
     Layout layout_;
     std::array<Pointer, kMaxPointers> pointers_{};
     std::array<bool, kKeyCount> keys_{};
+    // The keys still down from the drive when the player got out: they walk nobody until let go,
+    // so the W that drove to the shop does not march the walker into its counter.
+    std::array<bool, kKeyCount> fromTheDrive_{};
+    bool drove_ = false;  // the last frame applied was a drive
     std::array<float, kAxisCount> axes_{};
     std::array<Pedal, 4> pedals_;
     Vec2 walked_;        // what the keys and the stick last gave the walker

@@ -742,6 +742,7 @@ bool SettingsStore::setString(std::string_view key, std::string_view v) {
 }
 
 void SettingsStore::hold(std::string_view key, const StoredValue& v) {
+    ++changes_;
     if (auto it = values_.find(key); it != values_.end()) {
         it->second = v;
     } else {
@@ -795,6 +796,7 @@ bool SettingsStore::set(std::string_view key, const StoredValue& v) {
 // remove() and clear() change the file and the map but do not call the observer: it reports
 // values written, and a removed key has none.
 bool SettingsStore::remove(std::string_view key) {
+    ++changes_;
     if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
     if (!impl_) return false;
     sqlite3_stmt* st = impl_->erase;
@@ -810,6 +812,7 @@ bool SettingsStore::remove(std::string_view key) {
 
 // Deletes every row in one transaction. The observer is not called, neither per key nor once.
 bool SettingsStore::clear() {
+    ++changes_;
     values_.clear();
     if (!impl_) return false;
     if (const int rc = impl_->run(impl_->eraseAll); rc != SQLITE_OK) {

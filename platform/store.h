@@ -64,6 +64,9 @@ class SettingsStore {
     void warnOnce(std::string_view topic, std::string_view line);
 
     void setObserver(WriteObserver o) { observer_ = std::move(o); }
+    // Goes up with every change of a value (set, remove, clear), so a reader that keeps what
+    // it read can tell at a glance whether to read again.
+    uint64_t changes() const { return changes_; }
     const std::filesystem::path& path() const { return path_; }
     // The default file: $XDG_DATA_HOME/coalhaul/settings.db, else
     // ~/.local/share/coalhaul/settings.db.
@@ -85,7 +88,8 @@ class SettingsStore {
     Warn warn_;
     WriteObserver observer_;
     bool failing_ = false;  // the last write failed and said so
-    int lockFd_ = -1;       // holds the file's ownership while open
+    uint64_t changes_ = 0;
+    int lockFd_ = -1;  // holds the file's ownership while open
     std::vector<std::string> warned_;
 };
 

@@ -13,6 +13,12 @@ namespace {
 
 constexpr Colour kInkDark{0.17f, 0.10f, 0.02f, 1};
 constexpr Colour kSoftWhite{0.90f, 0.92f, 0.95f, 1};
+// The settings card is 140 taller than it was for three rows, for the picture's row under them.
+// It grows downwards only: its panel reaches 140 below the screen, so the card centred in it
+// sits 70 lower and its top, heading, close button and toggles stay where they were on screen
+// (their places below are from the panel's centre, 70 lower than the screen's).
+constexpr float kCardDrop = 70;
+constexpr float kQualityRowY = -320 + kCardDrop;
 
 SceneObject* button(Engine& e, const char* name, SceneObject* parent, const char* sprite, Vec2 at,
                     Behaviour& target, const char* op) {
@@ -136,15 +142,33 @@ void buildMainMenuScene(Engine& e) {
     // close button in the band's corner.
     SceneObject* settings = e.create("SettingPanel", canvas);
     settings->addImage("panel");
-    settings->addRect().stretch();
-    uiLabel(e, settings, "Heading", "SETTINGS", {0, 267}, {900, 110}, 60, kInkDark);
+    {
+        RectTransform& r = settings->addRect();
+        r.stretch();
+        r.size = {0, 2 * kCardDrop};
+        r.anchoredPosition = {0, -kCardDrop};
+    }
+    uiLabel(e, settings, "Heading", "SETTINGS", {0, 267 + kCardDrop}, {900, 110}, 60, kInkDark);
     menu->btnMusicOff = toggle(e, "MusicBtn", "MusicOff", settings, "MusicRow", "\u266B  MUSIC",
-                               100, *menu, "HandleMusic");
+                               100 + kCardDrop, *menu, "HandleMusic");
     menu->btnSoundOff = toggle(e, "SoundBtn", "SoundOff", settings, "SoundRow", "\u266A  SOUND",
-                               -40, *menu, "HandleSound");
+                               -40 + kCardDrop, *menu, "HandleSound");
     menu->btnVibrationOff = toggle(e, "VibrationBtn", "VibrationOff", settings, "VibrationRow",
-                                   "\u26A1  VIBRATION", -180, *menu, "HandleVibration");
-    button(e, "CloseBtn", settings, "btn_close", {430, 267}, *menu, "OnClick_settingClose")
+                                   "\u26A1  VIBRATION", -180 + kCardDrop, *menu, "HandleVibration");
+    {
+        // The picture's quality: a button that goes round its three words.
+        SceneObject* row = e.create("QualityRow", settings);
+        row->addRect({0, kQualityRowY});
+        row->addImage("setting_row");
+        uiLabel(e, row, "Label", "\u2726  PICTURE", {-80, 0}, {560, 100}, 50, kSoftWhite,
+                TextAlign::Left);
+        SceneObject* pick = button(e, "QualityBtn", settings, "btn_quality", {225, kQualityRowY},
+                                   *menu, "HandleQuality");
+        menu->qualityWord =
+            uiLabel(e, pick, "QualityWord", "AUTO", {0, 0}, {230, 90}, 44, {1, 1, 1, 1});
+    }
+    button(e, "CloseBtn", settings, "btn_close", {430, 267 + kCardDrop}, *menu,
+           "OnClick_settingClose")
         ->button->role = ButtonRole::Close;
     menu->settingPanel = settings;
     settings->setActive(false);

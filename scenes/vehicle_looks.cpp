@@ -53,10 +53,10 @@ Motion wheelMotion(int index) {
 enum class Tread { Road, Lugged, Bare };
 
 // One wheel of four: an object of its own where the physics holds the wheel (its suspension,
-// its steering and its roll move it as drawn). The tyre is a band with rounded shoulders (a
-// flattened ball inside it), lugs across its tread that show it rolling, and a dished rim with
-// its hub and nuts on the outer face. `radius` may be a little larger than the physics wheel's,
-// so the tyre sits pressed into the ground.
+// its steering and its roll move it as drawn). The tyre is its tread band with the sidewalls
+// stepped in under it (a lower, wider ring), lugs across its tread that show it rolling, and a
+// dished rim with its hub on the outer face. `radius` may be a little larger than the
+// physics wheel's, so the tyre sits pressed into the ground.
 SceneObject* wheel(Engine& e, SceneObject* v, int index, Vec3 at, float radius, float width,
                    Colour rim, Tread tread) {
     static const char* const kNames[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft",
@@ -74,11 +74,11 @@ SceneObject* wheel(Engine& e, SceneObject* v, int index, Vec3 at, float radius, 
             part(e, w, Shape::Cylinder, {}, {2 * radius, width * 0.8f, 2 * radius}, paint::kTyre);
         tyre->name = "Tyre";
         tyre->visual->rotation = kAlongX;
-        part(e, w, Shape::Sphere, {}, {width, 2 * radius * 0.97f, 2 * radius * 0.97f},
-             kRubberShoulder);
+        part(e, w, Shape::Cylinder, {}, {2 * radius * 0.93f, width, 2 * radius * 0.93f},
+             kRubberShoulder, kAlongX);
         // Lugs across the tread, from the middle to one shoulder and the other in turn: a
         // chevron that reads as tread and turns with the wheel.
-        const int lugs = tread == Tread::Lugged ? 12 : 10;
+        const int lugs = tread == Tread::Lugged ? 10 : 8;
         const float deep = tread == Tread::Lugged ? 0.07f : 0.035f;
         for (int k = 0; k < lugs; ++k) {
             const float a = static_cast<float>(k) * 2 * kPi / static_cast<float>(lugs);
@@ -102,13 +102,6 @@ SceneObject* wheel(Engine& e, SceneObject* v, int index, Vec3 at, float radius, 
          {rimRadius * 1.55f, width * 1.02f, rimRadius * 1.55f}, shade(rim, 0.62f), kAlongX);
     part(e, w, Shape::Cylinder, {out * 0.04f, 0, 0},
          {rimRadius * 0.7f, width * 1.06f, rimRadius * 0.7f}, shade(rim, 1.25f), kAlongX);
-    for (int k = 0; k < 5; ++k) {
-        const float a = static_cast<float>(k) * 2 * kPi / 5;
-        part(e, w, Shape::Box,
-             {out * (width * 0.55f + 0.02f), std::cos(a) * rimRadius * 0.5f,
-              std::sin(a) * rimRadius * 0.5f},
-             {0.05f, rimRadius * 0.14f, rimRadius * 0.14f}, paint::kDarkSteel);
-    }
     return w;
 }
 
@@ -129,8 +122,7 @@ float wheelCentre(const SceneObject* v) {
 
 // The steering wheel on its column, leaning back towards a driver sitting at `seat`.
 SceneObject* steeringWheel(Engine& e, SceneObject* parent, Vec3 at) {
-    SceneObject* column = e.create("SteeringColumn", parent);
-    column->position = at;
+    SceneObject* column = holder(e, parent, "SteeringColumn", at);
     // The wheel's +Y looks up and back at the driver.
     column->rotation = pitch(-60);
     SceneObject* wheel = e.create("SteeringWheel", column);
@@ -737,9 +729,9 @@ void handsLook(Engine& e, SceneObject* camera) {
         arm->visual->motion.axis = {0, 1, 0};
         arm->visual->motion.amount = 0.006f;
         arm->visual->motion.rate = 3.2f;
-        part(e, arm, Shape::Capsule, {0, 0, -0.2f}, {0.085f, 0.14f, 0.085f}, paint::kSafety,
+        part(e, arm, Shape::Cylinder, {0, 0, -0.2f}, {0.085f, 0.4f, 0.085f}, paint::kSafety,
              pitch(90));
-        part(e, arm, Shape::Cylinder, {0, 0, -0.04f}, {0.09f, 0.03f, 0.09f}, paint::kWhite,
+        part(e, arm, Shape::Cylinder, {0, 0, -0.04f}, {0.08f, 0.025f, 0.08f}, paint::kWhite,
              pitch(90));
         part(e, arm, Shape::Box, {0, 0, 0.02f}, {0.075f, 0.035f, 0.08f}, paint::kSkin);
         part(e, arm, Shape::Box, {0, -0.012f, 0.075f}, {0.07f, 0.03f, 0.05f}, paint::kSkin,

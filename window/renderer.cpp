@@ -725,11 +725,15 @@ void Renderer::setQuality(Quality q) {
     const bool high = q != Quality::Low;
     timedFrames_ = 0;
     timedTotal_ = 0;
-    if (!ready_ || high == high_) {
-        high_ = high;
-        return;
-    }
+    if (high == high_) return;
     high_ = high;
+    // Made again when a world is next drawn, so a change before the first frames (the stored
+    // setting, applied as the game starts) does not hold them up.
+    if (ready_) stale_ = true;
+}
+
+void Renderer::rebuild() {
+    stale_ = false;
     dropPrograms();
     std::string why;
     if (!buildPrograms(why)) {
@@ -781,19 +785,7 @@ bool Renderer::init(bool es, std::string& why, std::string& warning, Quality qua
     glGenBuffers(1, &instanceVbo_);
     for (int s = 0; s < kShapeCount; ++s) {
         if (static_cast<Shape>(s) == Shape::Mesh) continue;
-        std::vector<float> v = unitShape(static_cast<Shape>(s));
-        MeshBuffer& m = shapes_[s];
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-        m.vertices = static_cast<int>(v.size() / 6);
+        upload(shapes_[s], unitShape(static_cast<Shape>(s)));
     }
     // A sprite's square, two triangles facing +Z.
     {
@@ -849,10 +841,12 @@ void Renderer::shutdown() {
     for (MeshBuffer& m : shapes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
     }
     for (auto& [key, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
     }
     meshes_.clear();
     glDeleteBuffers(1, &instanceVbo_);
@@ -898,21 +892,64 @@ Renderer::MeshBuffer* Renderer::shapeBuffer(const DrawGroup& g) {
         // A mesh seen for the first time: its triangles go up once.
         meshVertices(*g.triangles, meshScratch_);
         MeshBuffer m;
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshScratch_.size() * sizeof(float)),
-                     meshScratch_.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-        m.vertices = static_cast<int>(meshScratch_.size() / 6);
+        upload(m, meshScratch_);
         it = meshes_.emplace(g.meshKey, m).first;
     }
     it->second.used = frameNo_;
     return &it->second;
+}
+
+void Renderer::upload(MeshBuffer& m, const std::vector<float>& v) {
+    // Corners that are the same point with the same normal are one vertex: the software
+    // rasteriser's vertex stage runs on one thread and shades each vertex it is given, and a
+    // sphere's triangle list hands it every corner about five times over.
+    struct Corner {
+        float f[6];
+        bool operator==(const Corner& o) const { return std::memcmp(f, o.f, sizeof f) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Corner& c) const {
+            uint32_t h = 2166136261u;
+            for (float x : c.f) {
+                uint32_t b;
+                std::memcpy(&b, &x, sizeof b);
+                h = (h ^ b) * 16777619u;
+            }
+            return h;
+        }
+    };
+    std::unordered_map<Corner, uint32_t, Hash> seen;
+    std::vector<float> unique;
+    std::vector<uint32_t> index;
+    index.reserve(v.size() / 6);
+    for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+        Corner c;
+        std::memcpy(c.f, &v[i], sizeof c.f);
+        auto [it, added] = seen.emplace(c, static_cast<uint32_t>(unique.size() / 6));
+        if (added) unique.insert(unique.end(), c.f, c.f + 6);
+        index.push_back(it->second);
+    }
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(unique.size() * sizeof(float)),
+                 unique.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index.size() * sizeof(uint32_t)),
+                 index.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    m.vertices = static_cast<int>(index.size());
+}
+
+void Renderer::drawInstances(const MeshBuffer& m, uint32_t count) {
+    glDrawElementsInstanced(GL_TRIANGLES, m.vertices, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
 }
 
 void Renderer::pointInstances(uint32_t first) {
@@ -1049,7 +1086,7 @@ void Renderer::drawShadows(const DrawList& list) {
         MeshBuffer* mb = shapeBuffer(g);
         glBindVertexArray(mb->vao);
         pointInstances(g.first);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, mb->vertices, static_cast<GLsizei>(g.count));
+        drawInstances(*mb, g.count);
         ++counts_.draws;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1180,7 +1217,7 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
         MeshBuffer* m = shapeBuffer(g);
         glBindVertexArray(m->vao);
         pointInstances(g.first);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, m->vertices, static_cast<GLsizei>(g.count));
+        drawInstances(*m, g.count);
         if (colour) {
             ++counts_.draws;
             counts_.instances += g.count;
@@ -1292,6 +1329,8 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
 
 void Renderer::draw(const DrawList& list, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
+    if (stale_ && !list.groups().empty()) rebuild();
+    if (!ready_) return;
     // The textures, the first frame after they are made (never in the very first, which
     // should come soon).
     if (!texturesMade_ && frameNo_ > 0 && bakes_.texturesReady()) uploadTextures();
@@ -1341,12 +1380,15 @@ void Renderer::draw(const DrawList& list, int width, int height) {
             if (frameNo_ - kv.second.used < 600) return false;
             glDeleteVertexArrays(1, &kv.second.vao);
             glDeleteBuffers(1, &kv.second.vbo);
+            glDeleteBuffers(1, &kv.second.ebo);
             return true;
         });
 }
 
 uint32_t Renderer::pick(const DrawList& list, int width, int height, int x, int y) {
     if (!ready_ || x < 0 || y < 0 || x >= width || y >= height) return 0;
+    if (stale_) rebuild();
+    if (!ready_) return 0;
     resize(picking_, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, picking_.fbo);
     glViewport(0, 0, width, height);

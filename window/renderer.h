@@ -53,6 +53,8 @@ class Renderer {
     // Low or High: what it draws at now (Auto has settled on one of them).
     Quality quality() const { return high_ ? Quality::High : Quality::Low; }
     void setQuality(Quality q);
+    // Auto has not settled yet: its first frames under the sun are still being timed.
+    bool choosing() const { return asked_ == Quality::Auto && timedFrames_ >= 0; }
 
   private:
     struct Target {
@@ -60,8 +62,8 @@ class Renderer {
         int w = 0, h = 0;
     };
     struct MeshBuffer {
-        unsigned vao = 0, vbo = 0;
-        int vertices = 0;
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int vertices = 0;   // corners drawn, three a triangle (indices into the shared ones)
         uint64_t used = 0;  // the frame it was last drawn in
     };
     void resize(Target& t, int w, int h);
@@ -95,9 +97,13 @@ class Renderer {
     void makeTextures();
     void uploadTextures();
     void autoQuality(double milliseconds);
+    void rebuild();  // the programs and the shadow map for the quality now asked
     void drawUi(const DrawList& list, int width, int height);
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
+    // A shape's triangles as shared corners and the indices that make them up.
+    static void upload(MeshBuffer& m, const std::vector<float>& vertices);
+    static void drawInstances(const MeshBuffer& m, uint32_t count);
 
     WorldProgram worldPrograms_[8], pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     bool worldFailed_[8] = {};
@@ -105,6 +111,7 @@ class Renderer {
     UiProgram uiProgram_;
     bool es_ = false;
     bool high_ = true;
+    bool stale_ = false;  // the programs are for the other quality (see setQuality)
     Quality asked_ = Quality::Auto;
     int timedFrames_ = 0;
     double timedTotal_ = 0;

@@ -401,6 +401,7 @@ class SdlWindow final : public Display {
     }
     Quality quality() const override { return renderer_.quality(); }
     void setQuality(Quality q) override { renderer_.setQuality(q); }
+    bool choosingQuality() const override { return renderer_.choosing(); }
 
     bool poll(DisplayEvent& e) override {
         SDL_Event ev;

@@ -69,6 +69,28 @@ COAL_DESCRIBE(Probe,
                                    COAL_OP(Probe, UseItem), COAL_OP(Probe, Beep),
                                    COAL_OP(Probe, Steps), COAL_OP(Probe, Moved)}));
 
+// Counts its frame and physics hooks; with `target` empty each one faults, with `switchOff` set
+// its frame hook switches that object off first.
+class Flaky : public Behaviour {
+    COAL_BEHAVIOUR(Flaky)
+  public:
+    ObjRef target;
+    ObjRef switchOff;
+    int32_t frames = 0, steps = 0;
+    void onFrame() override {
+        ++frames;
+        if (SceneObject* o = switchOff.get()) o->setActive(false);
+        (void)target->name;
+    }
+    void onPhysicsStep() override {
+        ++steps;
+        (void)target->name;
+    }
+};
+COAL_DESCRIBE(Flaky,
+              (std::vector<FieldInfo>{COAL_FIELD(Flaky, target), COAL_FIELD(Flaky, switchOff)}),
+              (std::vector<OpInfo>{}));
+
 std::function<void(Engine&)> sceneA, sceneB;
 void buildA(Engine& e) {
     sceneA(e);
@@ -241,6 +263,43 @@ TEST_F(EngineTest, FaultsNameTheOperationAndTheMissingFieldAndTheGameGoesOn) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "p:after"), 0);  // the op stopped there
     engine->call(*live(), *Probe::info().op("Ping"));
     EXPECT_EQ(journal.back(), "p:ping");
+}
+
+// A hook that faults is reported with its class and hook, and the pass goes on: with the next
+// behaviour of the same class, then the next class. A behaviour switched off by an earlier hook
+// in the same pass is skipped from then on.
+TEST_F(EngineTest, AFaultingHookStopsOnlyItselfAndAnObjectSwitchedOffMidPassIsSkipped) {
+    sceneA = [](Engine& e) {
+        SceneObject* anchor = e.create("anchor");
+        for (const char* n : {"f0", "f1", "f2", "f3"})
+            e.add<Flaky>(*e.create(n))->target = anchor;
+        e.add<Probe>(*e.create("p"));
+    };
+    launch();
+    std::vector<Flaky*> f;
+    engine->forEachBehaviour([&](Behaviour& b) {
+        if (auto* x = dynamic_cast<Flaky*>(&b)) f.push_back(x);
+    });
+    ASSERT_EQ(f.size(), 4u);
+    frames(1);
+    f[1]->target = nullptr;  // faults from now on, in both hooks
+    const int32_t probeBefore = live()->value, stepsBefore = f[1]->steps;
+    frames(10);
+    for (Flaky* x : f)
+        EXPECT_EQ(x->frames, 11) << x->object().name;
+    EXPECT_EQ(f[1]->steps, f[0]->steps);
+    EXPECT_EQ(f[2]->steps, f[0]->steps);
+    EXPECT_GT(f[0]->steps, 0);
+    EXPECT_EQ(live()->value, probeBefore + 10);  // the next class's run
+    EXPECT_EQ(lines.count("fault Flaky.frame: Flaky.target is empty"), 10);
+    EXPECT_EQ(lines.count("fault Flaky.physics-step: Flaky.target is empty"),
+              f[1]->steps - stepsBefore);
+
+    // f0 switches f3's object off during its hook: f3 does not run in that pass, f2 still does.
+    f[0]->switchOff = &f[3]->object();
+    frames(1);
+    EXPECT_EQ(f[2]->frames, 12);
+    EXPECT_EQ(f[3]->frames, 11);
 }
 
 TEST_F(EngineTest, AnUnsetInstanceFaults) {

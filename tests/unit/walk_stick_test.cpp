@@ -135,5 +135,57 @@ TEST_P(WalkStickTest, AThumbOnItWalksAndAFingerElsewhereTurnsTheView) {
 
 INSTANTIATE_TEST_SUITE_P(TouchScreen, WalkStickTest, ::testing::Bool());
 
+// Getting out of a vehicle with the accelerator key still down: that key walks nobody until it
+// is let go and pressed again.
+void buildDriveThenWalk(Engine& e) {
+    buildWalker(e);
+    SceneObject* pedal = e.create("Accelerator", e.findByName("Canvas"));
+    pedal->addRect();
+    pedal->addButton().role = ButtonRole::Accelerator;
+}
+
+TEST(WalkAfterDriving, AKeyHeldFromTheDriveWalksOnlyOncePressedAgain) {
+    const auto store = std::filesystem::temp_directory_path() /
+                       ("coal-walk-after-drive-" + std::to_string(::getpid()) + ".db");
+    Silent sink;
+    EngineConfig c;
+    c.storePath = store;
+    c.trace = &sink;
+    Engine e({{"Drive", &buildDriveThenWalk}}, c);
+    e.launch();
+    e.runFrame();
+    input::PlayerInput in;
+    input::Queue q;
+    in.reset({1280, 720});
+    FirstPersonController* w = nullptr;
+    e.forEachObject([&](SceneObject& o) {
+        if (o.walker) w = o.walker.get();
+    });
+    ASSERT_NE(w, nullptr);
+    auto key = [&](input::Event::Kind k) {
+        q.push(input::Event::keyed(k, input::Key::W));
+        in.dispatch(e, q);
+    };
+    auto frame = [&] {
+        in.frame(e);
+        e.runFrame();
+    };
+
+    key(input::Event::KeyDown);  // driving: W is the accelerator, not a walk
+    frame();
+    EXPECT_EQ(w->walkInput.y, 0);
+    e.findByName("Accelerator")->setActive(false);  // out of the cab, W still down
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(w->walkInput.y, 0);
+    key(input::Event::KeyUp);
+    frame();
+    key(input::Event::KeyDown);
+    frame();
+    EXPECT_GT(w->walkInput.y, 0.9f);
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(store.string() + s);
+}
+
 }  // namespace
 }  // namespace coal
