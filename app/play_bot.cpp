@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "app/inspect.h"
@@ -370,6 +371,8 @@ void Player::sceneChanged() {
     pedals_.reset();
     driving_ = {};
     courseOwner_ = {};
+    course_ = nullptr;
+    prunedFor_ = -1;
     checkpoint_ = -1;
     legsFor_ = -1;
     legs_ = leg_ = 0;
@@ -391,8 +394,12 @@ void Buttons::index() {
     bound_.clear();
     queries_.clear();
     ready_.clear();
+    for (auto& r : roles_)
+        r.clear();
     for (SceneObject* o : sceneObjects(e_)) {
         if (!o->button) continue;
+        if (const auto r = static_cast<size_t>(o->button->role); r > 0 && r < std::size(roles_))
+            roles_[r].push_back(o->id);
         const Binding* bs[3] = {&o->button->click, &o->button->press, &o->button->release};
         for (int i = 0; i < 3; ++i)
             if (*bs[i]) bound_.push_back({o->id, bs[i]->op, i});
@@ -440,6 +447,14 @@ SceneObject* Buttons::ready(const Query& q, int arg) const {
     return nullptr;
 }
 
+SceneObject* Buttons::withRole(ButtonRole role) const {
+    const auto r = static_cast<size_t>(role);
+    if (r >= std::size(roles_)) return nullptr;
+    for (ObjectId id : roles_[r])
+        if (SceneObject* o = e_.get(id); o && o->button && input::pressable(e_, *o)) return o;
+    return nullptr;
+}
+
 bool Buttons::pressOnce(const char* op, double delay, int arg, int which) {
     const Query& q = query(op, which);
     Readiness* r = nullptr;
@@ -483,9 +498,9 @@ void Pedals::reset() {
 
 SceneObject* Pedals::find(Pedal& p) const {
     // The pedals are looked at every frame: the button found last time serves while it can
-    // still be pressed, so the search by operation runs only when the controls change.
+    // still be pressed, so the search by role runs only when the controls change.
     if (SceneObject* o = e_.get(p.button); o && o->button && input::pressable(e_, *o)) return o;
-    SceneObject* o = buttons_.ready(p.down, 1);
+    SceneObject* o = buttons_.withRole(p.role);
     p.button = o ? o->id : ObjectId{};
     return o;
 }
@@ -630,19 +645,23 @@ SceneObject* Player::nearestTagged(const char* tag, Vec3 from) {
 SceneObject* Player::activeCheckpoint(int& number, int& count) {
     // The course belongs to the level manager that is running: the active behaviour with a
     // `checkpoints` array. The one checkpoint on show is the one to reach.
+    // The owner and its array are found by name once, then kept while the owner runs.
     Behaviour* owner = e_.get(courseOwner_);
     if (!owner || !owner->activeAndEnabled()) {
         owner = nullptr;
+        course_ = nullptr;
         e_.forEachBehaviour([&](Behaviour& b) {
             if (owner || !b.activeAndEnabled()) return;
             const FieldInfo* f = b.classInfo().field("checkpoints");
-            if (f && f->kind == FieldKind::ObjectArray) owner = &b;
+            if (f && f->kind == FieldKind::ObjectArray) {
+                owner = &b;
+                course_ = static_cast<const ObjArray*>(f->address(&b));
+            }
         });
         if (!owner) return nullptr;
         courseOwner_ = owner->id();
     }
-    const FieldInfo* f = owner->classInfo().field("checkpoints");
-    const auto* cps = static_cast<const ObjArray*>(f->address(owner));
+    const ObjArray* cps = course_;
     count = static_cast<int>(cps->size());
     for (size_t i = 0; i < cps->size(); ++i) {
         SceneObject* cp = cps->get(i);
@@ -655,10 +674,8 @@ SceneObject* Player::activeCheckpoint(int& number, int& count) {
 }
 
 SceneObject* Player::checkpointAt(int i) const {
-    Behaviour* owner = e_.get(courseOwner_);
-    if (!owner || i < 0) return nullptr;
-    const FieldInfo* f = owner->classInfo().field("checkpoints");
-    const auto* cps = static_cast<const ObjArray*>(f->address(owner));
+    const ObjArray* cps = e_.get(courseOwner_) ? course_ : nullptr;
+    if (!cps || i < 0) return nullptr;
     return static_cast<size_t>(i) < cps->size() ? cps->get(static_cast<size_t>(i)) : nullptr;
 }
 
@@ -718,6 +735,19 @@ void Player::inLevel() {
     }
     if (level_ == 11) laboratory();
 
+    // The walkers and vehicles of the other levels of the scene never play in it: once the
+    // level is known only its own are looked at, frame after frame.
+    if (prunedFor_ != level_)
+        if (SceneObject* root = levelRoot()) {
+            prunedFor_ = level_;
+            auto elsewhere = [&](ObjectId id) {
+                for (SceneObject* o = e_.get(id); o; o = o->parent())
+                    if (o == root) return false;
+                return true;
+            };
+            std::erase_if(walkers_, elsewhere);
+            std::erase_if(vehicles_, elsewhere);
+        }
     for (ObjectId id : walkers_) {
         SceneObject* w = e_.get(id);
         if (!w || !w->activeInHierarchy() || !w->walker) continue;

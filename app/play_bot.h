@@ -163,6 +163,8 @@ class Buttons {
     // when it is 0 or more), or null. `op` is a name that stays put (a literal): the buttons
     // bound to it are looked up by name once a scene, then by where the name is.
     SceneObject* ready(const char* op, int which = 0, int arg = -1) const;
+    // The first button of this role (a pedal, a steering button) that can be pressed now.
+    SceneObject* withRole(ButtonRole role) const;
     // Presses that binding once the button has been on screen for `delay` real seconds, and
     // once per appearance: it must leave the screen before it is pressed again.
     bool pressOnce(const char* op, double delay, int arg = -1, int which = 0);
@@ -193,6 +195,8 @@ class Buttons {
     Engine& e_;
     Hands& hands_;
     std::vector<Bound> bound_;
+    // By ButtonRole, the scene's buttons that carry one.
+    std::vector<ObjectId> roles_[static_cast<size_t>(ButtonRole::Pause) + 1];
     mutable std::vector<Query> queries_;
     std::vector<Readiness> ready_;
 };
@@ -214,8 +218,8 @@ class Pedals {
 
   private:
     struct Pedal {
-        const char* down;  // the operation its press binding runs
-        float owed = 0;    // share of held frames not yet given
+        ButtonRole role;  // which of the driving controls it is
+        float owed = 0;   // share of held frames not yet given
         bool held = false;
         ObjectId button{};  // the last button found for it, checked again before each use
     };
@@ -224,10 +228,10 @@ class Pedals {
     Engine& e_;
     Buttons& buttons_;
     Hands& hands_;
-    Pedal pedals_[4] = {{"AcceleratorDown", 0, false, {}},
-                        {"BrakeDown", 0, false, {}},
-                        {"SteerLeftDown", 0, false, {}},
-                        {"SteerRightDown", 0, false, {}}};
+    Pedal pedals_[4] = {{ButtonRole::Accelerator, 0, false, {}},
+                        {ButtonRole::Brake, 0, false, {}},
+                        {ButtonRole::SteerLeft, 0, false, {}},
+                        {ButtonRole::SteerRight, 0, false, {}}};
 };
 
 // -- the player -------------------------------------------------------------------------------
@@ -315,6 +319,8 @@ class Player {
     Driver driver_;
     ObjectId driving_;
     BehaviourId courseOwner_;
+    const ObjArray* course_ = nullptr;  // the course owner's checkpoints, found with it
+    int prunedFor_ = -1;                // the level whose walkers and vehicles alone are kept
     std::vector<SceneObject*> found_;
     int checkpoint_ = -1, checkpoints_ = 0;
     int legsFor_ = -1;  // the checkpoint the legs below lead to

@@ -211,6 +211,16 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     delta_ = engine.deltaTime();
     fixedStep_ = engine.fixedStep();
     ++frame_;
+    // What this drawn frame covers, in game time and by the clock: one game frame, or several
+    // when drawing falls behind; never more than a quarter of a second (a scene just loaded, a
+    // window back from being minimised).
+    realTime_ = engine.realTime();
+    gameStep_ = lastTime_ < 0 ? 0.0f : static_cast<float>(std::clamp(time_ - lastTime_, 0.0, 0.25));
+    realStep_ = lastRealTime_ < 0
+                    ? 0.0f
+                    : static_cast<float>(std::clamp(realTime_ - lastRealTime_, 0.0, 0.25));
+    lastTime_ = time_;
+    lastRealTime_ = realTime_;
 
     // The view.
     roots_.refresh(engine);
@@ -310,11 +320,31 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     for (Bucket& b : buckets_)
         b.items.clear();
     objects_.clear();
+    ground_.clear();
+    waiting_.clear();
     culled_ = 0;
+    // Flakes already up fly on first; those the walk throws now start where they belong.
+    pool_.step(gameStep_, realStep_);
     // Only the trees with something to draw in the world: the interface's are laid out below.
     const Above root;
     for (const SceneRoots::Root& r : roots_.roots())
         if (r.world) walk(engine, *r.obj, root);
+    // Effects that throw only over some ground, now that the ground in view is known.
+    for (const Waiting& w : waiting_)
+        if (groundUnder(w.drawn.position) == w.fx->onlyOver)
+            emit(*w.fx, memory_[w.memory], w.drawn, w.share);
+        else
+            memory_[w.memory].at = w.drawn.position;
+    const std::vector<Particle>& flakes = pool_.slots();
+    for (size_t i = 0; i < flakes.size(); ++i) {
+        const Particle& p = flakes[i];
+        if (!p.alive()) continue;
+        const float life = p.age / p.life;
+        Colour c = p.colour;
+        if (p.fades) c.a *= 1 - life;
+        // Its slot gives each flake a puff of its own shape.
+        addSprite(p.at, p.size * (1 + (p.grow - 1) * life), c, static_cast<float>(i % 251 + 1));
+    }
     instances_.clear();
     groups_.clear();
     // Opaque groups, then see-through ones, then the particles' sprites.
@@ -350,17 +380,43 @@ void DrawList::build(const Engine& engine, Vec2 window) {
 }
 
 DrawList::Memory& DrawList::memory(const SceneObject& obj) {
+    bool fresh = false;
+    return memory(obj, fresh);
+}
+
+DrawList::Memory& DrawList::memory(const SceneObject& obj, bool& fresh) {
     for (Memory& m : memory_)
         if (m.obj == &obj && m.id == obj.id) {
+            // Not drawn the frame before: hidden and shown again, so it starts over.
+            fresh = m.frame + 1 < frame_;
+            if (fresh) {
+                m.value = m.speed = 0;
+                m.since = time_;
+                m.sinceReal = realTime_;
+            }
             m.frame = frame_;
             return m;
         }
+    fresh = true;
     Memory m;
     m.obj = &obj;
     m.id = obj.id;
     m.frame = frame_;
+    m.since = time_;
+    m.sinceReal = realTime_;
     memory_.push_back(m);
     return memory_.back();
+}
+
+// A timed motion's share of its own scale this frame, and how far it has moved.
+float DrawList::timedScale(const SceneObject& obj, const Motion& m, Vec3& shift) {
+    const Memory& mem = memory(obj);
+    const double t = m.realTime ? realTime_ - mem.sinceReal : time_ - mem.since;
+    const float u = m.seconds > 0 ? static_cast<float>((t - m.delay) / m.seconds)
+                                  : (t >= m.delay ? 1.0f : 0.0f);
+    const float s = smoothstep(u);
+    shift = m.shift * s;
+    return m.from + (m.to - m.from) * s;
 }
 
 // A motion's turn or shift of the object, on top of where it stands; false when the motion
@@ -398,7 +454,10 @@ bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
                 mem.value = m.fromRest ? m.rest : want;
                 mem.speed = 1;
             }
-            mem.value += (want - mem.value) * (1 - std::exp(-m.rate * delta_));
+            // A joint on the clock goes on swinging while the game stands still (a bed tipping
+            // behind the completion's pop-up).
+            const float dt = m.realTime ? realStep_ : delta_;
+            mem.value += (want - mem.value) * (1 - std::exp(-m.rate * dt));
             drawn.rotation = drawn.rotation * Quat::axisAngle(m.axis, mem.value);
             return true;
         }
@@ -426,6 +485,8 @@ bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
         case Motion::Kind::Limb:
             (void)world;
             return false;
+        case Motion::Kind::Timed:  // scale and shift, in the walk
+            return true;
         case Motion::Kind::Upright: {
             Vec3 ahead = drawn.rotation.rotate({0, 0, 1});
             ahead.y = 0;
@@ -482,35 +543,94 @@ void DrawList::limb(const SceneObject& named, const Visual& v, const Above& abov
         v.colour, v.emissive, thick, v.surface);
 }
 
-// Flakes thrown from the object, worked out from the time alone: flake k of the effect is born
-// again every lifetime, at its own offset, each time in a new direction.
-void DrawList::particles(const SceneObject& named, const ParticleEffect& fx, const Above& above,
-                         const phys::Pose& drawn, uint32_t seed) {
+// An effect's share of its flakes this frame: all of them while it plays, while it pours, and
+// for dust the more the faster what carries it goes.
+void DrawList::particles(const SceneObject& obj, const ParticleEffect& fx, const Above& above,
+                         const phys::Pose& drawn) {
     if (fx.count <= 0 || fx.lifetime <= 0) return;
+    bool fresh = false;
+    Memory& mem = memory(obj, fresh);
+    if (fresh) mem.at = drawn.position;
     const float speedNow = above.velocity.length();
     float share = fx.playing ? 1.0f : 0.0f;
     if (fx.whileMoving && speedNow > 0.8f) share = std::max(share, std::min(1.0f, speedNow / 9));
-    const int n = static_cast<int>(static_cast<float>(fx.count) * share + 0.5f);
-    if (n == 0) return;
-    const bool faded = fx.colour.a < 0.999f;
-    const Vec3 trail = fx.whileMoving && !fx.playing ? above.velocity : Vec3{};
-    for (int k = 0; k < n; ++k) {
-        const double cycles = time_ / fx.lifetime + static_cast<double>(k) / fx.count;
-        const double whole = std::floor(cycles);
-        const float age = static_cast<float>(cycles - whole) * fx.lifetime;
-        const uint32_t h = mix(seed * 7919u + static_cast<uint32_t>(k) * 104729u +
-                               static_cast<uint32_t>(static_cast<int64_t>(whole)));
-        const float th = fx.spread * std::sqrt(unit(h)), ph = 2 * kPi * unit(mix(h + 1));
-        const Vec3 local{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
-        const float speed = fx.speed * (0.6f + 0.8f * unit(mix(h + 2)));
-        Vec3 at = drawn.position + drawn.rotation.rotate(local) * (speed * age) - trail * age;
-        at.y -= 0.5f * fx.gravity * age * age;
-        const float life = age / fx.lifetime;
-        const float size = fx.size * (1 + (fx.grow - 1) * life);
-        Colour c = fx.colour;
-        if (faded) c.a *= 1 - life;
-        addSprite(named, at, size, c);
+    if (fx.delay > 0 || fx.pourFor > 0) {
+        const double t = fx.realTime ? realTime_ - mem.sinceReal : time_ - mem.since;
+        if (t < fx.delay || (fx.pourFor > 0 && t >= fx.delay + fx.pourFor)) share = 0;
     }
+    if (share <= 0) {
+        mem.value = 0;
+        mem.at = drawn.position;
+        return;
+    }
+    if (fresh && fx.prewarm) {
+        // The air already full: a lifetime's flakes, each as far on as its age takes it.
+        const int n = static_cast<int>(static_cast<float>(fx.count) * share + 0.5f);
+        for (int k = 0; k < n; ++k)
+            throwOne(fx, drawn.position, drawn.rotation,
+                     fx.lifetime * (static_cast<float>(k) + 0.5f) / static_cast<float>(n));
+        return;
+    }
+    if (fx.onlyOver != Surface::Plain) {
+        waiting_.push_back({&fx, static_cast<size_t>(&mem - memory_.data()), drawn, share});
+        return;
+    }
+    emit(fx, mem, drawn, share);
+}
+
+// Throws what the effect owes for this frame, spread along the way it came since the last.
+void DrawList::emit(const ParticleEffect& fx, Memory& mem, const phys::Pose& drawn, float share) {
+    const float dt = fx.realTime ? realStep_ : gameStep_;
+    mem.value += static_cast<float>(fx.count) / fx.lifetime * share * dt;
+    // A frame that covers a long time throws no more than a lifetime's worth.
+    const int n = std::min(static_cast<int>(mem.value), fx.count);
+    mem.value -= static_cast<float>(static_cast<int>(mem.value));
+    for (int k = 0; k < n; ++k) {
+        // Thrown at an even pace over the frame: the earlier, the further from here and on.
+        const float f = (static_cast<float>(k) + 0.5f) / static_cast<float>(n);
+        throwOne(fx, lerp(mem.at, drawn.position, f), drawn.rotation, (1 - f) * dt);
+    }
+    mem.at = drawn.position;
+}
+
+// One flake from `from`, along the effect's +Z (turned by `turn`) within its spread, already
+// `age` seconds on its way.
+void DrawList::throwOne(const ParticleEffect& fx, Vec3 from, Quat turn, float age) {
+    const uint32_t h = mix(++throws_ * 2654435761u);
+    const float th = fx.spread * std::sqrt(unit(h)), ph = 2 * kPi * unit(mix(h + 1));
+    const Vec3 local{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+    const float speed = fx.speed * (0.6f + 0.8f * unit(mix(h + 2)));
+    Particle& p = pool_.spawn();
+    p.life = fx.lifetime * (0.85f + 0.3f * unit(mix(h + 3)));
+    p.age = std::min(age, p.life * 0.999f);
+    p.size = fx.size;
+    p.grow = fx.grow;
+    p.gravity = fx.gravity;
+    p.drag = fx.drag;
+    p.colour = fx.colour;
+    p.fades = fx.colour.a < 0.999f;
+    p.realTime = fx.realTime;
+    Vec3 v = turn.rotate(local) * speed;
+    // Where `age` seconds of flight have taken it (the drag left out: it is a short time).
+    p.at = from + v * p.age;
+    p.at.y -= 0.5f * fx.gravity * p.age * p.age;
+    v.y -= fx.gravity * p.age;
+    p.velocity = v;
+}
+
+// What the highest piece of ground under `at` (and not above it) is made of; Plain where the
+// walk saw none.
+Surface DrawList::groundUnder(Vec3 at) const {
+    Surface best = Surface::Plain;
+    float top = -1e30f;
+    for (const Ground& g : ground_) {
+        if (g.top.y > at.y + 0.5f || g.top.y <= top) continue;
+        const Vec3 local = g.turn.conjugate().rotate(at - g.top);
+        if (std::fabs(local.x) > g.halfX || std::fabs(local.z) > g.halfZ) continue;
+        top = g.top.y;
+        best = g.surface;
+    }
+    return best;
 }
 
 void DrawList::gatherLight(const Light& l, Vec3 at) {
@@ -577,9 +697,24 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
         }
     }
     const bool drawsItself = !v || move(o, *v, above, world, drawn);
+    Vec3 ownScale = o.scale;
+    if (v && v->motion.kind == Motion::Kind::Timed) {
+        Vec3 shift;
+        const float k = timedScale(o, v->motion, shift);
+        const Vec3 a = v->motion.axis;
+        ownScale = mul(ownScale, {a.x > 0.5f ? k : 1, a.y > 0.5f ? k : 1, a.z > 0.5f ? k : 1});
+        drawn.position += above.drawn.rotation.rotate(mul(shift, above.scale));
+    }
+    if (v && v->ground) {
+        // The ground under the wheels: what a wheel over it throws up.
+        const Vec3 s = mul(above.scale, o.scale);
+        const Vec3 half = mul(v->size, s) * 0.5f;
+        const Vec3 mid = drawn.position + drawn.rotation.rotate(mul(v->center, s));
+        ground_.push_back({mid + Vec3{0, half.y, 0}, drawn.rotation, half.x, half.z, v->surface});
+    }
     here.drawn = drawn;
     here.apart = !(drawn.position == world.position) || !(drawn.rotation == world.rotation);
-    here.scale = mul(above.scale, o.scale);
+    here.scale = mul(above.scale, ownScale);
     here.named = v && v->part && above.named ? above.named : &o;
     here.animator = animatorOf(o, above.animator);
     if (o.vehicle) {
@@ -646,7 +781,7 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
                     {2 * r, kWheelWidth, 2 * r}, look::kWheel, kDark, r * 1.5f, Surface::Rubber);
             }
         }
-        if (o.particles) particles(named, *o.particles, here, drawn, o.id.index);
+        if (o.particles) particles(o, *o.particles, here, drawn);
         if (o.light) gatherLight(*o.light, drawn.position);
     }
     (void)engine;
@@ -699,7 +834,8 @@ void DrawList::add(const SceneObject& obj, Shape shape, uint32_t meshKey,
     bucket->items.push_back(d);
 }
 
-void DrawList::addSprite(const SceneObject& obj, Vec3 at, float size, Colour colour) {
+// A flake: sprites are never picked (what is drawn at a pixel is what lies behind them).
+void DrawList::addSprite(Vec3 at, float size, Colour colour, float seed) {
     if (!inView(at, size)) {
         ++culled_;
         return;
@@ -712,10 +848,9 @@ void DrawList::addSprite(const SceneObject& obj, Vec3 at, float size, Colour col
         b.group.sprites = true;
         spriteBucket_ = static_cast<int>(buckets_.size());
     }
-    objects_.push_back(&obj);
     DrawInstance d{};
     put(d.position, at);
-    d.pick = static_cast<float>(objects_.size());
+    d.pick = seed;  // never picked: the sprites' shader takes it as the flake's own seed
     d.rotation[3] = 1;
     d.size[0] = d.size[1] = d.size[2] = size;
     put(d.colour, colour);

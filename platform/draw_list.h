@@ -12,6 +12,7 @@
 #include "platform/layout.h"
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/particle_pool.h"
 #include "platform/physics.h"
 #include "platform/scene_roots.h"
 #include "platform/visual.h"
@@ -160,27 +161,52 @@ class DrawList {
         const Animator* animator = nullptr;
         Vec3 velocity;  // of the nearest moving body above, m/s
     };
-    // A value a motion carries from frame to frame (a joint's angle, a spinning part's turn).
+    // A value a motion carries from frame to frame (a joint's angle, a spinning part's turn),
+    // or what an effect does (the share of a flake it owes, where it threw from last), and
+    // since when the object has been drawn without a break.
     struct Memory {
         const SceneObject* obj = nullptr;
         ObjectId id;
         float value = 0, speed = 0;
         uint64_t frame = 0;
+        double since = 0, sinceReal = 0;
+        Vec3 at;
+    };
+    // A piece of flat ground seen this frame: its top's middle, its turn about Y, its half
+    // size across, what it is made of.
+    struct Ground {
+        Vec3 top;
+        Quat turn;
+        float halfX = 0, halfZ = 0;
+        Surface surface = Surface::Plain;
+    };
+    // An effect that throws only over some ground, waiting for the walk to have seen it all.
+    struct Waiting {
+        const ParticleEffect* fx = nullptr;
+        size_t memory = 0;  // into memory_, which may grow as the walk goes on
+        phys::Pose drawn;
+        float share = 0;
     };
     void walk(const Engine& engine, const SceneObject& obj, const Above& above);
     bool move(const SceneObject& obj, const Visual& v, const Above& above, const phys::Pose& world,
               phys::Pose& drawn);
     void limb(const SceneObject& named, const Visual& v, const Above& above,
               const phys::Pose& world, const phys::Pose& drawn);
-    void particles(const SceneObject& named, const ParticleEffect& fx, const Above& above,
-                   const phys::Pose& drawn, uint32_t seed);
+    void particles(const SceneObject& obj, const ParticleEffect& fx, const Above& above,
+                   const phys::Pose& drawn);
+    void emit(const ParticleEffect& fx, Memory& mem, const phys::Pose& drawn, float share);
+    void throwOne(const ParticleEffect& fx, Vec3 from, Quat turn, float age);
+    Surface groundUnder(Vec3 at) const;
+    float timedScale(const SceneObject& obj, const Motion& m, Vec3& shift);
     void gatherLight(const Light& l, Vec3 at);
     Memory& memory(const SceneObject& obj);
+    // The same, `fresh` when the object was not drawn the frame before (just shown).
+    Memory& memory(const SceneObject& obj, bool& fresh);
     bool inView(Vec3 at, float radius) const;
     void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
              Colour emissive, float radius, Surface surface);
-    void addSprite(const SceneObject& obj, Vec3 at, float size, Colour colour);
+    void addSprite(Vec3 at, float size, Colour colour, float seed);
     void buildUi(const Engine& engine);
 
     std::vector<Bucket> buckets_;
@@ -188,6 +214,12 @@ class DrawList {
                                             // from 1 (0: none yet)
     int spriteBucket_ = 0;                  // the particles' bucket, from 1 (0: none yet)
     std::vector<Memory> memory_;
+    ParticlePool pool_{2048};
+    std::vector<Ground> ground_;
+    std::vector<Waiting> waiting_;
+    uint32_t throws_ = 0;  // flakes thrown, for each one's own direction
+    double lastTime_ = -1, realTime_ = 0, lastRealTime_ = -1;
+    float gameStep_ = 0, realStep_ = 0;  // what this frame covers, seconds
     DrawLights lights_;
     float lightDistance_[DrawLights::kMaxLights] = {};
     bool sunFound_ = false;

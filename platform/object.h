@@ -254,10 +254,24 @@ struct ParticleEffect : Component {
     // `speed` m/s within `spread` radians and pulled down by `gravity`. With `whileMoving` the
     // effect also shows while what carries it moves, the more the faster (dust behind wheels);
     // what it throws then stays behind in the world.
+    // Flakes live in the drawn world's one pool (ParticlePool): the effect throws `count` of
+    // them a lifetime, so about `count` are up at once, each flying on by itself once thrown.
     Colour colour{0.12f, 0.12f, 0.13f, 1};
     int count = 24;
     float size = 0.18f, grow = 1, lifetime = 0.8f, speed = 4, spread = 0.7f, gravity = 9.8f;
+    float drag = 0;  // share of a flake's speed the air takes each second
     bool whileMoving = false;
+    // A pour: it throws only from `delay` seconds after it is first drawn, for `pourFor`
+    // seconds (0: on and on), so a load tipped or dropped pours once as it is shown.
+    float delay = 0, pourFor = 0;
+    // Seen first with its air already full (a chimney's plume at the level's start).
+    bool prewarm = false;
+    // Its pour and its flakes keep the clock's time, so it plays on behind a pop-up that holds
+    // the game still.
+    bool realTime = false;
+    // Thrown only where the ground under it is of this surface (dust off dirt, none off
+    // asphalt); Plain: over any ground.
+    Surface onlyOver = Surface::Plain;
 };
 
 // The current camera is the active camera that became active most recently; cameras that
@@ -329,6 +343,7 @@ struct Motion {
                   // goal `index` of its animator while that goal has weight (else hanging down),
                   // its elbow bent towards `axis` (in its own frame)
         Upright,  // standing level whatever its parent's pitch and roll, keeping its heading
+        Timed,    // growing, shrinking or sliding once, over a time after it is first drawn
     };
     struct Pose {
         const char* state = nullptr;  // an animator state, or null for an unused entry
@@ -341,6 +356,15 @@ struct Motion {
     Pose poses[4];
     // A joint first seen at `rest` swings from there to its pose, rather than standing in it.
     bool fromRest = false;
+    // A joint with `realTime` swings by the clock. Timed: from `delay` seconds after it is
+    // first drawn, over `seconds`, easing in and out,
+    // its scale on the axes where `axis` is 1 goes from `from` to `to` times its own, and it
+    // moves by `shift` in its parent's frame (a heap that grows where a load lands, a load
+    // sliding out of a tipped bed); with `realTime` by the clock, so it plays on behind a
+    // pop-up that holds the game still.
+    float delay = 0, seconds = 1, from = 1, to = 1;
+    Vec3 shift;
+    bool realTime = false;
 };
 
 // How an object is drawn in the world: a unit shape scaled by size, placed by center and
@@ -363,6 +387,9 @@ struct Visual : Component {
     bool part = false;
     // Drawn, with everything under it, only while its vehicle is driven (its controller on).
     bool whileDriven = false;
+    // A flat piece of ground a wheel rolls on (the ground, a road, a yard): its top face's
+    // surface is what a wheel over it throws up, or not.
+    bool ground = false;
     // When above 0: everything under the object lies within this many metres of it, so the whole
     // group is left out when that sphere is out of view.
     float bounds = 0;

@@ -140,6 +140,13 @@ SpriteLook card(std::string_view name, Style style, Vec2 card, std::string_view 
     return l;
 }
 
+// A modal card that dims the world behind it only a little: the completion's, over the moment
+// the level ends on (the load tipped out, the dumper loaded), which goes on behind it.
+SpriteLook overTheMoment(SpriteLook l) {
+    l.dim = 0.28f;
+    return l;
+}
+
 SpriteLook withGlyphs(SpriteLook l, std::string_view glyphs) {
     l.icon = Icon::Glyphs;
     l.glyphs = glyphs;
@@ -241,12 +248,13 @@ const std::array kLooks = {
     candy("next", {500, 136}, kGreenTop, kGreenBottom, kGreenLip, "NEXT \u25B6"),
     // A tick, not a rating: the levels keep no time to beat and count no knocks, so stars would
     // say three whatever happened.
-    withGlyphs(card("level_complete", Style::Modal, {1160, 780}, "LEVEL COMPLETE",
-                    "Well done, the job is done!"),
-               "\u2713"),
-    withGlyphs(card("all_levels_complete", Style::Modal, {1160, 780}, "ALL LEVELS COMPLETE",
-                    "Every load delivered. The city has its coal!"),
-               "\u2713"),
+    overTheMoment(withGlyphs(card("level_complete", Style::Modal, {1160, 780}, "LEVEL COMPLETE",
+                                  "Well done, the job is done!"),
+                             "\u2713")),
+    overTheMoment(
+        withGlyphs(card("all_levels_complete", Style::Modal, {1160, 780}, "ALL LEVELS COMPLETE",
+                        "Every load delivered. The city has its coal!"),
+                   "\u2713")),
 
     // Driving: pedals under the right thumb, steering under the left.
     captioned(make("pedal_gas", Style::Pedal, {190, 310}, {0.34f, 0.37f, 0.41f, 0.92f},

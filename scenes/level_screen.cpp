@@ -127,7 +127,8 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
         SceneObject* root = e.create("Level " + n, world);
         // The level's task on a card in the middle, under the card's band.
         SceneObject* instruction = e.create("Level " + n + " Instruction", canvas);
-        instruction->addRect({0, 40});
+        // Low enough that the hint, pressed while the card is up, sits above it.
+        instruction->addRect({0, 28});
         instruction->addImage("instruction");
         instruction->setActive(false);
         SceneObject* text = e.create("Objective", instruction);

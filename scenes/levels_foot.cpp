@@ -13,6 +13,7 @@
 #include "levels/pointer_hit.h"
 #include "levels/rotator_collision.h"
 #include "scenes/level_build.h"
+#include "scenes/moments.h"
 #include "scenes/scene_parts.h"
 #include "scenes/world_parts.h"
 
@@ -634,6 +635,8 @@ void buildLevel6(LevelBuild& b) {
     m->screenFader = fader(e, b.controls, "ScreenFader");
     m->doorOpenSound = doorSound(e, managerObj);
     mineTunnel(b, -14, 220, 61);
+    // The loader stands over the road just before the last gate: where the dumper is loaded.
+    loadingAtTheChute(b, scenery(b, "Loader", true), managerObj, {park.x, 0, park.z + 165});
 
     if (!e.drawn()) return;
     // The look: the parked dumper the player walks to, and its drivable twin.
@@ -642,6 +645,7 @@ void buildLevel6(LevelBuild& b) {
     dressVehicle(e, truck, Build::Dumper, {2.6f, 1.8f, 6.4f}, Driver::Seated);
     pointerArrow(e, way, 2.4f);
     headlights(e, truck, 3.2f, 1.8f);
+    wheelDust(e, truck, {0.55f, 0.51f, 0.46f, 0.4f});
     hide(truck->children()[0]);
     for (SceneObject* t : tires)
         hide(t);

@@ -19,6 +19,7 @@
 #include "levels/new_level10_manager.h"
 #include "levels/time_count.h"
 #include "scenes/level_build.h"
+#include "scenes/moments.h"
 #include "scenes/scene_parts.h"
 #include "scenes/world_parts.h"
 
@@ -92,6 +93,9 @@ SceneObject* coalHeap(Engine& e, SceneObject* parent, const char* name, Vec3 at)
 // course, the countryside round it. Scenery stands outside the level's objects, so that the
 // cut-scenes, which hide those, still show the place.
 
+constexpr Colour kDust{0.86f, 0.79f, 0.68f, 0.6f};
+constexpr Colour kCaveDust{0.55f, 0.51f, 0.46f, 0.4f};
+
 struct Look {
     Colour surface = paint::kAsphalt;
     bool markings = true;
@@ -106,10 +110,9 @@ void dressDriven(Engine& e, SceneObject* v, Build kind, Vec3 chassis, const Look
         if (c->name == "WayPointArrow") arrow = c;
     if (arrow) pointerArrow(e, arrow, 2.4f);
     dressVehicle(e, v, kind, chassis, Driver::Seated);
-    if (look.cave)
-        headlights(e, v, chassis.z / 2, 1.6f);
-    else if (!look.markings)  // only a dirt road gives dust to throw up
-        wheelDust(e, v, {0.62f, 0.55f, 0.44f, 0.3f});
+    if (look.cave) headlights(e, v, chassis.z / 2, 1.6f);
+    // Dust where the wheels roll on dirt; the ground under each says.
+    wheelDust(e, v, look.cave ? kCaveDust : kDust);
     chaseCamera(e, v, v);
 }
 
@@ -242,6 +245,7 @@ void dumperPad(Engine& e, SceneObject* pad) {
     if (!e.drawn()) return;
     Visual& v = pad->addVisual(Shape::Box, {14, 0.12f, 14}, paint::kGravel);
     v.center = {0, 0.06f, 0};
+    v.ground = true;
     for (float z : {-7.0f, 7.0f})
         for (float x : {-7.0f, 7.0f})
             glow(e, pad, Shape::Cylinder, {x, 0.6f, z}, {0.3f, 1.2f, 0.3f}, paint::kOrange);
@@ -269,6 +273,7 @@ void refinery(Engine& e, SceneObject* r, bool windy) {
     if (!e.drawn()) return;
     Visual& base = r->addVisual(Shape::Box, {34, 0.3f, 30}, paint::kGravel);
     base.center = {8, 0.15f, 0};
+    base.ground = true;
     for (SceneObject* col : cols)
         for (int ring = 0; ring < 4; ++ring)
             part(e, col, Shape::Cylinder, {0, -7 + 4.5f * static_cast<float>(ring), 0},
@@ -342,8 +347,11 @@ void blockadeLook(Engine& e, SceneObject* block, Vec3 size) {
 
 void merchantYard(Engine& e, SceneObject* yard) {
     yard->scale = {1, 1, 1};
-    if (e.drawn())
-        yard->addVisual(Shape::Box, {20, 0.08f, 22}, paint::kGravel).center = {0, 0.04f, 0};
+    if (e.drawn()) {
+        Visual& base = yard->addVisual(Shape::Box, {20, 0.08f, 22}, paint::kGravel);
+        base.center = {0, 0.04f, 0};
+        base.ground = true;
+    }
     heap(e, yard, {3, 0, -5}, {5, 2.2f, 5}, paint::kCoal);
     heap(e, yard, {4, 0, 4}, {4, 1.8f, 4}, paint::kCoal);
     building(e, yard, "MerchantShed", {-4, 0, 7}, {8, 4, 6}, {0.55f, 0.35f, 0.22f, 1},
@@ -490,7 +498,9 @@ void buildLevel7(LevelBuild& b) {
     SceneObject* cut = &*b.controller->CutSceneLevel8;
     const Vec3 drop = b.origin + belt->position;
     // The dumper backed up to the belt's hopper, tipping into it.
-    standIn(e, cut, "StageDumper", drop + Vec3{0, 0, -17.5f}, 180, Build::Dumper, {2.6f, 1.8f, 7});
+    SceneObject* tipping = standIn(e, cut, "StageDumper", drop + Vec3{0, 0, -17.5f}, 180,
+                                   Build::Dumper, {2.6f, 1.8f, 7});
+    unloadingAtTheBelt(e, cut, tipping, drop);
     shot(cut, drop + Vec3{-14, 4, -22}, drop + Vec3{-12, 6, 4}, drop + Vec3{0, 1.5f, -15},
          drop + Vec3{0, 2.5f, -6}, 5);
 }
@@ -622,8 +632,11 @@ void buildLevel9(LevelBuild& b) {
     dressVehicle(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
     Visual& heapLook = heap->addVisual(Shape::Sphere, {1, 8, 1}, paint::kCoal);
     heapLook.center = {0, -0.1f, 0};
-    for (ObjRef* f : fields)
+    for (ObjRef* f : fields) {
         coalLoad(e, &**f, {1, 1, 1});
+        // Where the bucket opens, over the bed's near side, as the dig-out pose leaves it.
+        droppedFromTheBucket(e, &**f, {-1.2f, 4.6f, -0.9f});
+    }
     for (SceneObject* o : site->children())
         if (o->name == "CoalPile") {
             Visual& v = o->addVisual(Shape::Sphere, {10, 6, 9}, paint::kCoal);
@@ -651,7 +664,6 @@ void buildLevel10(LevelBuild& b) {
     recoverAlong(dumper, m->checkpoints);
     m->truckCoal = prop(e, dumper, "TruckCoal", {0, 2.8f, -1}, {2.2f, 0.6f, 4});
     wayArrow(e, &*m->dumperTruck);
-    SceneObject* works = prop(e, site, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
     wind(e, site);
     m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->dumperTruck);
     // Nothing offers the unload button: the course's end hands over at once.
@@ -659,11 +671,15 @@ void buildLevel10(LevelBuild& b) {
                                 Engine::bindingTo(*m, "OnClick_UnloadBtn"));
     m->screenFader = fader(e, b.controls, "ScreenFader", 1);
 
-    // The refinery at the end of a country road, fenced at its back.
+    // The refinery at the end of a country road, fenced at its back: scenery, so that it still
+    // stands behind the pop-up, where the delivery is seen.
     Look look;
     look.windy = true;
-    refinery(e, works, true);
     SceneObject* g = routeScenery(b, c, look, 101);
+    SceneObject* works = prop(e, g, "Refinery", c.points.back() + Vec3{20, 0, 0}, {10, 12, 10});
+    refinery(e, works, true);
+    deliveryAt(b, c.root, "RefineryDelivery", works->position + Vec3{-14, 0, -4}, 0, Build::Dumper,
+               {2.6f, 1.8f, 7}, works->position + Vec3{-22, 3.4f, -14}, 40);
     road(e, g, c.points.back(), works->position + Vec3{-8, 0, 0}, 9, paint::kAsphalt, false);
     fence(e, g, works->position + Vec3{-14, 0, -18}, works->position + Vec3{30, 0, -18});
     fence(e, g, works->position + Vec3{30, 0, -18}, works->position + Vec3{30, 0, 18});
@@ -748,9 +764,6 @@ void buildLevel12(LevelBuild& b) {
     block->position = (c.points[11] + c.points[12]) * 0.5f;
     block->addBox({1, 2, 10}, {0, 1, 0});
     m->cityBlockade = block;
-    // The merchant's yard beside the road by the last checkpoint, rather than on it.
-    SceneObject* yard =
-        prop(e, site, "MerchantYard", c.points.back() + Vec3{18, 0, 0}, {12, 0.1f, 12});
     wind(e, site);
     m->vehicleUI = drivingControls(e, b.controls, "VehicleUI", &*m->truck);
 
@@ -758,8 +771,16 @@ void buildLevel12(LevelBuild& b) {
     // column, its first corner set back from the turn into it.
     Look look;
     look.windy = true;
-    merchantYard(e, yard);
     SceneObject* g = routeScenery(b, c, look, 121);
+    // The merchant's yard beside the road by the last checkpoint, rather than on it: scenery,
+    // so that it still stands behind the pop-up, where the delivery is seen.
+    SceneObject* yard =
+        prop(e, g, "MerchantYard", c.points.back() + Vec3{18, 0, 0}, {12, 0.1f, 12});
+    merchantYard(e, yard);
+    // The delivery at the kerb by the last gate, tipped onto the pavement at the merchant's
+    // door: the yard itself stands among the city's buildings.
+    deliveryAt(b, c.root, "MerchantDelivery", c.points.back() + Vec3{2.5f, 0, 8}, -90, Build::Truck,
+               {2.4f, 1.6f, 6}, c.points.back() + Vec3{-0.5f, 3.6f, 0.5f}, 36);
     const float x = c.points.back().x;
     cityBlock(e, g, {x, 0, -106}, -1, 5);
     cityBlock(e, g, {x, 0, -106}, 1, 6);

@@ -11,6 +11,7 @@
 #include "game/game_prefs.h"
 #include "levels/ambient.h"
 #include "levels/checkpoint_handler.h"
+#include "levels/completion_stage.h"
 #include "levels/driving_gauges.h"
 #include "levels/excavator_stop_point_check.h"
 #include "levels/game_controller.h"
@@ -61,7 +62,7 @@ const std::vector<const char*>& hookOrder() {
                 Level12Manager, Level12TimerManager, Level13Manager, Level2Manager, Level3Manager,
                 Level4Manager, Level5Manager, Level6Manager, Level7Manager, Level8Manager,
                 Level9Manager, NewLevel10Manager, PointerHit, RotatorCollision, TimeCount,
-                VehicleRecovery>();
+                VehicleRecovery, CompletionStage>();
     return order;
 }
 

@@ -173,18 +173,22 @@ void shot(SceneObject* cam, Vec3 from, Vec3 to, Vec3 lookFrom, Vec3 lookTo, floa
 void wheelDust(Engine& e, SceneObject* v, Colour colour) {
     for (float x : {-1.0f, 1.0f}) {
         SceneObject* dust = e.create("WheelDust", v);
-        dust->position = {x * 1.1f, 0.25f, kWheels[2].z - 0.6f};
-        dust->rotation = pitch(-150);  // backwards and up
+        dust->position = {x * 1.1f, 0.35f, kWheels[2].z - 0.7f};
+        dust->rotation = pitch(-135);  // backwards and up
         ParticleEffect& fx = dust->addParticles();
         fx.colour = colour;
-        fx.count = 14;
-        fx.size = 0.55f;
-        fx.grow = 2.6f;
-        fx.lifetime = 1.3f;
-        fx.speed = 1.6f;
+        fx.count = 34;
+        fx.size = 0.8f;
+        fx.grow = 3.6f;
+        fx.lifetime = 1.8f;
+        fx.speed = 2.4f;
         fx.spread = 0.6f;
-        fx.gravity = -0.4f;  // it drifts up
+        fx.gravity = -0.6f;  // it drifts up
+        fx.drag = 1.4f;      // and hangs where it was thrown
         fx.whileMoving = true;
+        // Each wheel's own: a wheel on the road throws none while the other, on the verge of
+        // dirt, still does.
+        fx.onlyOver = Surface::Dirt;
     }
 }
 
@@ -327,6 +331,7 @@ void road(Engine& e, SceneObject* parent, Vec3 from, Vec3 to, float width, Colou
     const Vec3 mid = (from + to) * 0.5f;
     SceneObject* r = piece(e, parent, "Road", Shape::Box, {mid.x, 0.035f, mid.z},
                            {width, 0.07f, len + width}, surface, turn);
+    r->visual->ground = true;
     if (!markings) return;
     for (float x : {-1.0f, 1.0f})
         part(e, r, Shape::Box, {x * (width / 2 - 0.45f), 0.04f, 0}, {0.18f, 0.01f, len + width},
@@ -370,7 +375,8 @@ void roadAlong(Engine& e, SceneObject* parent, const std::vector<Vec3>& points, 
 void patch(Engine& e, SceneObject* parent, Vec3 at, Vec2 size, Colour colour, float yawDeg) {
     if (!e.drawn()) return;
     piece(e, parent, "Yard", Shape::Box, {at.x, 0.015f, at.z}, {size.x, 0.03f, size.y}, colour,
-          yaw(yawDeg));
+          yaw(yawDeg))
+        ->visual->ground = true;
 }
 
 SceneObject* building(Engine& e, SceneObject* parent, const char* name, Vec3 at, Vec3 size,
@@ -677,6 +683,7 @@ void dressGround(SceneObject* ground, Colour colour) {
     Visual& v = ground->addVisual(Shape::Box, c.size, colour);
     v.center = c.center;
     v.surface = surfaceOf(colour);
+    v.ground = true;
 }
 
 }  // namespace coal::game

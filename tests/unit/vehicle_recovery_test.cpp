@@ -29,6 +29,7 @@ struct Mishap {
     Vec3 moveBy;     // the truck is moved this far
     float rollDeg;   // and turned this far about its length
     float seconds;   // then left this long
+    bool held;       // held where it was put (as if wedged), or let go to fall as it will
     bool putBack;    // and is put back by then
 };
 
@@ -83,12 +84,22 @@ TEST_P(VehicleRecoveryTest, IsPutBackOnItsWheels) {
     const Quat turn = truck.worldRotation() * Quat::axisAngle({0, 0, 1}, c.rollDeg * 0.0174533f);
     engine->physics().setLinearVelocity(truck.body->body, {});
     engine->physics().setPose(truck.body->body, {was + c.moveBy, turn});
-
-    // The truck rights itself (its weight sits low, at its wheels): it is held where it was
-    // put, as if wedged there, until it is put back.
+    if (!c.held && c.rollDeg == 90) {
+        // Tipped into a slot as wide as it is high, its roof (2.4 m above its origin, now along
+        // -X) to one wall and the other just past its wheels' reach: it cannot fall back onto
+        // its wheels nor slide off, and lies there on its side by itself.
+        const Vec3 at = was + c.moveBy;
+        phys::ShapeDesc wall;
+        wall.size = {1, 6, 12};
+        for (float x : {-2.42f - 0.5f, 0.05f + 0.5f})
+            engine->physics().addShape(
+                engine->physics().addBody(phys::Motion::Static, {at + Vec3{x, 0, 0}, {}}), wall);
+    }
+    // A truck put on its side otherwise rights itself (its weight sits low, at its wheels):
+    // held cases are held where they were put, as if wedged there, until put back.
     const char* line = c.passFirst ? kAtCheckpoint : kAtStart;
     for (int i = 0; i < static_cast<int>(c.seconds * 60); ++i) {
-        if (c.rollDeg != 0 && lines.exactly(line) == 0) {
+        if (c.held && lines.exactly(line) == 0) {
             engine->physics().setLinearVelocity(truck.body->body, {});
             engine->physics().setPose(truck.body->body, {was + c.moveBy, turn});
         }
@@ -108,12 +119,14 @@ TEST_P(VehicleRecoveryTest, IsPutBackOnItsWheels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mishaps, VehicleRecoveryTest,
-    ::testing::Values(Mishap{"on_its_side", true, {1.6f, 1.25f, 0}, 90, 4, true},
-                      Mishap{"on_its_side_briefly", true, {1.6f, 1.25f, 0}, 90, 2, false},
-                      Mishap{"upside_down", true, {0, 2.5f, 0}, 180, 4, true},
-                      Mishap{"below_the_ground", true, {0, -20, 0}, 0, 0.5f, true},
-                      Mishap{"off_the_level", true, {260, 0, 0}, 0, 0.5f, true},
-                      Mishap{"before_any_checkpoint", false, {0, -20, 0}, 0, 0.5f, true}),
+    ::testing::Values(Mishap{"on_its_side", true, {1.6f, 1.25f, 0}, 90, 4, true, true},
+                      Mishap{"on_its_side_briefly", true, {1.6f, 1.25f, 0}, 90, 2, true, false},
+                      Mishap{"upside_down", true, {0, 2.5f, 0}, 180, 4, true, true},
+                      // Tipped over once and let go: it lies on its side by itself.
+                      Mishap{"tipped_against_a_wall", true, {1.6f, 1.25f, 0}, 90, 4, false, true},
+                      Mishap{"below_the_ground", true, {0, -20, 0}, 0, 0.5f, false, true},
+                      Mishap{"off_the_level", true, {260, 0, 0}, 0, 0.5f, false, true},
+                      Mishap{"before_any_checkpoint", false, {0, -20, 0}, 0, 0.5f, false, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
