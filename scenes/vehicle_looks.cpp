@@ -723,7 +723,7 @@ void handsLook(Engine& e, SceneObject* camera) {
     // back of the hand with its fingers bent a little and the thumb on the inside.
     for (float side : {-1.0f, 1.0f}) {
         SceneObject* arm =
-            holder(e, camera, side < 0 ? "LeftHand" : "RightHand", {side * 0.2f, -0.21f, 0.56f});
+            holder(e, camera, side < 0 ? "LeftHand" : "RightHand", {side * 0.27f, -0.25f, 0.56f});
         arm->rotation = Quat::axisAngle({0, 1, 0}, -side * 0.35f) * pitch(-12);
         arm->visual->motion.kind = Motion::Kind::Bob;
         arm->visual->motion.axis = {0, 1, 0};
