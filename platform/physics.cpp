@@ -233,6 +233,14 @@ struct Segment {
     }
 };
 
+// A tree walk's visitor that hands each leaf's child index to f.
+template <class F>
+struct LeafCalls final : btDbvt::ICollide {
+    F& f;
+    explicit LeafCalls(F& fn) : f(fn) {}
+    void Process(const btDbvtNode* leaf) override { f(leaf->dataAsInt); }
+};
+
 // Calls f(k) for the children of `c` that a segment (widened by a box from aabbMin to aabbMax
 // about it) may meet: through the compound's tree where it has one (a group, which stands at
 // the origin, so the segment is already in its frame), else every child.
@@ -245,11 +253,7 @@ void childrenAlong(const btCompoundShape& c, const btVector3& from, const btVect
             f(k);
         return;
     }
-    struct Leaf final : btDbvt::ICollide {
-        F& f;
-        explicit Leaf(F& fn) : f(fn) {}
-        void Process(const btDbvtNode* leaf) override { f(leaf->dataAsInt); }
-    } leaf(f);
+    LeafCalls<F> leaf(f);
     Segment seg(from, to);
     tree->rayTestInternal(tree->m_root, from, to, seg.inverse, seg.signs, seg.length, aabbMin,
                           aabbMax, stack, leaf);
@@ -266,11 +270,7 @@ void childrenIn(const btCompoundShape& c, const btVector3& lo, const btVector3& 
             f(k);
         return;
     }
-    struct Leaf final : btDbvt::ICollide {
-        F& f;
-        explicit Leaf(F& fn) : f(fn) {}
-        void Process(const btDbvtNode* leaf) override { f(leaf->dataAsInt); }
-    } leaf(f);
+    LeafCalls<F> leaf(f);
     tree->collideTVNoStackAlloc(tree->m_root, btDbvtVolume::FromMM(lo, hi), stack, leaf);
 }
 

@@ -129,17 +129,6 @@ SceneObject* routeScenery(LevelBuild& b, const Course& c, const Look& look, uint
     return g;
 }
 
-// A cut-scene's stage: a stand-in vehicle where the real one stands, for the shot, while the
-// level's own objects are hidden.
-SceneObject* standIn(Engine& e, SceneObject* cut, const char* name, Vec3 at, float yawDeg,
-                     Build kind, Vec3 chassis) {
-    SceneObject* v = e.create(name, cut);
-    v->position = at;
-    v->rotation = yaw(yawDeg);
-    dressVehicle(e, v, kind, chassis, Driver::Seated);
-    return v;
-}
-
 void fuelStation(Engine& e, SceneObject* g, Vec3 at) {
     building(e, g, "FuelShop", at + Vec3{12, 0, 8}, {10, 4, 7}, paint::kWhite, paint::kRed, -90);
     SceneObject* canopy =

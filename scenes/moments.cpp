@@ -28,16 +28,6 @@ SceneObject* bedOf(SceneObject* v) {
     return nullptr;
 }
 
-// A stand-in vehicle of a stage, standing, its driver in the cab.
-SceneObject* standInOf(Engine& e, SceneObject* stage, const char* name, Vec3 at, float yawDeg,
-                       Build kind, Vec3 chassis) {
-    SceneObject* v = e.create(name, stage);
-    v->position = at;
-    v->rotation = yaw(yawDeg);
-    dressVehicle(e, v, kind, chassis, Driver::Seated);
-    return v;
-}
-
 }  // namespace
 
 void coalPour(Engine& e, SceneObject* parent, Vec3 at, float height, float width, Moment when) {
@@ -117,7 +107,7 @@ void stageCamera(Engine& e, SceneObject* stage, Vec3 eye, Vec3 subject, float fi
 
 SceneObject* tippingDumper(Engine& e, SceneObject* stage, const char* name, Vec3 at, float yawDeg,
                            Vec3 chassis, bool realTime) {
-    SceneObject* v = standInOf(e, stage, name, at, yawDeg, Build::Dumper, chassis);
+    SceneObject* v = standIn(e, stage, name, at, yawDeg, Build::Dumper, chassis);
     v->addAnimator().play("Unload");
     if (SceneObject* bed = bedOf(v)) bed->visual->motion.realTime = realTime;
     return v;
@@ -148,7 +138,7 @@ void loadingAtTheChute(LevelBuild& b, SceneObject* scenery, SceneObject* levelOb
 
     // Behind the pop-up: the dumper stands under the chute, and the load pours into its bed.
     const Vec3 bed{0, 2.75f, -1.0f};
-    standInOf(e, stage, "LoadedDumper", at, 0, Build::Dumper, {2.6f, 1.8f, 6.4f});
+    standIn(e, stage, "LoadedDumper", at, 0, Build::Dumper, {2.6f, 1.8f, 6.4f});
     SceneObject* load = e.create("LoadingCoal", stage);
     load->position = at + bed;
     coalLoad(e, load, {2.2f, 1.8f, 3.8f});
@@ -227,7 +217,7 @@ void deliveryAt(LevelBuild& b, SceneObject* levelObject, const char* name, Vec3 
         coalPour(e, v, {0, 1.9f, tail - 0.5f}, 1.9f, 1.8f, tipping);
     } else {
         // A flat bed: the load is shovelled off its tail.
-        v = standInOf(e, stage, "DeliveringTruck", bay, yawDeg, kind, chassis);
+        v = standIn(e, stage, "DeliveringTruck", bay, yawDeg, kind, chassis);
         SceneObject* load = e.create("DeliveredLoad", v);
         load->position = {0, 1.55f, -1.3f};
         coalLoad(e, load, {2.0f, 1.1f, 3.2f});

@@ -741,4 +741,13 @@ void handsLook(Engine& e, SceneObject* camera) {
     }
 }
 
+SceneObject* standIn(Engine& e, SceneObject* parent, const char* name, Vec3 at, float yawDeg,
+                     Build kind, Vec3 chassis) {
+    SceneObject* v = e.create(name, parent);
+    v->position = at;
+    v->rotation = yaw(yawDeg);
+    dressVehicle(e, v, kind, chassis, Driver::Seated);
+    return v;
+}
+
 }  // namespace coal::game

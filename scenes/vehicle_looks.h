@@ -25,6 +25,10 @@ enum class Driver { None, Seated, Boards };
 // wheel turned as it steers. A bare object (a stand-in for a cut-scene, a parked truck) is
 // dressed the same, standing.
 VehicleLook dressVehicle(Engine& e, SceneObject* v, Build kind, Vec3 chassis, Driver driver);
+// A stand-in vehicle for a cut-scene or a stage: dressed, its driver in the cab, where the real
+// one stands while the level's own objects are hidden.
+SceneObject* standIn(Engine& e, SceneObject* parent, const char* name, Vec3 at, float yawDeg,
+                     Build kind, Vec3 chassis);
 
 // The mining machine's rotor drum with its picks, spinning while the rotor's animator runs.
 void rotorLook(Engine& e, SceneObject* rotor);
