@@ -84,7 +84,9 @@ SceneObject* uiLabel(Engine& e, SceneObject* parent, const char* name, std::stri
 SceneObject* wayArrow(Engine& e, SceneObject* vehicleObj) {
     SceneObject* arrow = e.create("WayPointArrow", vehicleObj);
     arrow->position = {0, 4.5f, 1};
-    e.add<wayPointArrow>(*arrow);
+    // It turns a look and nothing else: a run that draws nothing leaves it still, and saves a
+    // turn every frame of every drive.
+    if (e.drawn()) e.add<wayPointArrow>(*arrow);
     return arrow;
 }
 
