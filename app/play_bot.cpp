@@ -508,9 +508,8 @@ SceneObject* Pedals::find(Pedal& p) const {
     return o;
 }
 
-void Pedals::work(int which, float want) {
+void Pedals::work(int which, float want, SceneObject* button) {
     Pedal& p = pedals_[which];
-    SceneObject* button = find(p);
     if (!button) {
         // Gone from the screen: the controls let go of it themselves.
         if (p.held) hands_.pedal(which, nullptr, false);
@@ -531,15 +530,16 @@ bool Pedals::onScreen() {
 }
 
 bool Pedals::drive(const DriveInput& in) {
-    if (!onScreen()) {
+    SceneObject* accelerator = find(pedals_[0]);
+    if (!accelerator) {
         reset();
         return false;
     }
     // The brake pedal reverses once the vehicle stands, so backing up is holding it.
-    work(0, in.throttle);
-    work(1, in.throttle < 0 ? 1 : in.brake);
-    work(2, -in.steer);
-    work(3, in.steer);
+    work(0, in.throttle, accelerator);
+    work(1, in.throttle < 0 ? 1 : in.brake, find(pedals_[1]));
+    work(2, -in.steer, find(pedals_[2]));
+    work(3, in.steer, find(pedals_[3]));
     return true;
 }
 

@@ -223,7 +223,8 @@ class Pedals {
         bool held = false;
         ObjectId button{};  // the last button found for it, checked again before each use
     };
-    void work(int which, float want);
+    // Works pedal `which` towards `want` with its button as found this frame (null: gone).
+    void work(int which, float want, SceneObject* button);
     SceneObject* find(Pedal& p) const;
     Engine& e_;
     Buttons& buttons_;
