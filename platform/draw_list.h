@@ -225,10 +225,10 @@ class DrawList {
     // The parts that stay put on an object that changes by itself (a moving body, a wheel, a
     // joint), kept in its own frame and carried along to where each frame draws it; those of
     // its parts that change by themselves are carriers in turn, each hung where it is on its
-    // carrier (their Above's pose is in the carrier's frame).
+    // carrier (their Above's pose is in the carrier's frame). Ranges of Still's lists.
     struct Carried {
-        std::vector<Kept> items;
-        std::vector<Live> live;
+        uint32_t items = 0, itemsEnd = 0;  // Still::carriedItems
+        uint32_t live = 0, liveEnd = 0;    // Still::carriedLive
     };
     struct Still {
         const SceneObject* root = nullptr;
@@ -238,14 +238,15 @@ class DrawList {
         std::vector<uint8_t> groupSeen;  // this frame
         std::vector<Ground> ground;
         std::vector<Live> live;
-        std::vector<Carried> carried;  // the first `carriedUsed`, their storage kept
-        size_t carriedUsed = 0;
+        std::vector<Carried> carried;
+        std::vector<Kept> carriedItems;
+        std::vector<Live> carriedLive;
     };
     void keep(Still& still, const SceneObject& obj, const Above& above, int group);
-    int keepMover(Still& still, const SceneObject& obj, const Above& above);
-    void keepCarried(Still& still, int carrier, const SceneObject& obj, const Above& above);
+    int keepMover(Still& still, const SceneObject& obj, const Above& above, bool itself);
+    void keepCarried(Still& still, const SceneObject& obj, const Above& above);
     void drawKept(const Engine& engine, Still& still);
-    void drawMover(const Engine& engine, const Still& still, const Live& mover);
+    void drawMover(const Engine& engine, const Still& still, const Live& mover, const Above& above);
     // Where this frame draws the object and what it draws of itself; false when nothing of it
     // or under it is drawn. `here` is what its children take from it.
     bool visit(const SceneObject& obj, const Above& above, Above& here);
@@ -307,10 +308,11 @@ class DrawList {
     DrawView view_{};
     Layout layout_;
     SceneRoots roots_;
-    std::vector<Still> still_;  // one a root that draws in the world, in the roots' order
-    size_t stillRoots_ = 0;     // of still_ in use
-    Still* keeping_ = nullptr;  // while a tree is kept: where add() puts what it would draw
-    Carried* keepingCarried_ = nullptr;  // the same, for a moving body's parts
+    std::vector<Still> still_;         // one a root that draws in the world, in the roots' order
+    size_t stillRoots_ = 0;            // of still_ in use
+    Still* keeping_ = nullptr;         // while a tree is kept: where add() puts what it would draw
+    Still* keepingCarried_ = nullptr;  // the same, for the parts a carrier keeps
+    std::vector<Live> pending_;        // a carrier's parts that change by themselves, waiting
     int keptGroup_ = -1;
     float frustum_[6][4] = {};
     float blend_ = 1;
