@@ -331,6 +331,10 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     size_t at = 0;
     for (const SceneRoots::Root& r : roots_.roots()) {
         if (!r.world) continue;
+        if (!keepStill_) {
+            walk(engine, *r.obj, Above{});
+            continue;
+        }
         if (at == still_.size()) still_.emplace_back();
         Still& still = still_[at++];
         if (at > stillRoots_ || still.root != r.obj || still.edits != r.obj->drawnEdits()) {
@@ -873,6 +877,7 @@ int DrawList::keepMover(Still& still, const SceneObject& o, const Above& above, 
     Above here = above;
     here.drawn = {};  // its own frame
     here.scale = mul(above.scale, o.scale);
+    if (o.vehicle) here.vehicle = &o;
     const Visual* v = o.visual.get();
     here.named = v && v->part && above.named ? above.named : &o;
     here.animator = animatorOf(o, above.animator);
@@ -894,8 +899,22 @@ int DrawList::keepMover(Still& still, const SceneObject& o, const Above& above, 
     const uint32_t first = c.live, end = c.liveEnd;
     for (uint32_t i = first; i < end; ++i) {
         const Live sub = still.carriedLive[i];  // the list grows as it is kept
-        const int own = keepMover(still, *sub.obj, sub.above, false);
-        still.carriedLive[i].carried = own;
+        const SceneObject& w = *sub.obj;
+        const Visual* wv = w.visual.get();
+        // A wheel that only turns where its vehicle's suspension holds it: drawn from the
+        // vehicle's wheel poses and what was kept, without reading the object.
+        const bool wheel = wv && wv->motion.kind == Motion::Kind::Wheel && sub.above.vehicle &&
+                           !w.vehicle && !w.particles && !w.light && !w.walker && !w.body &&
+                           !w.drawnMoves() && !w.rect && !wv->whileDriven && wv->bounds <= 0;
+        if (wheel) w.keepDrawnStill();
+        const int own = keepMover(still, w, sub.above, wheel);
+        Live& l = still.carriedLive[i];
+        l.carried = own;
+        if (wheel) {
+            l.wheel = true;
+            l.motion.index = wv->motion.index;
+            l.world = {w.position, w.rotation};  // on its parent, where it is built
+        }
     }
     return at;
 }
@@ -955,6 +974,23 @@ void DrawList::drawMover(const Engine& engine, const Still& still, const Live& m
         here.apart =
             !(drawn.position == mover.world.position) || !(drawn.rotation == mover.world.rotation);
         here.velocity = {};
+    } else if (mover.wheel) {
+        // What visit() would make of it, from what was kept.
+        phys::Pose drawn = compose(above.drawn, mover.world);
+        const auto& poses = above.vehicle->vehicle->wheelPoses;
+        const int index = mover.motion.index;
+        if (index >= 0 && static_cast<size_t>(index) < poses.size()) {
+            const StepPoses& w = poses[static_cast<size_t>(index)];
+            if (w.step != 0) {
+                const float b = w.step == step_ ? blend_ : 1.0f;
+                drawn =
+                    compose(above.vehicleDrawn, {lerp(w.from.position, w.to.position, b),
+                                                 Quat::slerp(w.from.rotation, w.to.rotation, b)});
+            }
+        }
+        here = above;
+        here.drawn = drawn;
+        here.apart = true;  // what hangs on it goes from where it is drawn
     } else if (!visit(*mover.obj, above, here)) {
         return;
     }

@@ -125,6 +125,9 @@ class DrawList {
   public:
     // Walks the loaded scenes for a window of this size and fills the lists.
     void build(const Engine& engine, Vec2 window);
+    // With false, each frame walks every tree afresh and keeps nothing (what the kept trees
+    // are checked against).
+    void keepStill(bool keep) { keepStill_ = keep; }
 
     const std::vector<DrawInstance>& instances() const { return instances_; }
     const std::vector<DrawGroup>& groups() const { return groups_; }  // count 0 ones skipped
@@ -216,6 +219,8 @@ class DrawList {
         // Moved by the clock alone (a sway, a bob, a scroll) where it stands still: drawn from
         // this, its own look among what it carries, without reading the object.
         bool clock = false;
+        // A wheel at its vehicle's wheel pose `motion.index` (`world`: its pose on its parent).
+        bool wheel = false;
         bool hasGround = false;
         float phase = 0, bounds = 0, groundLift = 0;
         phys::Pose world;
@@ -308,8 +313,9 @@ class DrawList {
     DrawView view_{};
     Layout layout_;
     SceneRoots roots_;
-    std::vector<Still> still_;         // one a root that draws in the world, in the roots' order
-    size_t stillRoots_ = 0;            // of still_ in use
+    std::vector<Still> still_;  // one a root that draws in the world, in the roots' order
+    size_t stillRoots_ = 0;     // of still_ in use
+    bool keepStill_ = true;
     Still* keeping_ = nullptr;         // while a tree is kept: where add() puts what it would draw
     Still* keepingCarried_ = nullptr;  // the same, for the parts a carrier keeps
     std::vector<Live> pending_;        // a carrier's parts that change by themselves, waiting
