@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -74,6 +75,8 @@ class Renderer {
     // window's own framebuffer).
     void compose(const DrawList& list, int width, int height, unsigned target);
     void uploadInstances(const DrawList& list);
+    // The list's instances into sorted_, each opaque group's nearest first.
+    void frontToBack(const DrawList& list);
     // Where each program's uniforms are, looked up once when it is linked (-1: not used by it).
     struct WorldProgram {
         unsigned id = 0;
@@ -155,8 +158,10 @@ class Renderer {
     Font font_;
     std::vector<float> uiVertices_;
     std::vector<float> meshScratch_;
-    Target frame_, picking_, scaled_;  // frame_: a screenshot's
-    const DrawList* last_ = nullptr;   // the last frame drawn, and its size
+    std::vector<DrawInstance> sorted_;               // the instances as drawn
+    std::vector<std::pair<float, uint32_t>> order_;  // a group's, by distance from the eye
+    Target frame_, picking_, scaled_;                // frame_: a screenshot's
+    const DrawList* last_ = nullptr;                 // the last frame drawn, and its size
     int lastWidth_ = 0, lastHeight_ = 0;
     RenderCounts counts_;
     uint64_t frameNo_ = 0;
