@@ -110,6 +110,7 @@ uniform vec2 uFog;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColour[8];
 uniform int uLightCount;
+uniform float uLightNear[8];
 uniform float uShadowOn;
 uniform float uShadowTexel;
 uniform float uTiles[12];
@@ -201,8 +202,11 @@ void main() {
     // Lamps, a soft fall-off to nothing at their range; only those in use, as every pixel pays
     // for each one.
     // One inverse square root a lamp gives both its distance and its direction; w holds one
-    // over its range.
+    // over its range. The lamps come nearest reach first: once a lamp's reach begins further
+    // from the eye than this pixel is, neither it nor any after it can light the pixel, and the
+    // loop ends as soon as every pixel shaded together has got there.
     for (int i = 0; i < uLightCount; ++i) {
+        if (uLightNear[i] > dist) break;
         vec3 d = uLightPos[i].xyz - vWorld;
         float dd = max(dot(d, d), 1e-8);
         float inv = inversesqrt(dd);
@@ -581,6 +585,7 @@ void Renderer::WorldProgram::locate() {
     lightCount = glGetUniformLocation(id, "uLightCount");
     lightPosition = glGetUniformLocation(id, "uLightPos");
     lightColour = glGetUniformLocation(id, "uLightColour");
+    lightNear = glGetUniformLocation(id, "uLightNear");
     ground = glGetUniformLocation(id, "uGround");
     haze = glGetUniformLocation(id, "uHaze");
     shadowMatrix = glGetUniformLocation(id, "uShadowMatrix");
@@ -1056,7 +1061,7 @@ Vec3 row(const float m[16], int r) {
 
 }  // namespace
 
-int Renderer::seenLamps(const DrawList& list, float pos[][4], float col[][4]) {
+int Renderer::seenLamps(const DrawList& list, float pos[][4], float col[][4], float near[]) {
     // Every pixel pays for every lamp it is given, lit by it or not: only lamps whose reach
     // comes into the view, and nearer than the fog hides everything, are given.
     const DrawView& view = list.view();
@@ -1086,15 +1091,23 @@ int Renderer::seenLamps(const DrawList& list, float pos[][4], float col[][4]) {
         const float* p = l.position[i];
         const float reach = std::max(p[3], 0.001f);
         const Vec3 at{p[0], p[1], p[2]};
-        if ((at - view.eye).length() - reach > l.fogEnd) continue;
+        const float from = (at - view.eye).length() - reach;
+        if (from > l.fogEnd) continue;
         bool inside = true;
         for (const auto& pl : planes)
             if (pl[0] * p[0] + pl[1] * p[1] + pl[2] * p[2] + pl[3] < -reach) inside = false;
         if (!inside) continue;
-        std::memcpy(pos[n], p, sizeof pos[n]);
-        pos[n][3] = 1 / reach;
-        std::memcpy(col[n], l.colour[i], sizeof col[n]);
-        ++n;
+        // In order of where their reach begins, nearest first: the shader counts on it.
+        int k = n++;
+        for (; k > 0 && near[k - 1] > from; --k) {
+            std::memcpy(pos[k], pos[k - 1], sizeof pos[k]);
+            std::memcpy(col[k], col[k - 1], sizeof col[k]);
+            near[k] = near[k - 1];
+        }
+        std::memcpy(pos[k], p, sizeof pos[k]);
+        pos[k][3] = 1 / reach;
+        std::memcpy(col[k], l.colour[i], sizeof col[k]);
+        near[k] = from;
     }
     return n;
 }
@@ -1262,8 +1275,10 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
         if (prog->lightCount < 0) return;
         // The shader reads only the lamps in use; the rest of the arrays go black.
         float pos[DrawLights::kMaxLights][4] = {}, col[DrawLights::kMaxLights][4] = {};
-        const int lit = seenLamps(list, pos, col);
+        float near[DrawLights::kMaxLights] = {};
+        const int lit = seenLamps(list, pos, col, near);
         glUniform1i(prog->lightCount, lit);
+        glUniform1fv(prog->lightNear, DrawLights::kMaxLights, near);
         glUniform4fv(prog->lightPosition, DrawLights::kMaxLights, &pos[0][0]);
         glUniform4fv(prog->lightColour, DrawLights::kMaxLights, &col[0][0]);
     };

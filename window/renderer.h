@@ -81,10 +81,10 @@ class Renderer {
     struct WorldProgram {
         unsigned id = 0;
         int view = -1, projection = -1, eye = -1, sunDirection = -1, sun = -1, ambient = -1,
-            sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1, ground = -1,
-            haze = -1, shadowMatrix = -1, shadowOn = -1, shadowTexel = -1, shadowPush = -1,
-            surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1, right = -1,
-            up = -1, ahead = -1;
+            sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1,
+            lightNear = -1, ground = -1, haze = -1, shadowMatrix = -1, shadowOn = -1,
+            shadowTexel = -1, shadowPush = -1, surfaces = -1, shadowMap = -1, tiles = -1,
+            clouds = -1, seconds = -1, right = -1, up = -1, ahead = -1;
         void locate();
     };
     struct UiProgram {
@@ -111,9 +111,10 @@ class Renderer {
     }
     static constexpr uint32_t kWarmSprites = 1u << 16;
     void lightUniforms(const DrawList& list, const WorldProgram& program);
-    // The lamps that can light what is seen, into the shader's arrays (range as its inverse);
-    // how many.
-    static int seenLamps(const DrawList& list, float position[][4], float colour[][4]);
+    // The lamps that can light what is seen, into the shader's arrays (range as its inverse,
+    // and how far from the eye each one's reach begins), in order of that; how many.
+    static int seenLamps(const DrawList& list, float position[][4], float colour[][4],
+                         float near[]);
     void drawShadows(const DrawList& list);
     void drawSky(const DrawList& list);
     void drawSprites(const DrawList& list, const DrawGroup& g);
