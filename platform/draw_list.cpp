@@ -317,6 +317,17 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     sunFound_ = false;
 
     // The world.
+    if (!spriteBucket_) {
+        // The particles' bucket, from the first frame and as large as the pool: smoke that
+        // rises later in play grows nothing.
+        buckets_.push_back({});
+        Bucket& b = buckets_.back();
+        b.group.shape = Shape::Plane;
+        b.group.transparent = true;
+        b.group.sprites = true;
+        b.items.reserve(pool_.slots().size());
+        spriteBucket_ = static_cast<int>(buckets_.size());
+    }
     for (Bucket& b : buckets_)
         b.items.clear();
     objects_.clear();
@@ -371,6 +382,12 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     }
     instances_.clear();
     groups_.clear();
+    // Room for every flake the pool can hold besides the rest, so the frame the smoke
+    // thickens does not grow the list.
+    size_t total = pool_.slots().size();
+    for (const Bucket& b : buckets_)
+        total += b.group.sprites ? 0 : b.items.size();
+    if (instances_.capacity() < total) instances_.reserve(total + total / 4);
     // Opaque groups, then see-through ones, then the particles' sprites.
     for (int pass = 0; pass < 3; ++pass)
         for (Bucket& b : buckets_) {
@@ -1179,14 +1196,6 @@ void DrawList::addSprite(Vec3 at, float size, Colour colour, float seed) {
     if (!inView(at, size)) {
         ++culled_;
         return;
-    }
-    if (!spriteBucket_) {
-        buckets_.push_back({});
-        Bucket& b = buckets_.back();
-        b.group.shape = Shape::Plane;
-        b.group.transparent = true;
-        b.group.sprites = true;
-        spriteBucket_ = static_cast<int>(buckets_.size());
     }
     DrawInstance d{};
     put(d.position, at);
