@@ -113,13 +113,7 @@ void Engine::loadRequestedScene() {
     loadScene(index);
 }
 
-void Engine::runFrameHooks() {
-    if (listsDirty_) [[unlikely]]
-        return rebuildThenRun(frameHooks_);
-    dispatchRuns(frameHooks_);
-}
-
-// Out of the pass's way, so that a steady frame's pass is a test and a jump.
+// Out of the pass's way, so that a steady frame's pass is a test and a call.
 void Engine::rebuildThenRun(const HookList& list) {
     rebuildLists();
     dispatchRuns(list);
