@@ -121,6 +121,7 @@ void Engine::rebuildThenRun(const HookList& list) {
 
 void Engine::runIkPass() {
     if (listsDirty_) rebuildLists();
+    if (ikHooks_.runs() == 0) return;  // most scenes have nothing to pose
     dispatchEach(ikHooks_, "ik-pass", [](Behaviour* b) {
         Animator* a = b->object().animator.get();
         if (a && a->enabled && a->ikPass) b->onIkPass();
