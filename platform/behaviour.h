@@ -159,10 +159,11 @@ void runHooks(const HookStep* step, const bool& recheck) {
             do {
                 // Until a hook changes the world, every item is live: nothing to look at but
                 // the call.
-                if (!recheck) do
+                if (!recheck) {
+                    do
                         call(*at);
                     while (++at < last && !recheck);
-                else {
+                } else {
                     if (HookAccess::live(**at)) call(*at);
                     ++at;  // after the call: the handler steps past a hook that threw
                 }
