@@ -143,8 +143,6 @@ template <class T, bool Physics>
 void runHooks(const HookStep* step, const bool& recheck) {
     Behaviour* const* at = step->begin;
     Behaviour* const* const last = step->end;
-    // The steps stand still during a pass, so the next one is known before this one runs.
-    const HookRun next = step[1].each;
     auto call = [](Behaviour* b) {
         if constexpr (Physics)
             static_cast<T*>(b)->T::onPhysicsStep();
@@ -175,7 +173,8 @@ void runHooks(const HookStep* step, const bool& recheck) {
         }
     }
     // Outside the handler's reach, so this is a jump rather than a call that returns here.
-    next(step + 1, recheck);
+    ++step;
+    step->each(step, recheck);
 }
 }  // namespace detail
 
