@@ -122,6 +122,11 @@ class Engine {
     const std::vector<SceneDef>& scenes() const { return scenes_; }
 
     // -- objects -------------------------------------------------------------------------
+    // Changes with every object switched on or off, destroyed, made or moved in the tree: what
+    // was found active among the objects stays so while this stays the same.
+    uint64_t activityStamp() const {
+        return switches_ + detail::sceneEdits.load(std::memory_order_relaxed);
+    }
     SceneObject* create(std::string_view name, SceneObject* parent = nullptr,
                         std::string_view tag = {});
     template <class T>
