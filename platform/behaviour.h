@@ -173,6 +173,8 @@ void runHooks(const HookStep* step, const bool& recheck) {
         }
     }
     // Outside the handler's reach, so this is a jump rather than a call that returns here.
+    // Where the compiler keeps it a call (no optimisation, or the sanitizers), the stack holds
+    // one frame per class in the pass: bounded by the classes, not by the behaviours.
     ++step;
     step->each(step, recheck);
 }
