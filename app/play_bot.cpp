@@ -373,6 +373,9 @@ void Player::sceneChanged() {
     courseOwner_ = {};
     course_ = nullptr;
     prunedFor_ = -1;
+    shownStamp_ = stopSearched_ = kNever;
+    shownOwner_ = {};
+    stopPoint_ = {};
     checkpoint_ = -1;
     legsFor_ = -1;
     legs_ = leg_ = 0;
@@ -505,9 +508,8 @@ SceneObject* Pedals::find(Pedal& p) const {
     return o;
 }
 
-void Pedals::work(int which, float want) {
+void Pedals::work(int which, float want, SceneObject* button) {
     Pedal& p = pedals_[which];
-    SceneObject* button = find(p);
     if (!button) {
         // Gone from the screen: the controls let go of it themselves.
         if (p.held) hands_.pedal(which, nullptr, false);
@@ -528,15 +530,16 @@ bool Pedals::onScreen() {
 }
 
 bool Pedals::drive(const DriveInput& in) {
-    if (!onScreen()) {
+    SceneObject* accelerator = find(pedals_[0]);
+    if (!accelerator) {
         reset();
         return false;
     }
     // The brake pedal reverses once the vehicle stands, so backing up is holding it.
-    work(0, in.throttle);
-    work(1, in.throttle < 0 ? 1 : in.brake);
-    work(2, -in.steer);
-    work(3, in.steer);
+    work(0, in.throttle, accelerator);
+    work(1, in.throttle < 0 ? 1 : in.brake, find(pedals_[1]));
+    work(2, -in.steer, find(pedals_[2]));
+    work(3, in.steer, find(pedals_[3]));
     return true;
 }
 
@@ -663,14 +666,24 @@ SceneObject* Player::activeCheckpoint(int& number, int& count) {
     }
     const ObjArray* cps = course_;
     count = static_cast<int>(cps->size());
-    for (size_t i = 0; i < cps->size(); ++i) {
-        SceneObject* cp = cps->get(i);
-        if (cp && cp->activeInHierarchy()) {
-            number = static_cast<int>(i);
-            return cp;
+    // Which checkpoint shows changes only when objects are switched: until then the last
+    // answer stands, and the course is not walked again.
+    const uint64_t stamp = e_.activityStamp();
+    if (stamp != shownStamp_ || !(owner->id() == shownOwner_)) {
+        shownStamp_ = stamp;
+        shownOwner_ = owner->id();
+        shown_ = -1;
+        for (size_t i = 0; i < cps->size(); ++i) {
+            SceneObject* cp = cps->get(i);
+            if (cp && cp->activeInHierarchy()) {
+                shown_ = static_cast<int>(i);
+                break;
+            }
         }
     }
-    return nullptr;
+    if (shown_ < 0) return nullptr;
+    number = shown_;
+    return cps->get(static_cast<size_t>(shown_));
 }
 
 SceneObject* Player::checkpointAt(int i) const {
@@ -936,14 +949,21 @@ void Player::drive(SceneObject& vehicleObj) {
             haveTarget = true;
         }
     } else if (level_ == 9) {
-        // The excavator: to the digging point's trigger.
-        e_.forEachBehaviour([&](Behaviour& b) {
-            if (!haveTarget && b.activeAndEnabled() &&
-                std::strcmp(b.classInfo().name, "ExcavatorStopPointCheck") == 0) {
-                target = colliderCentre(b.object());
-                haveTarget = true;
-            }
-        });
+        // The excavator: to the digging point's trigger. The level has one: it is looked up by
+        // its class when the level's objects change, and otherwise only checked.
+        Behaviour* point = e_.get(stopPoint_);
+        if (!point && stopSearched_ != e_.activityStamp()) {
+            stopSearched_ = e_.activityStamp();
+            e_.forEachBehaviour([&](Behaviour& b) {
+                if (!point && std::strcmp(b.classInfo().name, "ExcavatorStopPointCheck") == 0)
+                    point = &b;
+            });
+            if (point) stopPoint_ = point->id();
+        }
+        if (point && point->activeAndEnabled()) {
+            target = colliderCentre(point->object());
+            haveTarget = true;
+        }
     } else if (SceneObject* cp = activeCheckpoint(checkpoint_, checkpoints_)) {
         target = roadTowards(checkpoint_, colliderCentre(*cp), vehicleObj.worldPosition());
         haveTarget = true;

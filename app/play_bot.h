@@ -223,7 +223,8 @@ class Pedals {
         bool held = false;
         ObjectId button{};  // the last button found for it, checked again before each use
     };
-    void work(int which, float want);
+    // Works pedal `which` towards `want` with its button as found this frame (null: gone).
+    void work(int which, float want, SceneObject* button);
     SceneObject* find(Pedal& p) const;
     Engine& e_;
     Buttons& buttons_;
@@ -322,6 +323,13 @@ class Player {
     const ObjArray* course_ = nullptr;  // the course owner's checkpoints, found with it
     int prunedFor_ = -1;                // the level whose walkers and vehicles alone are kept
     std::vector<SceneObject*> found_;
+    // The checkpoint on show (-1: none) as last found, and the objects' activity it was found at.
+    BehaviourId shownOwner_;
+    uint64_t shownStamp_ = ~uint64_t{0};
+    int shown_ = -1;
+    // The excavator's digging point, and the activity it was last looked for at.
+    BehaviourId stopPoint_;
+    uint64_t stopSearched_ = ~uint64_t{0};
     int checkpoint_ = -1, checkpoints_ = 0;
     int legsFor_ = -1;  // the checkpoint the legs below lead to
     int legs_ = 0, leg_ = 0;

@@ -123,24 +123,28 @@ struct Fixture {
 };
 
 // The same behaviours by hand: one loop per class over its own list, each calling the class's
-// hook directly, the way a game without the engine would run them. One call a frame, as the
-// engine's pass is one call from its frame.
+// hook directly, the way a game without the engine would run them. A frame is one call, from a
+// function of its own, as the engine's pass is one call from its frame: a game's loop calls
+// its frame, it does not have every frame's hooks written out inside it.
 struct ByClass {
     std::vector<BenchA*> as;
     std::vector<BenchB*> bs;
     std::vector<BenchC*> cs;
     std::vector<BenchD*> ds;
 };
+[[gnu::noinline]] void frameByHand(const ByClass& c) {
+    for (BenchA* x : c.as)
+        x->BenchA::onFrame();
+    for (BenchB* x : c.bs)
+        x->BenchB::onFrame();
+    for (BenchC* x : c.cs)
+        x->BenchC::onFrame();
+    for (BenchD* x : c.ds)
+        x->BenchD::onFrame();
+}
 [[gnu::noinline]] void framesByHand(const ByClass& c, int frames) {
     for (int f = 0; f < frames; ++f) {
-        for (BenchA* x : c.as)
-            x->BenchA::onFrame();
-        for (BenchB* x : c.bs)
-            x->BenchB::onFrame();
-        for (BenchC* x : c.cs)
-            x->BenchC::onFrame();
-        for (BenchD* x : c.ds)
-            x->BenchD::onFrame();
+        frameByHand(c);
         benchmark::ClobberMemory();
     }
 }

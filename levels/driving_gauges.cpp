@@ -1,7 +1,8 @@
 #include "levels/driving_gauges.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 namespace coal::game {
 
@@ -13,14 +14,26 @@ COAL_DESCRIBE(DrivingGauges,
               }),
               (std::vector<OpInfo>{}));
 
+namespace {
+
+// The number, then the words after it: a gauge's line is written every few frames while the
+// vehicle speeds up or slows down, so it is put together without a formatted print.
+std::string_view line(char (&buf)[40], std::string_view before, int n, std::string_view after) {
+    before.copy(buf, before.size());
+    char* end = std::to_chars(buf + before.size(), buf + sizeof buf - after.size(), n).ptr;
+    after.copy(end, after.size());
+    return {buf, static_cast<size_t>(end - buf) + after.size()};
+}
+
+}  // namespace
+
 void DrivingGauges::onFrame() {
     SceneObject& v = *vehicle;
-    char line[40];
+    char buf[40];
     const int kmh = static_cast<int>(std::lround(std::fabs(v.needVehicle().speed()) * 3.6f));
     if (kmh != shownSpeed_) {
         shownSpeed_ = kmh;
-        std::snprintf(line, sizeof line, "%d km/h", kmh);
-        speed->set(line);
+        speed->set(line(buf, "", kmh, " km/h"));
     }
     // The course shows one checkpoint at a time: the one to reach next.
     static const Tag kCheckPoints = Tag::of("CheckPoints");
@@ -40,8 +53,7 @@ void DrivingGauges::onFrame() {
         if (metres < 0) {
             distance->set("");
         } else {
-            std::snprintf(line, sizeof line, "CHECKPOINT %d m", metres);
-            distance->set(line);
+            distance->set(line(buf, "CHECKPOINT ", metres, " m"));
         }
     }
 }

@@ -85,9 +85,11 @@ void detail::startDescribed(Behaviour& b, const OpInfo& op) {
     Engine::current().startSequence(b, op);
 }
 
-void detail::hookFault(const ConfigFault& fault) {
-    Engine::current().reportFault(fault);
+void detail::hookFault(const ConfigFault& fault, const ClassInfo& cls, bool physics) {
+    Engine::current().reportHookFault(fault, cls, physics ? "physics-step" : "frame");
 }
+
+void detail::endOfPass(const HookStep*, const bool&) {}
 
 void Behaviour::setEnabled(bool e) {
     Engine::current().setEnabled(*this, e);

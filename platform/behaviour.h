@@ -130,15 +130,19 @@ struct HookAccess {
     }
 };
 
-// Reports a fault thrown by a hook in a run, as the engine's dispatch boundary does.
-void hookFault(const ConfigFault& fault);
+// Reports a fault thrown by `cls`'s frame or physics hook, as the engine's dispatch boundary
+// does. The pass sets no context of its own: a step knows its class and hook, and says them
+// only when a fault comes out.
+void hookFault(const ConfigFault& fault, const ClassInfo& cls, bool physics);
+// The step that ends every pass.
+void endOfPass(const HookStep* step, const bool& recheck);
 
 // The hook lists group behaviours by their classInfo(), and every class of the game describes
 // itself, so each item of a run is a T and T's own hook is the one to call.
 template <class T, bool Physics>
-void runHooks(Behaviour* const* items, uint32_t begin, uint32_t end, const bool& recheck) {
-    Behaviour* const* at = items + begin;
-    Behaviour* const* const last = items + end;
+void runHooks(const HookStep* step, const bool& recheck) {
+    Behaviour* const* at = step->begin;
+    Behaviour* const* const last = step->end;
     auto call = [](Behaviour* b) {
         if constexpr (Physics)
             static_cast<T*>(b)->T::onPhysicsStep();
@@ -146,23 +150,30 @@ void runHooks(Behaviour* const* items, uint32_t begin, uint32_t end, const bool&
             static_cast<T*>(b)->T::onFrame();
     };
     // The fault boundary costs nothing until a hook throws: the handler is entered only then,
-    // reports the fault and goes on after the behaviour that threw.
+    // reports the fault and goes on after the behaviour that threw. A step's run is never
+    // empty, so the loop looks at its end only after a call.
     for (;;) {
         try {
-            while (at < last) {
+            do {
                 // Until a hook changes the world, every item is live: nothing to look at but
                 // the call.
-                for (; at < last && !recheck; ++at)
-                    call(*at);
-                for (; at < last && recheck; ++at)
+                if (!recheck) do
+                        call(*at);
+                    while (++at < last && !recheck);
+                else {
                     if (HookAccess::live(**at)) call(*at);
-            }
-            return;
+                    ++at;  // after the call: the handler steps past a hook that threw
+                }
+            } while (at < last);
+            break;
         } catch (const ConfigFault& fault) {
-            hookFault(fault);
-            ++at;
+            hookFault(fault, T::info(), Physics);
+            if (++at == last) break;
         }
     }
+    // Outside the handler's reach, so this is a jump rather than a call that returns here.
+    ++step;
+    step->each(step, recheck);
 }
 }  // namespace detail
 

@@ -77,13 +77,20 @@ enum Hook : uint32_t {
     kHookCollision = 16,
 };
 
-// A class's frame or physics hook over a run of behaviours of exactly that class, from `begin`
-// up to `end`. The hook is called by its qualified name, not through the vtable, so the
-// compiler can inline it into the loop; with `recheck` set, behaviours no longer live are
-// skipped. A fault is reported where it is caught, inside the run, and the run goes on with
-// the next behaviour: the caller makes one call per run and nothing else.
-using HookRun = void (*)(Behaviour* const* items, uint32_t begin, uint32_t end,
-                         const bool& recheck);
+// One step of a frame or physics pass: a class's hook over a run of behaviours of exactly that
+// class, from `begin` up to `end`. The hook is called by its qualified name, not through the
+// vtable, so the compiler can inline it into the loop; with `recheck` set, behaviours no longer
+// live are skipped. A fault is reported where it is caught, inside the run, and the run goes on
+// with the next behaviour. A step ends by jumping to the one after it, and the last step of a
+// pass is one that returns: the pass costs what a loop per class written by hand costs.
+struct HookStep;
+using HookRun = void (*)(const HookStep* step, const bool& recheck);
+struct HookStep {
+    HookRun each;
+    Behaviour* const* begin;
+    Behaviour* const* end;
+    const ClassInfo* cls;
+};
 
 struct ClassInfo {
     const char* name;

@@ -114,8 +114,15 @@ void Engine::loadRequestedScene() {
 }
 
 void Engine::runFrameHooks() {
-    if (listsDirty_) rebuildLists();
-    dispatchRuns(frameHooks_, "frame");
+    if (listsDirty_) [[unlikely]]
+        return rebuildThenRun(frameHooks_);
+    dispatchRuns(frameHooks_);
+}
+
+// Out of the pass's way, so that a steady frame's pass is a test and a jump.
+void Engine::rebuildThenRun(const HookList& list) {
+    rebuildLists();
+    dispatchRuns(list);
 }
 
 void Engine::runIkPass() {
@@ -513,17 +520,18 @@ void Engine::rebuildLists() {
 
 void Engine::HookList::clear() {
     items.clear();
-    runs.clear();
+    steps.clear();
 }
 
 void Engine::HookList::split(HookRun ClassInfo::*loop) {
+    Behaviour* const* const base = items.data();
     for (size_t i = 0; i < items.size(); ++i) {
         const ClassInfo* cls = &items[i]->classInfo();
-        if (runs.empty() || runs.back().cls != cls)
-            runs.push_back({loop ? cls->*loop : nullptr, cls, static_cast<uint32_t>(i),
-                            static_cast<uint32_t>(i)});
-        runs.back().end = static_cast<uint32_t>(i + 1);
+        if (steps.empty() || steps.back().cls != cls)
+            steps.push_back({loop ? cls->*loop : nullptr, base + i, base + i, cls});
+        steps.back().end = base + i + 1;
     }
+    steps.push_back({&detail::endOfPass, base + items.size(), base + items.size(), nullptr});
 }
 
 }  // namespace coal

@@ -122,6 +122,11 @@ class Engine {
     const std::vector<SceneDef>& scenes() const { return scenes_; }
 
     // -- objects -------------------------------------------------------------------------
+    // Changes with every object switched on or off, destroyed, made or moved in the tree: what
+    // was found active among the objects stays so while this stays the same.
+    uint64_t activityStamp() const {
+        return switches_ + detail::sceneEdits.load(std::memory_order_relaxed);
+    }
     SceneObject* create(std::string_view name, SceneObject* parent = nullptr,
                         std::string_view tag = {});
     template <class T>
@@ -219,6 +224,14 @@ class Engine {
     static Binding bindingTo(Behaviour& b, std::string_view op, int arg);
     void callBinding(const Binding& binding);
     void reportFault(const ConfigFault& fault);
+    // A fault out of `cls`'s hook `op` in a frame or physics pass, which sets no context of its
+    // own, reported as a dispatch boundary around that hook would have reported it.
+    void reportHookFault(const ConfigFault& fault, const ClassInfo& cls, const char* op) {
+        const Context saved = context_;
+        context_ = {&cls, op};
+        reportFault(fault);
+        context_ = saved;
+    }
     bool onMainThread() const { return std::this_thread::get_id() == mainThread_; }
     void requireMainThread(const SceneObject& obj) const;
 
@@ -308,51 +321,40 @@ class Engine {
         Collider* collider;
     };
     // The behaviours one hook goes to: live ones only, grouped into runs of one class, each
-    // run with its class's own loop over it (none for the IK pass, which calls each one).
+    // a step with its class's own loop over it (none for the IK pass, which calls each one),
+    // and after them the step that ends the pass.
     struct HookList {
-        struct Run {
-            HookRun each;
-            const ClassInfo* cls;
-            uint32_t begin, end;
-        };
         std::vector<Behaviour*> items;
-        std::vector<Run> runs;
+        std::vector<HookStep> steps;
         void clear();
-        void split(HookRun ClassInfo::*loop);  // the runs, from items
+        void split(HookRun ClassInfo::*loop);  // the steps, from items
+        size_t runs() const { return steps.empty() ? 0 : steps.size() - 1; }
     };
 
     static bool live(const Behaviour* b) { return detail::HookAccess::live(*b); }
-    // Runs a hook over a list, class by class. The list holds live behaviours only, so each
-    // one is checked only once a hook has changed the world during the pass. A fault stops
-    // that one behaviour's hook; the run goes on with the next.
-    // A frame or physics pass: each run through its class's own hook loop, which reports its
-    // faults itself, so a run costs one call and the context's class written once. The pass
-    // is what every frame pays whatever the number of behaviours, so it does nothing else.
-    void dispatchRuns(const HookList& list, const char* hook) {
-        const HookList::Run* run = list.runs.data();  // rebuilt only before a pass
-        const HookList::Run* const last = run + list.runs.size();
-        if (run == last) return;
-        Behaviour* const* items = list.items.data();
-        const Context saved = context_;
-        context_.op = hook;
-        for (; run != last; ++run) {
-            context_.cls = run->cls;
-            run->each(items, run->begin, run->end, listsDirty_);
-        }
-        context_ = saved;
+    // A frame or physics pass: the first step's loop, which goes on to the next step itself,
+    // and so on to the end of the pass. Each step reports its own faults and goes on, so the
+    // pass is one call whatever the number of classes; the list holds live behaviours only, so
+    // each one is checked only once a hook has changed the world during the pass. This is what
+    // every frame pays whatever the number of behaviours, so it does nothing else.
+    void dispatchRuns(const HookList& list) {
+        // Built before the first pass and rebuilt only before one, the steps end with the
+        // step that ends the pass, so there is always a first.
+        const HookStep* first = list.steps.data();
+        first->each(first, listsDirty_);
     }
     template <class F>
     void dispatchEach(const HookList& list, const char* hook, F&& f) {
-        Behaviour* const* items = list.items.data();  // rebuilt only before a pass
-        for (const HookList::Run& run : list.runs) {
+        for (size_t r = 0; r < list.runs(); ++r) {  // rebuilt only before a pass
+            const HookStep& run = list.steps[r];
             Context saved = context_;
             context_ = {run.cls, hook};
-            const uint32_t end = run.end;
-            uint32_t i = run.begin;
+            Behaviour* const* const end = run.end;
+            Behaviour* const* i = run.begin;
             while (i < end) {
                 try {
                     for (; i < end; ++i) {
-                        Behaviour* b = items[i];
+                        Behaviour* b = *i;
                         if (listsDirty_ && !live(b)) [[unlikely]]
                             continue;
                         f(b);
@@ -375,6 +377,7 @@ class Engine {
     void markDestroyed(SceneObject& obj);
     void purge();
     void rebuildLists();
+    [[gnu::noinline]] void rebuildThenRun(const HookList& list);
     float realDelta() const { return 1.0f / static_cast<float>(config_.fps); }
     void advanceClock();
     void loadRequestedScene();

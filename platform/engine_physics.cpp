@@ -321,7 +321,7 @@ void Engine::syncMovedBodies() {
 
 void Engine::physicsStep() {
     if (listsDirty_) rebuildLists();
-    dispatchRuns(physicsHooks_, "physics-step");
+    dispatchRuns(physicsHooks_);
     float dt = config_.fixedStep;
     if (!movedBodies_.empty()) syncMovedBodies();
     for (SceneObject* o : movers_) {

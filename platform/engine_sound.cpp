@@ -44,7 +44,8 @@ void Engine::advanceSounds(double seconds) {
         if (!s->loop && s->played + kTimeEpsilon >= length) {
             stopSound(*s);
             --kept;
-        } else if (s->loop && length > 0) {
+        } else if (s->loop && length > 0 && s->played >= length) {
+            // Within the clip the position stands as it is (what the remainder would give).
             s->played = std::fmod(s->played, length);
         }
     }

@@ -146,6 +146,17 @@ bool stampContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
     return false;
 }
 
+// Bullet's pools for contact manifolds and pair algorithms. Its own default of 4,096 each is
+// some 4 MB written at every world's making, where the whole game never holds more than a handful
+// of touching pairs at once. A pair beyond the pool is allocated by itself when it first
+// touches: only its first contact costs more, never a step.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 // Ghost pairs exist only to keep the candidate lists; they never need a narrow phase.
 class Dispatcher final : public btCollisionDispatcher {
   public:
@@ -593,7 +604,7 @@ struct World::Impl {
     };
 
     // Order matters for teardown: the ghost callback and the dispatcher outlive the world.
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     Dispatcher dispatcher{&config};
     btGhostPairCallback ghostPairs;
     btDbvtBroadphase broadphase;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/level_selection.h"
 #include "levels/game_controller.h"
 #include "levels/game_manager.h"
 #include "scenes/scene_parts.h"
@@ -119,11 +120,14 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     if (cuts.level9) gc->CutSceneLevel9 = cutscene(e, "CutSceneLevel9", cutscenes, "DumperArea");
 
     // The levels, each in its own square of ground; entries of the other scene's levels stay
-    // empty.
+    // empty. Only the level about to be played is made: a scene plays one level and every
+    // level after it comes through the loading screen, so the others would stand inactive the
+    // whole scene long and cost each load their making and unmaking.
     gm->Levels.resize(slots);
     gm->LevelInstruction.resize(slots);
     gm->LevelUI.resize(slots);
     for (const LevelEntry& l : levels) {
+        if (l.index != LevelSelection::levelNumber) continue;
         const std::string n = std::to_string(l.index);
         SceneObject* root = e.create("Level " + n, world);
         // The level's task on a card in the middle, under the card's band.

@@ -85,7 +85,9 @@ SceneObject* uiLabel(Engine& e, SceneObject* parent, const char* name, std::stri
 SceneObject* wayArrow(Engine& e, SceneObject* vehicleObj) {
     SceneObject* arrow = e.create("WayPointArrow", vehicleObj);
     arrow->position = {0, 4.5f, 1};
-    e.add<wayPointArrow>(*arrow);
+    // It turns a look and nothing else: a run that draws nothing leaves it still, and saves a
+    // turn every frame of every drive.
+    if (e.drawn()) e.add<wayPointArrow>(*arrow);
     return arrow;
 }
 
@@ -237,19 +239,23 @@ SceneObject* drivingControls(Engine& e, SceneObject* parent, const char* name,
                                 Engine::bindingTo(*controls, "ToggleView"));
     place(cab, {1, 1}, {-130, -240});
     // The gauges at the foot of the view, between the thumbs: the speed, and over it how far
-    // the next checkpoint is (nothing when there is none to reach).
-    auto* gauges = e.add<DrivingGauges>(*panel);
-    gauges->vehicle = vehicle;
+    // the next checkpoint is (nothing when there is none to reach). Their lines are only read
+    // off the screen: a run that draws nothing leaves them as they start, and saves reading the
+    // speed and the course every frame of every drive.
     SceneObject* speed = e.create("Speedometer", panel);
     place(speed, {0.5f, 0}, {0, 70}, {300, 96});
     speed->addImage("prompt_panel");
     speed->addText("0 km/h").size = 54;
-    gauges->speed = speed;
     SceneObject* togo = e.create("CheckpointDistance", panel);
     place(togo, {0.5f, 0}, {0, 166}, {440, 62});
     togo->addImage("prompt_panel");
     togo->addText().size = 32;
-    gauges->distance = togo;
+    if (e.drawn()) {
+        auto* gauges = e.add<DrivingGauges>(*panel);
+        gauges->vehicle = vehicle;
+        gauges->speed = speed;
+        gauges->distance = togo;
+    }
     return panel;
 }
 

@@ -12,7 +12,9 @@
 
 #include "audio/mixer.h"
 #include "frontend/bg_sound_controller.h"
+#include "frontend/level_selection.h"
 #include "frontend/main_menu.h"
+#include "game/scene_table.h"
 #include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/sound_list.h"
@@ -80,16 +82,20 @@ TEST(Clips, EveryClipTheScenesNameExists) {
         config.storePath = dir / "settings.db";
         Engine e(game::sceneTable(), config);
         e.launch();
-        for (int scene = 0; scene < static_cast<int>(e.scenes().size()); ++scene) {
-            e.requestScene(scene);
-            e.runFrame();
-            e.forEachObject([&](const SceneObject& o) {
-                if (o.sound) named.insert(o.sound->clip.name);
-            });
-            if (auto* player = game::BgSoundController::instance.get())
-                for (const Clip& c : player->clips)
-                    named.insert(c.name);
-        }
+        // A level scene makes only the level it plays: each level is loaded in turn.
+        for (int scene = 0; scene < static_cast<int>(e.scenes().size()); ++scene)
+            for (int level = 0; level < (game::isLevelScene(scene) ? 13 : 1); ++level) {
+                game::LevelSelection::levelNumber = level;
+                e.requestScene(scene);
+                e.runFrame();
+                e.forEachObject([&](const SceneObject& o) {
+                    if (o.sound) named.insert(o.sound->clip.name);
+                });
+                if (auto* player = game::BgSoundController::instance.get())
+                    for (const Clip& c : player->clips)
+                        named.insert(c.name);
+            }
+        game::LevelSelection::levelNumber = 0;
     }
     fs::remove_all(dir);
     EXPECT_GE(named.size(), 10u);

@@ -302,6 +302,52 @@ TEST_F(EngineTest, AFaultingHookStopsOnlyItselfAndAnObjectSwitchedOffMidPassIsSk
     EXPECT_EQ(f[3]->frames, 11);
 }
 
+// Wherever in its class's run a hook faults (first, last, every one, or after an earlier hook
+// of the pass changed the world, so that the run looks at each behaviour before calling it),
+// the run goes on with exactly the next behaviour, each fault is reported once, and the next
+// class's run still comes.
+TEST_F(EngineTest, AFaultAnywhereInARunSkipsOnlyThatOneHook) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> faulting;
+        bool worldChanged;
+    } cases[] = {
+        {"first", {0}, false},
+        {"last", {3}, false},
+        {"every one", {0, 1, 2, 3}, false},
+        {"second and last, after a change", {1, 3}, true},
+    };
+    for (const Case& c : cases) {
+        engine.reset();
+        sceneA = [](Engine& e) {
+            SceneObject* anchor = e.create("anchor");
+            e.create("spare");
+            for (const char* n : {"f0", "f1", "f2", "f3"})
+                e.add<Flaky>(*e.create(n))->target = anchor;
+            e.add<Probe>(*e.create("p"));
+        };
+        launch();
+        std::vector<Flaky*> f;
+        engine->forEachBehaviour([&](Behaviour& b) {
+            if (auto* x = dynamic_cast<Flaky*>(&b)) f.push_back(x);
+        });
+        ASSERT_EQ(f.size(), 4u);
+        frames(1);
+        for (size_t i : c.faulting)
+            f[i]->target = nullptr;
+        if (c.worldChanged) f[0]->switchOff = engine->findByName("spare");
+        const int faultsBefore = lines.count("fault Flaky.frame: Flaky.target is empty");
+        const int32_t probeBefore = live()->value;
+        frames(1);
+        for (Flaky* x : f)
+            EXPECT_EQ(x->frames, 2) << c.name << ": " << x->object().name;
+        EXPECT_EQ(lines.count("fault Flaky.frame: Flaky.target is empty") - faultsBefore,
+                  static_cast<int>(c.faulting.size()))
+            << c.name;
+        EXPECT_EQ(live()->value, probeBefore + 1) << c.name;
+    }
+}
+
 TEST_F(EngineTest, AnUnsetInstanceFaults) {
     sceneA = [](Engine& e) { e.add<Probe>(*e.create("p")); };
     launch();

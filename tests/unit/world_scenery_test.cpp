@@ -67,10 +67,7 @@ TEST_P(WorldScenery, OnlyThePlayedLevelsSceneryIsActiveAndItIsSolid) {
         const std::string& n = c->name;
         if (n.size() < 8 || n.compare(n.size() - 8, 8, " Scenery") != 0) continue;
         ++roots;
-        if (!c->activeSelf()) {
-            EXPECT_EQ(solidsUnder(*c), 0) << n << " should wait to be played before it is built";
-            continue;
-        }
+        if (!c->activeSelf()) continue;
         ++active;
         EXPECT_EQ(n, "Level " + std::to_string(level) + " Scenery");
         EXPECT_GT(solidsUnder(*c), 8) << n << " should hold solid scenery, banks at least";
@@ -78,7 +75,8 @@ TEST_P(WorldScenery, OnlyThePlayedLevelsSceneryIsActiveAndItIsSolid) {
         bodiesUnder(*engine, *c, bodies);
         EXPECT_EQ(bodies.size(), 1u) << n << " should collide as one static group";
     }
-    EXPECT_EQ(roots, scene == 5 ? 4 : 9) << "one scenery root for each level of the scene";
+    // The scene makes only the level it plays, so that level's scenery is the only one.
+    EXPECT_EQ(roots, 1) << "the scene should make the played level's scenery and no other";
     EXPECT_EQ(active, 1);
 }
 
