@@ -5,6 +5,9 @@
 //   prepare_us        DrawList::build per frame, the mean of 240 frames
 //   prepare_worst_us  the slowest of them
 //   prepare_ratio     DrawList::build / Engine::runFrame, the same frames
+// The second argument, when 1, writes 64 MB between two frames first, as the window's software
+// GL does in drawing one: the caches are then cold when the frame is prepared, which is what
+// makes a preparation in the window cost several times the same one here.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontend/level_selection.h"
 #include "platform/draw_list.h"
@@ -31,7 +35,7 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void prepare(benchmark::State& state, int scene, int level) {
+void prepare(benchmark::State& state, int scene, int level, bool cold) {
     const std::filesystem::path store =
         std::filesystem::temp_directory_path() /
         ("coal-prepare-bench-" + std::to_string(::getpid()) + ".db");
@@ -56,8 +60,12 @@ void prepare(benchmark::State& state, int scene, int level) {
         const Vec2 window{1280, 720};
         for (int i = 0; i < 30; ++i)
             list.build(e, window);  // storage at its steady size
+        std::vector<char> other(cold ? size_t{64} << 20 : 0);
         for (auto _ : state) {
             for (int i = 0; i < frames; ++i) {
+                for (size_t k = 0; k < other.size(); k += 64)
+                    other[k] = static_cast<char>(other[k] + 1);
+                benchmark::DoNotOptimize(other.data());
                 auto t0 = Clock::now();
                 e.runFrame();
                 auto t1 = Clock::now();
@@ -80,12 +88,10 @@ void prepare(benchmark::State& state, int scene, int level) {
 
 // The front end: 1 main menu, 2 loading screen, 3 level selection.
 void BM_PrepareFrontEnd(benchmark::State& state) {
-    prepare(state, static_cast<int>(state.range(0)), -1);
+    prepare(state, static_cast<int>(state.range(0)), -1, state.range(1) != 0);
 }
 BENCHMARK(BM_PrepareFrontEnd)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
     ->Iterations(1)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
@@ -93,14 +99,10 @@ BENCHMARK(BM_PrepareFrontEnd)
 // Levels, as the render bench draws them.
 void BM_PrepareLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    prepare(state, level >= 4 && level <= 7 ? 5 : 4, level);
+    prepare(state, level >= 4 && level <= 7 ? 5 : 4, level, state.range(1) != 0);
 }
 BENCHMARK(BM_PrepareLevel)
-    ->Arg(0)
-    ->Arg(5)
-    ->Arg(7)
-    ->Arg(9)
-    ->Arg(12)
+    ->ArgsProduct({{0, 5, 7, 9, 12}, {0, 1}})
     ->Iterations(1)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);

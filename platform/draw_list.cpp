@@ -223,7 +223,7 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     lastRealTime_ = realTime_;
 
     // The view.
-    roots_.refresh(engine);
+    const bool regathered = roots_.refresh(engine);
     // The current camera, as currentCamera() finds it, from the cameras kept with the roots.
     const SceneObject* cam = nullptr;
     for (const SceneObject* o : roots_.cameras()) {
@@ -326,9 +326,27 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     // Flakes already up fly on first; those the walk throws now start where they belong.
     pool_.step(gameStep_, realStep_);
     // Only the trees with something to draw in the world: the interface's are laid out below.
-    const Above root;
-    for (const SceneRoots::Root& r : roots_.roots())
-        if (r.world) walk(engine, *r.obj, root);
+    // Each is kept from frame to frame, and made again only when something in it changed.
+    if (regathered) stillRoots_ = 0;
+    size_t at = 0;
+    for (const SceneRoots::Root& r : roots_.roots()) {
+        if (!r.world) continue;
+        if (at == still_.size()) still_.emplace_back();
+        Still& still = still_[at++];
+        if (at > stillRoots_ || still.root != r.obj || still.edits != r.obj->drawnEdits()) {
+            still.root = r.obj;
+            still.items.clear();
+            still.groups.clear();
+            still.ground.clear();
+            still.live.clear();
+            still.carriedUsed = 0;
+            keep(still, *r.obj, Above{}, -1);
+            // Read after the walk: keeping an object may mark it (never a change of its own).
+            still.edits = r.obj->drawnEdits();
+        }
+        drawKept(engine, still);
+    }
+    stillRoots_ = at;
     // Effects that throw only over some ground, now that the ground in view is known.
     for (const Waiting& w : waiting_)
         if (groundUnder(w.drawn.position) == w.fx->onlyOver)
@@ -419,14 +437,44 @@ float DrawList::timedScale(const SceneObject& obj, const Motion& m, Vec3& shift)
     return m.from + (m.to - m.from) * s;
 }
 
+// The motions that go by the game's clock alone, whatever else happens: where they put the
+// object at time `t`, from where it stands.
+static bool onClock(const Motion& m) {
+    return m.kind == Motion::Kind::Sway || m.kind == Motion::Kind::Bob ||
+           m.kind == Motion::Kind::Scroll;
+}
+
+static void byClock(const Motion& m, float phase, float t, phys::Pose& drawn) {
+    switch (m.kind) {
+        case Motion::Kind::Sway:
+            drawn.rotation =
+                drawn.rotation * Quat::axisAngle(m.axis, m.amount * std::sin(m.rate * t + phase));
+            break;
+        case Motion::Kind::Bob:
+            drawn.position += drawn.rotation.rotate(m.axis * (m.amount * std::sin(m.rate * t)));
+            break;
+        case Motion::Kind::Scroll:
+            if (m.amount > 0)
+                drawn.position +=
+                    drawn.rotation.rotate(m.axis * std::fmod(m.rate * t + m.rest, m.amount));
+            break;
+        default:
+            break;
+    }
+}
+
+// A steady phase of its own, so that many swaying things do not swing as one.
+static float phaseOf(const SceneObject& o) {
+    return static_cast<float>(mix(o.id.index) & 1023) * (2 * kPi / 1024);
+}
+
 // A motion's turn or shift of the object, on top of where it stands; false when the motion
 // draws the object itself (a limb).
 bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
                     const phys::Pose& world, phys::Pose& drawn) {
     const Motion& m = v.motion;
     const float t = static_cast<float>(time_);
-    // A steady phase of its own, so that many swaying things do not swing as one.
-    const float phase = static_cast<float>(mix(o.id.index) & 1023) * (2 * kPi / 1024);
+    const float phase = phaseOf(o);
     switch (m.kind) {
         case Motion::Kind::None:
             return true;
@@ -471,16 +519,9 @@ bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
             return true;
         }
         case Motion::Kind::Sway:
-            drawn.rotation =
-                drawn.rotation * Quat::axisAngle(m.axis, m.amount * std::sin(m.rate * t + phase));
-            return true;
         case Motion::Kind::Bob:
-            drawn.position += drawn.rotation.rotate(m.axis * (m.amount * std::sin(m.rate * t)));
-            return true;
         case Motion::Kind::Scroll:
-            if (m.amount > 0)
-                drawn.position +=
-                    drawn.rotation.rotate(m.axis * std::fmod(m.rate * t + m.rest, m.amount));
+            byClock(m, phase, t, drawn);
             return true;
         case Motion::Kind::Limb:
             (void)world;
@@ -668,8 +709,27 @@ void DrawList::gatherLight(const Light& l, Vec3 at) {
     lights_.count = std::min(lights_.count + 1, DrawLights::kMaxLights);
 }
 
+// Whether an object is drawn differently from frame to frame by itself, with everything under
+// it: a body or walker between its physics poses, a vehicle's wheels, a motion, an effect, a
+// lamp (the nearest to the eye are kept), a look shown only while driven, or anything seen to
+// move since it was kept.
+static bool changesByItself(const SceneObject& o) {
+    if (o.vehicle || o.particles || o.light || o.walker || o.drawnMoves()) return true;
+    if (o.body && !o.body->kinematic) return true;
+    if (const Visual* v = o.visual.get())
+        return v->motion.kind != Motion::Kind::None || v->whileDriven;
+    return false;
+}
+
 void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& above) {
-    if (o.destroyed || !o.activeInHierarchy()) return;
+    Above here;
+    if (!visit(o, above, here)) return;
+    for (const SceneObject* c : o.children())
+        walk(engine, *c, here);
+}
+
+bool DrawList::visit(const SceneObject& o, const Above& above, Above& here) {
+    if (o.destroyed || !o.activeInHierarchy()) return false;
     const Visual* v = o.visual.get();
     // Where the game has it, and where this frame draws it: carried along with its parent, or,
     // for a moving body, between its last two physics poses.
@@ -677,7 +737,7 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
     // drawn apart from it, this frame draws it there too.
     phys::Pose world{o.worldPosition(), o.worldRotation()};
     phys::Pose drawn = above.apart ? compose(above.drawn, {o.position, o.rotation}) : world;
-    Above here = above;
+    here = above;
     if (const StepPoses* sp = movingPoses(o)) {
         drawn = world;
         if (sp->step == step_ && world.position == sp->to.position &&
@@ -690,10 +750,10 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
         }
     }
     if (v) {
-        if (v->whileDriven && !(above.vehicle && above.vehicle->vehicle->enabled)) return;
+        if (v->whileDriven && !(above.vehicle && above.vehicle->vehicle->enabled)) return false;
         if (v->bounds > 0 && !inView(drawn.position, v->bounds)) {
             ++culled_;
-            return;
+            return false;
         }
     }
     const bool drawsItself = !v || move(o, *v, above, world, drawn);
@@ -721,117 +781,344 @@ void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& abo
         here.vehicle = &o;
         here.vehicleDrawn = drawn;
     }
-    const SceneObject& named = *here.named;
-
     if (!o.rect) {
-        const Vec3 s = here.scale;
-        if (v && v->visible && !drawsItself) {
-            limb(named, *v, here, world, drawn);
-        } else if (v && v->visible) {
-            phys::Pose at{drawn.position + drawn.rotation.rotate(mul(v->center, s)),
-                          drawn.rotation * v->rotation};
-            bool mesh = v->shape == Shape::Mesh;
-            Vec3 size = mesh ? s : mul(v->size, s);
-            add(named, v->shape, mesh ? v->meshKey : 0, mesh ? &v->triangles : nullptr, at, size,
-                v->colour, v->emissive, mesh ? 1e30f : size.length() * 0.5f, v->surface);
-        } else if (!v && o.colliders.empty() && !o.vehicle && !o.camera && !o.walker && !o.light &&
-                   !o.particles && !(o.scale == Vec3{1, 1, 1})) {
-            // A bare object given a size through its scale stands for a block of that size.
-            add(named, Shape::Box, 0, nullptr, drawn, s, look::kCollider, kDark, s.length() / 2,
-                Surface::Concrete);
-        } else if (!v && !o.colliders.empty()) {
-            // No look of its own yet: its solid colliders, as physics sees them.
-            const bool moving = o.body && !o.body->kinematic;
-            const Colour c = moving ? kMoving : look::kCollider;
-            const Surface f = moving ? Surface::Paint : Surface::Concrete;
-            for (const auto& col : o.colliders) {
-                if (!col->enabled || col->trigger) continue;
-                phys::Pose at{drawn.position + drawn.rotation.rotate(col->center), drawn.rotation};
-                switch (col->kind) {
-                    case phys::ShapeKind::Box:
-                        add(named, Shape::Box, 0, nullptr, at, col->size, c, kDark,
-                            col->size.length() / 2, f);
-                        break;
-                    case phys::ShapeKind::Box2D: {
-                        Vec3 size{col->size.x, col->size.y, 0.1f};
-                        add(named, Shape::Box, 0, nullptr, at, size, c, kDark, size.length() / 2,
-                            f);
-                        break;
-                    }
-                    case phys::ShapeKind::Mesh:
-                        add(named, Shape::Mesh, col->meshKey, &col->triangles, drawn, {1, 1, 1}, c,
-                            kDark, 1e30f, f);
-                        break;
-                }
-            }
-        }
-        if (o.vehicle && !v) {
-            // A vehicle with no look of its own gets plain tyres, where the suspension holds
-            // them, turning with the road (a dressed one brings its wheels as parts).
-            const float r = o.vehicle->desc.wheelRadius;
-            // The wheel's axle is its X; the cylinder stands along Y.
-            const Quat axle = Quat::axisAngle({0, 0, 1}, kPi / 2);
-            for (const StepPoses& w : o.vehicle->wheelPoses) {
-                if (w.step == 0) continue;
-                const float b = w.step == step_ ? blend_ : 1.0f;
-                const phys::Pose wheel =
-                    compose(drawn, {lerp(w.from.position, w.to.position, b),
-                                    Quat::slerp(w.from.rotation, w.to.rotation, b)});
-                add(named, Shape::Cylinder, 0, nullptr, {wheel.position, wheel.rotation * axle},
-                    {2 * r, kWheelWidth, 2 * r}, look::kWheel, kDark, r * 1.5f, Surface::Rubber);
-            }
-        }
+        shapes(o, v, here, world, drawn, drawsItself);
         if (o.particles) particles(o, *o.particles, here, drawn);
         if (o.light) gatherLight(*o.light, drawn.position);
     }
-    (void)engine;
+    return true;
+}
+
+// Keeps what a still object draws, and goes on down its tree; what changes by itself is left
+// to each frame's walk, with what it takes from above.
+void DrawList::keep(Still& still, const SceneObject& o, const Above& above, int group) {
+    if (o.destroyed || !o.activeInHierarchy()) return;
+    if (changesByItself(o)) {
+        Live l;
+        l.obj = &o;
+        l.above = above;
+        l.group = group;
+        l.carried = keepMover(still, o, above);
+        const Visual* v = o.visual.get();
+        if (l.carried >= 0 && v && onClock(v->motion) && !o.vehicle && !o.particles && !o.light &&
+            !o.walker && !o.body && !o.drawnMoves() && !o.rect && !v->whileDriven) {
+            // Swaying, bobbing or sliding by the clock alone where it stands: drawn each frame
+            // from what is kept, its own look carried with its parts.
+            o.keepDrawnStill();
+            l.clock = true;
+            l.motion = v->motion;
+            l.phase = phaseOf(o);
+            l.world = {o.worldPosition(), o.worldRotation()};
+            l.bounds = v->bounds;
+            Above here = above;
+            here.scale = mul(above.scale, o.scale);
+            here.named = v->part && above.named ? above.named : &o;
+            keepingCarried_ = &still.carried[static_cast<size_t>(l.carried)];
+            shapes(o, v, here, {}, {}, true);
+            keepingCarried_ = nullptr;
+            if (v->ground) {
+                const Vec3 s = here.scale;
+                const Vec3 half = mul(v->size, s) * 0.5f;
+                l.ground = {mul(v->center, s), {}, half.x, half.z, v->surface};
+                l.groundLift = half.y;
+                l.hasGround = true;
+            }
+        }
+        still.live.push_back(l);
+        return;
+    }
+    o.keepDrawnStill();
+    const Visual* v = o.visual.get();
+    const phys::Pose world{o.worldPosition(), o.worldRotation()};
+    if (v && v->bounds > 0) {
+        // Out of view, this sphere leaves out everything under it, kept or walked.
+        still.groups.push_back({world.position, v->bounds, group});
+        group = static_cast<int>(still.groups.size()) - 1;
+    }
+    if (v && v->ground) {
+        const Vec3 s = mul(above.scale, o.scale);
+        const Vec3 half = mul(v->size, s) * 0.5f;
+        const Vec3 mid = world.position + world.rotation.rotate(mul(v->center, s));
+        still.ground.push_back(
+            {mid + Vec3{0, half.y, 0}, world.rotation, half.x, half.z, v->surface});
+    }
+    Above here = above;
+    here.drawn = world;
+    here.apart = false;
+    here.velocity = {};
+    here.scale = mul(above.scale, o.scale);
+    here.named = v && v->part && above.named ? above.named : &o;
+    here.animator = animatorOf(o, above.animator);
+    if (!o.rect) {
+        keeping_ = &still;
+        keptGroup_ = group;
+        shapes(o, v, here, world, world, true);
+        keeping_ = nullptr;
+    }
     for (const SceneObject* c : o.children())
-        walk(engine, *c, here);
+        keep(still, *c, here, group);
+}
+
+// Whether what hangs under an object that changes by itself can be kept in its frame: not
+// under one that grows or shrinks, nor an arm (drawn between its shoulder and its goal).
+static bool carries(const SceneObject& o) {
+    const Visual* v = o.visual.get();
+    return !v || (v->motion.kind != Motion::Kind::Timed && v->motion.kind != Motion::Kind::Limb);
+}
+
+// Keeps the parts that stay put on an object that changes by itself, in its frame; -1 when they
+// are walked with it each frame.
+int DrawList::keepMover(Still& still, const SceneObject& o, const Above& above) {
+    if (!carries(o)) return -1;
+    if (still.carriedUsed == still.carried.size()) still.carried.emplace_back();
+    const int at = static_cast<int>(still.carriedUsed++);
+    still.carried[static_cast<size_t>(at)].items.clear();
+    still.carried[static_cast<size_t>(at)].live.clear();
+    Above here = above;
+    here.drawn = {};  // its own frame
+    here.scale = mul(above.scale, o.scale);
+    const Visual* v = o.visual.get();
+    here.named = v && v->part && above.named ? above.named : &o;
+    here.animator = animatorOf(o, above.animator);
+    for (const SceneObject* c : o.children())
+        keepCarried(still, at, *c, here);
+    return at;
+}
+
+// Keeps a part that stays put on what carries it, in the carrier's frame (`above.drawn` is its
+// parent's pose there), and the parts under it.
+void DrawList::keepCarried(Still& still, int carrier, const SceneObject& o, const Above& above) {
+    if (o.destroyed || !o.activeInHierarchy()) return;
+    const Visual* v = o.visual.get();
+    if (changesByItself(o) || (v && v->bounds > 0)) {
+        const int own = keepMover(still, o, above);
+        Live l;
+        l.obj = &o;
+        l.above = above;
+        l.carried = own;
+        still.carried[static_cast<size_t>(carrier)].live.push_back(l);
+        return;
+    }
+    o.keepDrawnStill();
+    const phys::Pose local = compose(above.drawn, {o.position, o.rotation});
+    Above here = above;
+    here.drawn = local;
+    here.scale = mul(above.scale, o.scale);
+    here.named = v && v->part && above.named ? above.named : &o;
+    here.animator = animatorOf(o, above.animator);
+    if (!o.rect) {
+        keepingCarried_ = &still.carried[static_cast<size_t>(carrier)];
+        shapes(o, v, here, local, local, true);
+        keepingCarried_ = nullptr;
+    }
+    for (const SceneObject* c : o.children())
+        keepCarried(still, carrier, *c, here);
+}
+
+// An object that changes by itself and what it carries, where this frame draws them.
+void DrawList::drawMover(const Engine& engine, const Still& still, const Live& mover) {
+    if (mover.carried < 0) {
+        walk(engine, *mover.obj, mover.above);
+        return;
+    }
+    Above here;
+    if (mover.clock) {
+        // What visit() would make of it, from what was kept.
+        phys::Pose drawn = mover.world;
+        byClock(mover.motion, mover.phase, static_cast<float>(time_), drawn);
+        if (mover.bounds > 0 && !inView(drawn.position, mover.bounds)) {
+            ++culled_;
+            return;
+        }
+        if (mover.hasGround)
+            ground_.push_back({drawn.position + drawn.rotation.rotate(mover.ground.top) +
+                                   Vec3{0, mover.groundLift, 0},
+                               drawn.rotation, mover.ground.halfX, mover.ground.halfZ,
+                               mover.ground.surface});
+        here = mover.above;
+        here.drawn = drawn;
+        here.apart =
+            !(drawn.position == mover.world.position) || !(drawn.rotation == mover.world.rotation);
+        here.velocity = {};
+    } else if (!visit(*mover.obj, mover.above, here)) {
+        return;
+    }
+    const Carried& carried = still.carried[static_cast<size_t>(mover.carried)];
+    const phys::Pose& at = here.drawn;
+    for (const Kept& k : carried.items) {
+        const float* p = k.instance.position;
+        const float* r = k.instance.rotation;
+        const phys::Pose pose = compose(at, {{p[0], p[1], p[2]}, {r[0], r[1], r[2], r[3]}});
+        if (!inView(pose.position, k.radius)) {
+            ++culled_;
+            continue;
+        }
+        DrawInstance d = k.instance;
+        put(d.position, pose.position);
+        d.rotation[0] = pose.rotation.x, d.rotation[1] = pose.rotation.y;
+        d.rotation[2] = pose.rotation.z, d.rotation[3] = pose.rotation.w;
+        Bucket& b = bucketFor(k.shape, k.meshKey, k.transparent);
+        b.group.triangles = k.triangles;
+        place(b, *k.named, d);
+    }
+    for (const Live& l : carried.live) {
+        // From where it hangs on its carrier, as the carrier is drawn this frame.
+        Live now = l;
+        now.above.drawn = compose(at, l.above.drawn);
+        now.above.apart = here.apart;
+        now.above.velocity = here.velocity;
+        now.above.vehicle = here.vehicle;
+        now.above.vehicleDrawn = here.vehicleDrawn;
+        drawMover(engine, still, now);
+    }
+}
+
+// A kept tree this frame: its instances in view, then the walk of what in it changes by itself.
+void DrawList::drawKept(const Engine& engine, Still& still) {
+    still.groupSeen.resize(still.groups.size());
+    for (size_t i = 0; i < still.groups.size(); ++i) {
+        const KeptGroup& g = still.groups[i];
+        bool seen = g.parent < 0 || still.groupSeen[static_cast<size_t>(g.parent)];
+        if (seen && !inView(g.at, g.radius)) {
+            ++culled_;
+            seen = false;
+        }
+        still.groupSeen[i] = seen;
+    }
+    for (const Kept& k : still.items) {
+        if (k.group >= 0 && !still.groupSeen[static_cast<size_t>(k.group)]) continue;
+        const float* p = k.instance.position;
+        if (!inView({p[0], p[1], p[2]}, k.radius)) {
+            ++culled_;
+            continue;
+        }
+        Bucket& b = bucketFor(k.shape, k.meshKey, k.transparent);
+        b.group.triangles = k.triangles;
+        place(b, *k.named, k.instance);
+    }
+    for (const Ground& g : still.ground)
+        ground_.push_back(g);
+    for (const Live& l : still.live)
+        if (l.group < 0 || still.groupSeen[static_cast<size_t>(l.group)])
+            drawMover(engine, still, l);
+}
+
+// What one object draws of itself (not its children), where this frame draws it.
+void DrawList::shapes(const SceneObject& o, const Visual* v, const Above& here,
+                      const phys::Pose& world, const phys::Pose& drawn, bool drawsItself) {
+    const SceneObject& named = *here.named;
+    const Vec3 s = here.scale;
+    if (v && v->visible && !drawsItself) {
+        limb(named, *v, here, world, drawn);
+    } else if (v && v->visible) {
+        phys::Pose at{drawn.position + drawn.rotation.rotate(mul(v->center, s)),
+                      drawn.rotation * v->rotation};
+        bool mesh = v->shape == Shape::Mesh;
+        Vec3 size = mesh ? s : mul(v->size, s);
+        add(named, v->shape, mesh ? v->meshKey : 0, mesh ? &v->triangles : nullptr, at, size,
+            v->colour, v->emissive, mesh ? 1e30f : size.length() * 0.5f, v->surface);
+    } else if (!v && o.colliders.empty() && !o.vehicle && !o.camera && !o.walker && !o.light &&
+               !o.particles && !(o.scale == Vec3{1, 1, 1})) {
+        // A bare object given a size through its scale stands for a block of that size.
+        add(named, Shape::Box, 0, nullptr, drawn, s, look::kCollider, kDark, s.length() / 2,
+            Surface::Concrete);
+    } else if (!v && !o.colliders.empty()) {
+        // No look of its own yet: its solid colliders, as physics sees them.
+        const bool moving = o.body && !o.body->kinematic;
+        const Colour c = moving ? kMoving : look::kCollider;
+        const Surface f = moving ? Surface::Paint : Surface::Concrete;
+        for (const auto& col : o.colliders) {
+            if (!col->enabled || col->trigger) continue;
+            phys::Pose at{drawn.position + drawn.rotation.rotate(col->center), drawn.rotation};
+            switch (col->kind) {
+                case phys::ShapeKind::Box:
+                    add(named, Shape::Box, 0, nullptr, at, col->size, c, kDark,
+                        col->size.length() / 2, f);
+                    break;
+                case phys::ShapeKind::Box2D: {
+                    Vec3 size{col->size.x, col->size.y, 0.1f};
+                    add(named, Shape::Box, 0, nullptr, at, size, c, kDark, size.length() / 2, f);
+                    break;
+                }
+                case phys::ShapeKind::Mesh:
+                    add(named, Shape::Mesh, col->meshKey, &col->triangles, drawn, {1, 1, 1}, c,
+                        kDark, 1e30f, f);
+                    break;
+            }
+        }
+    }
+    if (o.vehicle && !v) {
+        // A vehicle with no look of its own gets plain tyres, where the suspension holds
+        // them, turning with the road (a dressed one brings its wheels as parts).
+        const float r = o.vehicle->desc.wheelRadius;
+        // The wheel's axle is its X; the cylinder stands along Y.
+        const Quat axle = Quat::axisAngle({0, 0, 1}, kPi / 2);
+        for (const StepPoses& w : o.vehicle->wheelPoses) {
+            if (w.step == 0) continue;
+            const float b = w.step == step_ ? blend_ : 1.0f;
+            const phys::Pose wheel =
+                compose(drawn, {lerp(w.from.position, w.to.position, b),
+                                Quat::slerp(w.from.rotation, w.to.rotation, b)});
+            add(named, Shape::Cylinder, 0, nullptr, {wheel.position, wheel.rotation * axle},
+                {2 * r, kWheelWidth, 2 * r}, look::kWheel, kDark, r * 1.5f, Surface::Rubber);
+        }
+    }
+}
+
+DrawList::Bucket& DrawList::bucketFor(Shape shape, uint32_t meshKey, bool transparent) {
+    if (shape != Shape::Mesh) {
+        int& slot = shapeBucket_[static_cast<int>(shape)][transparent ? 1 : 0];
+        if (slot) return buckets_[static_cast<size_t>(slot - 1)];
+    } else {
+        for (Bucket& b : buckets_)
+            if (b.group.shape == shape && b.group.meshKey == meshKey &&
+                b.group.transparent == transparent)
+                return b;
+    }
+    buckets_.push_back({});
+    Bucket& bucket = buckets_.back();
+    bucket.group.shape = shape;
+    bucket.group.meshKey = meshKey;
+    bucket.group.transparent = transparent;
+    if (shape != Shape::Mesh)
+        shapeBucket_[static_cast<int>(shape)][transparent ? 1 : 0] =
+            static_cast<int>(buckets_.size());
+    return bucket;
+}
+
+void DrawList::place(Bucket& bucket, const SceneObject& obj, const DrawInstance& d) {
+    objects_.push_back(&obj);
+    bucket.items.push_back(d);
+    bucket.items.back().pick = static_cast<float>(objects_.size());
 }
 
 void DrawList::add(const SceneObject& obj, Shape shape, uint32_t meshKey,
                    const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size,
                    Colour colour, Colour emissive, float radius, Surface surface) {
     if (shape == Shape::Mesh && (!triangles || triangles->size() < 3)) return;
-    if (!inView(pose.position, radius)) {
-        ++culled_;
-        return;
-    }
-    bool transparent = colour.a < 0.999f;
-    Bucket* bucket = nullptr;
-    if (shape != Shape::Mesh) {
-        int& slot = shapeBucket_[static_cast<int>(shape)][transparent ? 1 : 0];
-        if (slot) bucket = &buckets_[static_cast<size_t>(slot - 1)];
-    } else {
-        for (Bucket& b : buckets_)
-            if (b.group.shape == shape && b.group.meshKey == meshKey &&
-                b.group.transparent == transparent) {
-                bucket = &b;
-                break;
-            }
-    }
-    if (!bucket) {
-        buckets_.push_back({});
-        bucket = &buckets_.back();
-        bucket->group.shape = shape;
-        bucket->group.meshKey = meshKey;
-        bucket->group.transparent = transparent;
-        if (shape != Shape::Mesh)
-            shapeBucket_[static_cast<int>(shape)][transparent ? 1 : 0] =
-                static_cast<int>(buckets_.size());
-    }
-    bucket->group.triangles = triangles;
-    objects_.push_back(&obj);
     DrawInstance d{};
     put(d.position, pose.position);
-    d.pick = static_cast<float>(objects_.size());
     d.rotation[0] = pose.rotation.x, d.rotation[1] = pose.rotation.y;
     d.rotation[2] = pose.rotation.z, d.rotation[3] = pose.rotation.w;
     put(d.size, size);
     d.surface = static_cast<float>(surface);
     put(d.colour, colour);
     put(d.emissive, emissive);
-    bucket->items.push_back(d);
+    const bool transparent = colour.a < 0.999f;
+    if (keeping_ || keepingCarried_) {
+        // Kept as it is, culled each frame (and carried along by its body).
+        (keeping_ ? keeping_->items : keepingCarried_->items)
+            .push_back({d, &obj, triangles, meshKey, radius, keeping_ ? keptGroup_ : -1, shape,
+                        transparent});
+        return;
+    }
+    if (!inView(pose.position, radius)) {
+        ++culled_;
+        return;
+    }
+    Bucket& bucket = bucketFor(shape, meshKey, transparent);
+    bucket.group.triangles = triangles;
+    place(bucket, obj, d);
 }
 
 // A flake: sprites are never picked (what is drawn at a pixel is what lies behind them).

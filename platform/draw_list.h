@@ -187,6 +187,70 @@ class DrawList {
         phys::Pose drawn;
         float share = 0;
     };
+    // What a tree that stands still draws, kept from frame to frame: its instances before
+    // culling (each in the group its `bounds` make), the ground it holds, and the objects
+    // under it that move or change by themselves (vehicles, bodies, motions, effects, lights),
+    // which each frame walks afresh from where the tree left them. Made again only when the
+    // tree's top object says something in it changed (Object::drawnEdits) or the scenes' shape
+    // did.
+    struct Kept {
+        DrawInstance instance;  // pick set when it is drawn
+        const SceneObject* named = nullptr;
+        const std::vector<Vec3>* triangles = nullptr;
+        uint32_t meshKey = 0;
+        float radius = 0;
+        int group = -1;  // into Still::groups, or -1
+        Shape shape = Shape::Box;
+        bool transparent = false;
+    };
+    struct KeptGroup {
+        Vec3 at;
+        float radius = 0;
+        int parent = -1;
+    };
+    struct Live {
+        const SceneObject* obj = nullptr;
+        Above above;
+        int group = -1;    // left out with it when that group is out of view
+        int carried = -1;  // what stays put on it, into Still::carried (-1: walked whole)
+        // Moved by the clock alone (a sway, a bob, a scroll) where it stands still: drawn from
+        // this, its own look among what it carries, without reading the object.
+        bool clock = false;
+        bool hasGround = false;
+        float phase = 0, bounds = 0, groundLift = 0;
+        phys::Pose world;
+        Motion motion;
+        Ground ground;  // its top's middle in its own frame
+    };
+    // The parts that stay put on an object that changes by itself (a moving body, a wheel, a
+    // joint), kept in its own frame and carried along to where each frame draws it; those of
+    // its parts that change by themselves are carriers in turn, each hung where it is on its
+    // carrier (their Above's pose is in the carrier's frame).
+    struct Carried {
+        std::vector<Kept> items;
+        std::vector<Live> live;
+    };
+    struct Still {
+        const SceneObject* root = nullptr;
+        uint32_t edits = 0;
+        std::vector<Kept> items;
+        std::vector<KeptGroup> groups;
+        std::vector<uint8_t> groupSeen;  // this frame
+        std::vector<Ground> ground;
+        std::vector<Live> live;
+        std::vector<Carried> carried;  // the first `carriedUsed`, their storage kept
+        size_t carriedUsed = 0;
+    };
+    void keep(Still& still, const SceneObject& obj, const Above& above, int group);
+    int keepMover(Still& still, const SceneObject& obj, const Above& above);
+    void keepCarried(Still& still, int carrier, const SceneObject& obj, const Above& above);
+    void drawKept(const Engine& engine, Still& still);
+    void drawMover(const Engine& engine, const Still& still, const Live& mover);
+    // Where this frame draws the object and what it draws of itself; false when nothing of it
+    // or under it is drawn. `here` is what its children take from it.
+    bool visit(const SceneObject& obj, const Above& above, Above& here);
+    void shapes(const SceneObject& o, const Visual* v, const Above& here, const phys::Pose& world,
+                const phys::Pose& drawn, bool drawsItself);
     void walk(const Engine& engine, const SceneObject& obj, const Above& above);
     bool move(const SceneObject& obj, const Visual& v, const Above& above, const phys::Pose& world,
               phys::Pose& drawn);
@@ -207,6 +271,8 @@ class DrawList {
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,
              Colour emissive, float radius, Surface surface);
     void addSprite(Vec3 at, float size, Colour colour, float seed);
+    Bucket& bucketFor(Shape shape, uint32_t meshKey, bool transparent);
+    void place(Bucket& bucket, const SceneObject& obj, const DrawInstance& d);
     void buildUi(const Engine& engine);
 
     std::vector<Bucket> buckets_;
@@ -241,6 +307,11 @@ class DrawList {
     DrawView view_{};
     Layout layout_;
     SceneRoots roots_;
+    std::vector<Still> still_;  // one a root that draws in the world, in the roots' order
+    size_t stillRoots_ = 0;     // of still_ in use
+    Still* keeping_ = nullptr;  // while a tree is kept: where add() puts what it would draw
+    Carried* keepingCarried_ = nullptr;  // the same, for a moving body's parts
+    int keptGroup_ = -1;
     float frustum_[6][4] = {};
     float blend_ = 1;
     uint64_t step_ = 0;

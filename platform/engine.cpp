@@ -336,6 +336,7 @@ void Engine::setActive(SceneObject& obj, bool active) {
     bool was = obj.activeInHierarchy_;
     obj.activeSelf_ = active;
     ++switches_;
+    obj.drawnChanged();
     obj.refreshHierarchy(obj.parent_ ? obj.parent_->activeInHierarchy_ : true);
     if (config_.traceActive) {
         std::string n = nameOf(obj);
@@ -413,6 +414,7 @@ void Engine::markDestroyed(SceneObject& obj) {
         markDestroyed(*c);
     obj.destroyed = true;
     ++switches_;
+    obj.drawnChanged();
     for (Behaviour* b : obj.behaviours_) {
         b->destroyed_ = true;
         listsDirty_ = true;

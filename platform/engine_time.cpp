@@ -126,6 +126,7 @@ void Engine::runTweens() {
                 break;
             case Tween::ScaleY:
                 o->scale.y = t.from.y + (t.to.y - t.from.y) * k;
+                o->drawnChanged();
                 break;
             case Tween::Fade:
                 if (o->image) o->image->alpha = t.from.x + (t.to.x - t.from.x) * k;

@@ -52,10 +52,16 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     elements_.clear();
     boxes_.clear();
     keepClear_.clear();
-    // Only the trees that hold interface elements.
-    roots_.refresh(engine);
-    for (const SceneRoots::Root& r : roots_.roots())
-        if (r.ui) walk(*r.obj, -1);
+    // Only the trees that hold interface elements, and in them only from their top elements
+    // down, which are gathered again only when the scenes' shape changed.
+    if (roots_.refresh(engine) || !topsFound_) {
+        tops_.clear();
+        for (const SceneRoots::Root& r : roots_.roots())
+            if (r.ui) gatherTops(*r.obj);
+        topsFound_ = true;
+    }
+    for (const SceneObject* top : tops_)
+        walk(*top, -1);
     ads_.update(engine.ads(), window, &keepClear_);
 }
 
@@ -97,6 +103,18 @@ Layout::Box Layout::place(const SceneObject& o, int parent) const {
     axis(p.x, p.w, amin.x, amax.x, pivot.x, at.x, size.x, box.x, box.w);
     axis(p.y, p.h, amin.y, amax.y, pivot.y, at.y, size.y, box.y, box.h);
     return box;
+}
+
+// An element stands in another only below a RectTransform, so the highest objects that have
+// one are where the elements start.
+void Layout::gatherTops(const SceneObject& o) {
+    if (o.destroyed) return;
+    if (o.rect) {
+        tops_.push_back(&o);
+        return;
+    }
+    for (const SceneObject* c : o.children())
+        gatherTops(*c);
 }
 
 void Layout::walk(const SceneObject& o, int parent) {

@@ -80,9 +80,12 @@ class Layout {
         float x, y, w, h;  // reference pixels, origin bottom left, y up
     };
     void walk(const SceneObject& obj, int parent);
+    void gatherTops(const SceneObject& obj);
     Box place(const SceneObject& obj, int parent) const;
 
     SceneRoots roots_;
+    std::vector<const SceneObject*> tops_;  // the top elements, in tree order
+    bool topsFound_ = false;
     std::vector<UiElement> elements_;
     std::vector<Box> boxes_;
     std::vector<AdKeepClear> keepClear_;  // the shown elements no ad may cover

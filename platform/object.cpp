@@ -64,6 +64,7 @@ void Collider::setEnabled(bool e) {
     if (owner) Engine::current().requireMainThread(*owner);
     if (enabled == e) return;
     enabled = e;
+    if (owner) owner->drawnChanged();  // an object drawn as its colliders shows only enabled ones
     Engine::current().colliderChanged(*this);
 }
 
@@ -102,6 +103,18 @@ void SceneObject::refreshWorld() const {
         worldRotation_ = r * rotation;
     }
     worldStale_ = false;
+}
+
+void SceneObject::drawnChanged() {
+    SceneObject* top = this;
+    while (top->parent_)
+        top = top->parent_;
+    ++top->drawnEdits_;
+}
+
+void SceneObject::drawnMovedFirst() {
+    drawnMoves_ = true;
+    drawnChanged();
 }
 
 void SceneObject::worldMoved() {

@@ -571,6 +571,24 @@ class SceneObject {
         return l;
     }
 
+    // What a drawn frame keeps between frames: the instances of an object that stands still are
+    // kept and only culled again each frame, so whatever changes how one is drawn (switched on or
+    // off, moved, scaled, freed) tells the object's top one, whose count the drawn frame
+    // compares. Headless, nothing is kept and a change costs a walk up to the top.
+    void drawnChanged();
+    uint32_t drawnEdits() const {
+        return drawnEdits_;
+    }
+    // Kept still by a drawn frame from now on: its first move against its parent is told to its
+    // top object, and from then on it is taken as one that moves (drawnMoves) and worked out
+    // afresh each frame.
+    void keepDrawnStill() const {
+        drawnStill_ = true;
+    }
+    bool drawnMoves() const {
+        return drawnMoves_;
+    }
+
     // Engine bookkeeping.
     int scene = 0;  // the scene slot it belongs to; -1 once kept alive across loads
     bool destroyed = false;
@@ -585,8 +603,12 @@ class SceneObject {
     void refreshWorld() const;
     // This object's local transform changed: its world pose, and those below it, are stale.
     void localMoved() {
+        // Told whether or not its world pose was read since: a part carried by a moving body is
+        // kept by a drawn frame without ever reading it.
+        if (drawnStill_ && !drawnMoves_) drawnMovedFirst();
         if (!worldStale_) worldMoved();
     }
+    void drawnMovedFirst();
     void worldMoved();
     // The world pose kept from the last read. Stale ones form whole subtrees: when an object's
     // pose is stale so is everything under it, so marking stops at the first stale object.
@@ -601,6 +623,9 @@ class SceneObject {
     std::vector<SceneObject*>* movedBodies_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    mutable bool drawnStill_ = false;
+    bool drawnMoves_ = false;
+    uint32_t drawnEdits_ = 0;  // on a top object: changes to how its tree is drawn
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<Behaviour*> behaviours_;

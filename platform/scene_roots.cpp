@@ -19,9 +19,9 @@ void classify(const SceneObject& o, SceneRoots::Root& r) {
 }
 }  // namespace
 
-void SceneRoots::refresh(const Engine& engine) {
+bool SceneRoots::refresh(const Engine& engine) {
     const uint64_t edits = detail::sceneEdits.load(std::memory_order_relaxed);
-    if (engine_ == &engine && edits_ == edits) return;
+    if (engine_ == &engine && edits_ == edits) return false;
     engine_ = &engine;
     edits_ = edits;
     roots_.clear();
@@ -36,6 +36,7 @@ void SceneRoots::refresh(const Engine& engine) {
         if (o.camera) cameras_.push_back(&o);
         if (o.vehicle) vehicles_.push_back(&o);
     });
+    return true;
 }
 
 }  // namespace coal

@@ -21,8 +21,9 @@ class SceneRoots {
         bool world;  // something under it is not an interface element
         bool ui;     // something under it is an interface element
     };
-    // Brings the lists up to date with the engine's objects; cheap when nothing changed.
-    void refresh(const Engine& engine);
+    // Brings the lists up to date with the engine's objects; cheap when nothing changed. True
+    // when they were gathered again.
+    bool refresh(const Engine& engine);
     const std::vector<Root>& roots() const { return roots_; }
     const std::vector<const SceneObject*>& cameras() const { return cameras_; }
     const std::vector<const SceneObject*>& vehicles() const { return vehicles_; }
