@@ -2,6 +2,8 @@
 // area), 9 (the excavator), 10 (refinery), 11 (laboratory) and 12 (the city). Every position is
 // relative to the level's own square of ground; each course snakes along Z in columns 40 m
 // apart, so the vehicle only ever drives straight ahead or turns into the next column.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "levels/ambient.h"
@@ -120,12 +122,36 @@ SceneObject* scenery(LevelBuild& b, const char* name, bool cave = false) {
     return levelScenery(b, name, cave);
 }
 
-// The road along a course and the country round it, clear of the way the road takes.
-SceneObject* routeScenery(LevelBuild& b, const Course& c, const Look& look, uint32_t seed) {
+// Ground that a level builds on beside its road (a pad, a yard): the country's trees and rocks
+// keep off it as they keep off the road.
+struct Plot {
+    Vec3 centre;
+    Vec2 size;
+};
+
+// The road along a course and the country round it, clear of the way the road takes and of the
+// level's plot.
+SceneObject* routeScenery(LevelBuild& b, const Course& c, const Look& look, uint32_t seed,
+                          const Plot* plot = nullptr) {
     Engine& e = b.engine;
     SceneObject* g = scenery(b, "Scenery", look.cave);
     roadAlong(e, g, c.points, c.start, 10, look.surface, look.markings);
-    if (!look.cave) countryside(e, g, seed, look.windy, courseWay(c.points, c.start));
+    if (look.cave) return g;
+    std::vector<Vec3> clear = courseWay(c.points, c.start);
+    if (plot) {
+        // Rows across the plot, near enough that the lane the country keeps clear round each
+        // (16 m) leaves none of it between them.
+        const float hx = plot->size.x / 2, hz = plot->size.y / 2;
+        const int rows = std::max(2, static_cast<int>(std::ceil(plot->size.y / 28)) + 1);
+        for (int r = 0; r < rows; ++r) {
+            const float z =
+                -hz + plot->size.y * static_cast<float>(r) / static_cast<float>(rows - 1);
+            const float from = r % 2 ? hx : -hx;
+            clear.push_back(plot->centre + Vec3{from, 0, z});
+            clear.push_back(plot->centre + Vec3{-from, 0, z});
+        }
+    }
+    countryside(e, g, seed, look.windy, clear);
     return g;
 }
 
@@ -439,9 +465,11 @@ void buildLevel3(LevelBuild& b) {
     look.surface = paint::kTrack;
     look.markings = false;
     look.windy = true;
-    SceneObject* g = routeScenery(b, c, look, 33);
     const Vec3 end = c.points.back();
-    miningArea(e, g, end + Vec3{36, 0, 26}, true);
+    const Vec3 mine = end + Vec3{36, 0, 26};
+    const Plot pad{mine + Vec3{0, 0, 10}, {80, 70}};  // miningArea's dirt
+    SceneObject* g = routeScenery(b, c, look, 33, &pad);
+    miningArea(e, g, mine, true);
     if (!e.drawn()) return;
     dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
     SceneObject* cut = &*b.controller->CutSceneLevel4;
