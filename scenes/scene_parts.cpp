@@ -144,6 +144,10 @@ const Vec3 kWheels[4] = {
 // kind: from standing to 50 km/h in about 6 s for the truck, braking from there to a stand in
 // about 3 s; off the throttle at 50 km/h a vehicle rolls to a stop in 12-15 s.
 void applyHandling(phys::VehicleDesc& d, Handling h) {
+    // A laden machine's weight sits about a metre up, near the top of its frame rails: not at
+    // the wheels' bottoms, where the body's origin is, which would set it upright again from
+    // any tilt.
+    d.centreOfMassHeight = 1.0f;
     switch (h) {
         case Handling::Truck:
             d.maxEngineForce = 15000;
