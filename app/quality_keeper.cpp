@@ -38,31 +38,36 @@ void QualityKeeper::turn(Display& display) {
         seen_ = store_->changes();
         if (store_->getInt(game::kQualityKey) != choice_) follow(display);
     }
-    if (!measuring_) return;
-    if (display.choosingQuality()) {
-        timing_ = true;
-    } else if (timing_) {
-        measuring_ = timing_ = false;
-        store_->setInt(game::kMeasuredQualityKey,
-                       display.quality() == Quality::Low ? game::kQualityLow : game::kQualityHigh);
-        seen_ = store_->changes();
-    }
+    if (!measuring_ || display.choosingQuality()) return;
+    // Auto keeps watching each new scene while it draws at High, so what it found is kept
+    // each time it settles: High so far, or Low, which is for good.
+    const int32_t found =
+        display.quality() == Quality::Low ? game::kQualityLow : game::kQualityHigh;
+    if (found == game::kQualityLow) measuring_ = false;
+    if (found == measured_) return;
+    measured_ = found;
+    store_->setInt(game::kMeasuredQualityKey, found);
+    seen_ = store_->changes();
 }
 
 void QualityKeeper::follow(Display& display) {
-    measuring_ = timing_ = false;
+    measuring_ = false;
     if (!store_) {
         display.setQuality(Quality::Auto);
         return;
     }
     seen_ = store_->changes();
     choice_ = store_->getInt(game::kQualityKey);
-    const int32_t measured = store_->getInt(game::kMeasuredQualityKey);
+    measured_ = store_->getInt(game::kMeasuredQualityKey);
     if (lowOrHigh(choice_)) {
         display.setQuality(storedAs(choice_));
-    } else if (lowOrHigh(measured)) {
-        display.setQuality(storedAs(measured));
+    } else if (measured_ == game::kQualityLow) {
+        // Found too slow for High once: not measured again until the player chooses anew.
+        display.setQuality(Quality::Low);
     } else {
+        // Never measured, or High so far: auto starts at High and times the first frames of
+        // each scene it has not seen in this run, as a scene heavier than those before may
+        // need Low.
         display.setQuality(Quality::Auto);
         measuring_ = true;
     }

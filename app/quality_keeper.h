@@ -1,8 +1,10 @@
 // The picture's quality in the game's window. `--quality` rules for its run; otherwise the
-// player's stored choice does, and where that is auto, what auto found when the window first
-// timed its frames under the sun: that is stored as well, so the next start draws at once at
-// the quality it found instead of measuring again. A choice made in the settings panel reaches
-// the window at the next turn, and choosing auto there measures again.
+// player's stored choice does, and where that is auto, what auto found: the window starts at
+// High and times the first frames of each scene with a world, dropping to Low where one takes
+// too long. What it found is stored each time it settles; a stored Low is kept, so the next
+// start draws at once at Low instead of measuring again, and a stored High starts at High and
+// goes on watching new scenes. A choice made in the settings panel reaches the window at the
+// next turn, and choosing auto there measures again.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +29,10 @@ class QualityKeeper {
     void follow(Display& display);
 
     SettingsStore* store_ = nullptr;
-    uint64_t seen_ = 0;    // the store's change count when last read
-    int32_t choice_ = -1;  // the stored choice last followed
-    bool measuring_ = false, timing_ = false;
+    uint64_t seen_ = 0;       // the store's change count when last read
+    int32_t choice_ = -1;     // the stored choice last followed
+    int32_t measured_ = -1;   // what auto found, as stored
+    bool measuring_ = false;  // auto rules and may still drop to Low
 };
 
 }  // namespace coal::app

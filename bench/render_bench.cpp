@@ -14,6 +14,9 @@
 //   cpu_ms                        processor time of all the process's threads (the software
 //                                 GL's too) per drawn frame: the work a frame takes, which a
 //                                 busy machine changes far less than it changes fps
+//   main_ms                       the same of the drawing thread alone (its preparation, the
+//                                 GL's vertices and binning, the copy to the window): the part
+//                                 of the frame no other core can take
 //   high                          1 when the frames were drawn at High (auto: what it chose)
 //
 // The second argument is the quality: 0 auto (the default, measured after it has chosen), 1
@@ -61,10 +64,10 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// Processor seconds the whole process has used so far.
-double processorSeconds() {
+// Processor seconds the whole process (or the calling thread alone) has used so far.
+double processorSeconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
@@ -112,7 +115,8 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
 
         // The window prepares each frame once, inside its draw, and says how long that took.
         const int frames = 240;
-        double drawTime = 0, buildTime = 0, gameTime = 0, worstBuild = 0, drawCpu = 0;
+        double drawTime = 0, buildTime = 0, gameTime = 0, worstBuild = 0, drawCpu = 0,
+               mainCpu = 0;
         long allocations = 0;
         for (auto _ : state) {
             for (int i = 0; i < frames; ++i) {
@@ -120,11 +124,12 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
                 e.runFrame();
                 auto t1 = Clock::now();
                 gAllocations = 0;
-                const double c0 = processorSeconds();
+                const double c0 = processorSeconds(), m0 = processorSeconds(RUSAGE_THREAD);
                 gCounting = true;
                 d->draw(e);
                 gCounting = false;
                 drawCpu += processorSeconds() - c0;
+                mainCpu += processorSeconds(RUSAGE_THREAD) - m0;
                 auto t2 = Clock::now();
                 allocations += gAllocations.load();
                 const double prepare = d->counts().prepareSeconds;
@@ -146,6 +151,7 @@ void measure(benchmark::State& state, int scene, int level, Quality quality) {
         // Drawing and showing alone: the frame's preparation is counted in prepare_us.
         state.counters["fps"] = drawTime > 0 ? n / drawTime : 0;
         state.counters["cpu_ms"] = drawCpu / n * 1e3;
+        state.counters["main_ms"] = mainCpu / n * 1e3;
         state.counters["high"] = d->quality() == Quality::High ? 1 : 0;
     }
     for (auto s : {"", "-wal", "-shm"})

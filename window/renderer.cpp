@@ -110,6 +110,7 @@ uniform vec2 uFog;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColour[8];
 uniform int uLightCount;
+uniform float uLightNear[8];
 uniform float uShadowOn;
 uniform float uShadowTexel;
 uniform float uTiles[12];
@@ -200,11 +201,17 @@ void main() {
 #ifdef LAMPS
     // Lamps, a soft fall-off to nothing at their range; only those in use, as every pixel pays
     // for each one.
+    // One inverse square root a lamp gives both its distance and its direction; w holds one
+    // over its range. The lamps come nearest reach first: once a lamp's reach begins further
+    // from the eye than this pixel is, neither it nor any after it can light the pixel, and the
+    // loop ends as soon as every pixel shaded together has got there.
     for (int i = 0; i < uLightCount; ++i) {
+        if (uLightNear[i] > dist) break;
         vec3 d = uLightPos[i].xyz - vWorld;
-        float r = max(uLightPos[i].w, 0.001);
-        float k = clamp(1.0 - length(d) / r, 0.0, 1.0);
-        light += uLightColour[i].rgb * (k * k) * (0.35 + 0.65 * max(dot(n, normalize(d)), 0.0));
+        float dd = max(dot(d, d), 1e-8);
+        float inv = inversesqrt(dd);
+        float k = clamp(1.0 - dd * inv * uLightPos[i].w, 0.0, 1.0);
+        light += uLightColour[i].rgb * (k * k) * (0.35 + 0.65 * max(dot(n, d) * inv, 0.0));
     }
 #endif
     vec3 c = albedo * light + vEmissive;
@@ -310,7 +317,16 @@ void main() {
         vec3 cloud = mix(vec3(0.97, 0.97, 0.98), uHaze * 0.82, cover * cover) + uSun * 0.12 * mu4;
         c = mix(c, cloud, cover * fade * 0.9);
     }
-    c += uSun * (pow(mu, 900.0) * 5.0 + mu4 * mu4 * mu4 * mu4 * 0.22);
+    // The disc, mu^1024 by squaring the glow's mu^16 six times.
+    float mu16 = mu4 * mu4;
+    mu16 *= mu16;
+    float disc = mu16 * mu16;
+    disc *= disc;
+    disc *= disc;
+    disc *= disc;
+    disc *= disc;
+    disc *= disc;
+    c += uSun * (disc * 5.0 + mu16 * 0.22);
     fragColour = vec4(c, 1.0);
 }
 )";
@@ -569,6 +585,7 @@ void Renderer::WorldProgram::locate() {
     lightCount = glGetUniformLocation(id, "uLightCount");
     lightPosition = glGetUniformLocation(id, "uLightPos");
     lightColour = glGetUniformLocation(id, "uLightColour");
+    lightNear = glGetUniformLocation(id, "uLightNear");
     ground = glGetUniformLocation(id, "uGround");
     haze = glGetUniformLocation(id, "uHaze");
     shadowMatrix = glGetUniformLocation(id, "uShadowMatrix");
@@ -718,6 +735,7 @@ void Renderer::uploadTextures() {
     glBindTexture(GL_TEXTURE_2D, 0);
     bakes_.releaseTextures();
     texturesMade_ = true;
+    warmed_ = 0;  // the rasteriser's code depends on how the textures are read
 }
 
 void Renderer::setQuality(Quality q) {
@@ -734,6 +752,7 @@ void Renderer::setQuality(Quality q) {
 
 void Renderer::rebuild() {
     stale_ = false;
+    warmed_ = 0;
     dropPrograms();
     std::string why;
     if (!buildPrograms(why)) {
@@ -755,9 +774,17 @@ void Renderer::rebuild() {
     }
 }
 
+void Renderer::newScene() {
+    // Auto still at High times the first frames of every scene that has a world, so a
+    // heavier one met later (the mine, lit by its lamps) still drops it to Low; Low is for good.
+    if (asked_ != Quality::Auto || !high_) return;
+    timedFrames_ = 0;
+    timedTotal_ = 0;
+}
+
 void Renderer::autoQuality(double ms) {
-    // The first frames of a world that has a sun, timed: a device that draws them slower than
-    // about 60 a second at High goes on at Low.
+    // The first frames of a scene's world, timed: a device that draws them slower than about
+    // 60 a second at High goes on at Low.
     if (asked_ != Quality::Auto || !high_ || timedFrames_ < 0) return;
     if (timedFrames_++ < 10) return;  // shaders and buffers warming up
     timedTotal_ += ms;
@@ -965,14 +992,53 @@ void Renderer::pointInstances(uint32_t first) {
 
 void Renderer::uploadInstances(const DrawList& list) {
     const auto& inst = list.instances();
-    size_t bytes = inst.size() * sizeof(DrawInstance);
+    const size_t bytes = inst.size() * sizeof(DrawInstance);
+    // One more after the frame's own: an instance of size zero, which draws nothing (the
+    // warming draws of drawWorld).
+    const size_t needed = bytes + sizeof(DrawInstance);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    if (bytes > instanceCapacity_) {
-        instanceCapacity_ = std::max<size_t>(bytes * 2, 64 * 1024);
+    if (needed > instanceCapacity_) {
+        instanceCapacity_ = std::max<size_t>(needed * 2, 64 * 1024);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
                      GL_DYNAMIC_DRAW);
     }
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
+    if (bytes) {
+        frontToBack(list);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sorted_.data());
+    }
+    const DrawInstance none{};
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(bytes), sizeof none, &none);
+}
+
+void Renderer::frontToBack(const DrawList& list) {
+    // The rasteriser tests depth before it shades, so a pixel already covered by something
+    // nearer costs next to nothing: each opaque group goes nearest first (by its centre, so
+    // the great slabs of the ground come late), which shades a fifth to a quarter fewer pixels
+    // in the mine, the yards and the town.
+    const auto& inst = list.instances();
+    if (sorted_.capacity() < inst.size()) {
+        sorted_.reserve(inst.size() + inst.size() / 4 + 256);
+        order_.reserve(sorted_.capacity());
+    }
+    sorted_.assign(inst.begin(), inst.end());
+    const Vec3 e = list.view().eye;
+    for (const DrawGroup& g : list.groups()) {
+        if (g.transparent || g.sprites || g.count < 2) continue;
+        order_.clear();
+        for (uint32_t i = g.first; i < g.first + g.count; ++i) {
+            const DrawInstance& d = inst[i];
+            const float dx = d.position[0] - e.x, dy = d.position[1] - e.y,
+                        dz = d.position[2] - e.z;
+            // In shells 3 m deep, in the order they came within one: parts that meet flush (a
+            // bed's sides and its rails) keep which of them wins there as the eye moves, and
+            // nearest first is still nearest first where it counts.
+            const float shell = std::floor(std::sqrt(dx * dx + dy * dy + dz * dz) / 3.0f);
+            order_.push_back({shell, i});
+        }
+        std::sort(order_.begin(), order_.end());
+        for (uint32_t k = 0; k < g.count; ++k)
+            sorted_[g.first + k] = inst[order_[k].second];
+    }
 }
 
 namespace {
@@ -994,6 +1060,57 @@ Vec3 row(const float m[16], int r) {
 }
 
 }  // namespace
+
+int Renderer::seenLamps(const DrawList& list, float pos[][4], float col[][4], float near[]) {
+    // Every pixel pays for every lamp it is given, lit by it or not: only lamps whose reach
+    // comes into the view, and nearer than the fog hides everything, are given.
+    const DrawView& view = list.view();
+    const DrawLights& l = list.lights();
+    float vp[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += view.projection[k * 4 + r] * view.view[c * 4 + k];
+            vp[c * 4 + r] = sum;
+        }
+    float planes[6][4];
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const float sign = (i % 2) ? -1.0f : 1.0f;
+        for (int k = 0; k < 4; ++k)
+            planes[i][k] = vp[k * 4 + 3] + sign * vp[k * 4 + row];
+        const float len = std::sqrt(planes[i][0] * planes[i][0] + planes[i][1] * planes[i][1] +
+                                    planes[i][2] * planes[i][2]);
+        if (len > 0)
+            for (float& x : planes[i])
+                x /= len;
+    }
+    int n = 0;
+    for (int i = 0; i < l.count; ++i) {
+        const float* p = l.position[i];
+        const float reach = std::max(p[3], 0.001f);
+        const Vec3 at{p[0], p[1], p[2]};
+        const float from = (at - view.eye).length() - reach;
+        if (from > l.fogEnd) continue;
+        bool inside = true;
+        for (const auto& pl : planes)
+            if (pl[0] * p[0] + pl[1] * p[1] + pl[2] * p[2] + pl[3] < -reach) inside = false;
+        if (!inside) continue;
+        // In order of where their reach begins, nearest first: the shader counts on it.
+        int k = n++;
+        for (; k > 0 && near[k - 1] > from; --k) {
+            std::memcpy(pos[k], pos[k - 1], sizeof pos[k]);
+            std::memcpy(col[k], col[k - 1], sizeof col[k]);
+            near[k] = near[k - 1];
+        }
+        std::memcpy(pos[k], p, sizeof pos[k]);
+        pos[k][3] = 1 / reach;
+        std::memcpy(col[k], l.colour[i], sizeof col[k]);
+        near[k] = from;
+    }
+    return n;
+}
 
 void Renderer::lightUniforms(const DrawList& list, const WorldProgram& prog) {
     const Vec3 e = list.view().eye;
@@ -1158,11 +1275,10 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
         if (prog->lightCount < 0) return;
         // The shader reads only the lamps in use; the rest of the arrays go black.
         float pos[DrawLights::kMaxLights][4] = {}, col[DrawLights::kMaxLights][4] = {};
-        for (int i = 0; i < l.count; ++i) {
-            std::memcpy(pos[i], l.position[i], sizeof pos[i]);
-            std::memcpy(col[i], l.colour[i], sizeof col[i]);
-        }
-        glUniform1i(prog->lightCount, l.count);
+        float near[DrawLights::kMaxLights] = {};
+        const int lit = seenLamps(list, pos, col, near);
+        glUniform1i(prog->lightCount, lit);
+        glUniform1fv(prog->lightNear, DrawLights::kMaxLights, near);
         glUniform4fv(prog->lightPosition, DrawLights::kMaxLights, &pos[0][0]);
         glUniform4fv(prog->lightColour, DrawLights::kMaxLights, &col[0][0]);
     };
@@ -1182,7 +1298,10 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
     bool skyDone = !colour || !outdoors(l) || list.groups().empty();
     for (const DrawGroup& g : list.groups()) {
         if (g.sprites) {
-            if (colour) drawSprites(list, g);
+            if (colour) {
+                drawSprites(list, g);
+                warmed_ |= kWarmSprites;
+            }
             in = nullptr;
             continue;
         }
@@ -1193,41 +1312,74 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
             skyDone = true;
             in = nullptr;
         }
-        const WorldProgram* prog = &pickProgram_;
-        if (colour) {
-            std::string why;
-            prog = worldVariant(lightVariant | (g.shape == Shape::Box ? kBevelVariant : 0), why);
-            if (!prog) {
-                // Built from the same source as the one that built at start: only a failing
-                // driver gets here, and then the group is left out rather than the frame.
-                if (!variantWarned_) std::fprintf(stderr, "coalhaul: %s\n", why.c_str());
-                variantWarned_ = true;
-                continue;
-            }
-        }
+        const int variant = lightVariant | (g.shape == Shape::Box ? kBevelVariant : 0);
+        const WorldProgram* prog = colour ? worldProgram(variant) : &pickProgram_;
+        if (!prog) continue;
         use(prog);
-        if (g.transparent && colour) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        } else {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-        }
         MeshBuffer* m = shapeBuffer(g);
-        glBindVertexArray(m->vao);
-        pointInstances(g.first);
-        drawInstances(*m, g.count);
+        drawGroup(*m, g.first, g.count, g.transparent && colour);
         if (colour) {
+            warmed_ |= warmBit(variant, g.transparent);
             ++counts_.draws;
             counts_.instances += g.count;
             counts_.triangles += static_cast<uint64_t>(m->vertices / 3) * g.count;
         }
     }
     if (!skyDone) drawSky(list);
+    if (colour && !list.groups().empty()) {
+        // What this scene may yet draw and has not: drawn once now with nothing in it (one
+        // instance of size zero, past the frame's own), so the software rasteriser builds its
+        // code for each of them here, not in the middle of play when smoke first rises or a
+        // window first comes into view (a build takes thousands of allocations and tens of
+        // milliseconds).
+        const uint32_t zero = static_cast<uint32_t>(list.instances().size());
+        for (int variant : {lightVariant, lightVariant | kBevelVariant})
+            for (bool see : {false, true}) {
+                if (warmed_ & warmBit(variant, see)) continue;
+                warmed_ |= warmBit(variant, see);
+                if (const WorldProgram* prog = worldProgram(variant)) {
+                    use(prog);
+                    drawGroup(shapes_[static_cast<int>(Shape::Box)], zero, 1, see);
+                }
+            }
+        if (!(warmed_ & kWarmSprites)) {
+            warmed_ |= kWarmSprites;
+            const RenderCounts drawn = counts_;
+            DrawGroup none;
+            none.sprites = true;
+            none.first = zero;
+            none.count = 1;
+            drawSprites(list, none);
+            counts_ = drawn;
+        }
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+const Renderer::WorldProgram* Renderer::worldProgram(int variant) {
+    std::string why;
+    const WorldProgram* prog = worldVariant(variant, why);
+    // Built from the same source as the one that built at start: only a failing driver gets
+    // here, and then the group is left out rather than the frame.
+    if (!prog && !variantWarned_) std::fprintf(stderr, "coalhaul: %s\n", why.c_str());
+    if (!prog) variantWarned_ = true;
+    return prog;
+}
+
+void Renderer::drawGroup(const MeshBuffer& m, uint32_t first, uint32_t count, bool blended) {
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(m.vao);
+    pointInstances(first);
+    drawInstances(m, count);
 }
 
 void Renderer::drawUi(const DrawList& list, int width, int height) {
@@ -1342,7 +1494,7 @@ void Renderer::draw(const DrawList& list, int width, int height) {
     compose(list, width, height, 0);
     last_ = &list;
     lastWidth_ = width, lastHeight_ = height;
-    if (asked_ == Quality::Auto && timedFrames_ >= 0 && shadowOn_) {
+    if (asked_ == Quality::Auto && timedFrames_ >= 0 && !list.groups().empty()) {
         // While the quality is still being chosen, the frame is waited for, so its time is
         // what the device took to draw it.
         glFinish();

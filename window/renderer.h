@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -24,7 +25,7 @@ namespace coal::win {
 
 // Quality (platform/display.h) for the renderer: Low reads a smaller shadow map once a pixel
 // and gives textures no relief and the clouds no detail; Auto starts High and drops to Low when
-// the first frames of a world under the sun take too long.
+// the first frames of a scene's world take too long, in the first such scene or any later one.
 bool parseQuality(std::string_view word, Quality& q);
 const char* qualityName(Quality q);
 
@@ -54,8 +55,10 @@ class Renderer {
     // Low or High: what it draws at now (Auto has settled on one of them).
     Quality quality() const { return high_ ? Quality::High : Quality::Low; }
     void setQuality(Quality q);
-    // Auto has not settled yet: its first frames under the sun are still being timed.
+    // Auto has not settled yet: the first frames of the scene's world are still being timed.
     bool choosing() const { return asked_ == Quality::Auto && timedFrames_ >= 0; }
+    // Another scene has started: auto at High times its first frames too.
+    void newScene();
 
   private:
     struct Target {
@@ -72,14 +75,16 @@ class Renderer {
     // window's own framebuffer).
     void compose(const DrawList& list, int width, int height, unsigned target);
     void uploadInstances(const DrawList& list);
+    // The list's instances into sorted_, each opaque group's nearest first.
+    void frontToBack(const DrawList& list);
     // Where each program's uniforms are, looked up once when it is linked (-1: not used by it).
     struct WorldProgram {
         unsigned id = 0;
         int view = -1, projection = -1, eye = -1, sunDirection = -1, sun = -1, ambient = -1,
-            sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1, ground = -1,
-            haze = -1, shadowMatrix = -1, shadowOn = -1, shadowTexel = -1, shadowPush = -1,
-            surfaces = -1, shadowMap = -1, tiles = -1, clouds = -1, seconds = -1, right = -1,
-            up = -1, ahead = -1;
+            sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1,
+            lightNear = -1, ground = -1, haze = -1, shadowMatrix = -1, shadowOn = -1,
+            shadowTexel = -1, shadowPush = -1, surfaces = -1, shadowMap = -1, tiles = -1,
+            clouds = -1, seconds = -1, right = -1, up = -1, ahead = -1;
         void locate();
     };
     struct UiProgram {
@@ -94,7 +99,22 @@ class Renderer {
     // first time a scene needs it; null with the reason if it does not build.
     static constexpr int kSunVariant = 1, kLampsVariant = 2, kBevelVariant = 4;
     const WorldProgram* worldVariant(int variant, std::string& why);
+    // The same, saying once on standard error when it cannot be built.
+    const WorldProgram* worldProgram(int variant);
+    // Instances [first, first + count) of a shape with the program in use, blended (and not
+    // writing depth) or not.
+    void drawGroup(const MeshBuffer& m, uint32_t first, uint32_t count, bool blended);
+    // What the world pass has drawn since the programs were built: a bit for each variant
+    // drawn opaque and blended, and one for the sprites.
+    static constexpr uint32_t warmBit(int variant, bool blended) {
+        return 1u << (variant * 2 + (blended ? 1 : 0));
+    }
+    static constexpr uint32_t kWarmSprites = 1u << 16;
     void lightUniforms(const DrawList& list, const WorldProgram& program);
+    // The lamps that can light what is seen, into the shader's arrays (range as its inverse,
+    // and how far from the eye each one's reach begins), in order of that; how many.
+    static int seenLamps(const DrawList& list, float position[][4], float colour[][4],
+                         float near[]);
     void drawShadows(const DrawList& list);
     void drawSky(const DrawList& list);
     void drawSprites(const DrawList& list, const DrawGroup& g);
@@ -112,6 +132,7 @@ class Renderer {
     WorldProgram worldPrograms_[8], pickProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     bool worldFailed_[8] = {};
     bool variantWarned_ = false;
+    uint32_t warmed_ = 0;
     UiProgram uiProgram_;
     bool es_ = false;
     bool high_ = true;
@@ -138,8 +159,10 @@ class Renderer {
     Font font_;
     std::vector<float> uiVertices_;
     std::vector<float> meshScratch_;
-    Target frame_, picking_, scaled_;  // frame_: a screenshot's
-    const DrawList* last_ = nullptr;   // the last frame drawn, and its size
+    std::vector<DrawInstance> sorted_;               // the instances as drawn
+    std::vector<std::pair<float, uint32_t>> order_;  // a group's, by distance from the eye
+    Target frame_, picking_, scaled_;                // frame_: a screenshot's
+    const DrawList* last_ = nullptr;                 // the last frame drawn, and its size
     int lastWidth_ = 0, lastHeight_ = 0;
     RenderCounts counts_;
     uint64_t frameNo_ = 0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/draw_list.h"
+#include "platform/engine.h"
 #include "platform/portable.h"
 #include "window/renderer.h"
 #include "window/window.h"
@@ -356,6 +357,10 @@ class SdlWindow final : public Display {
     std::string_view warning() const override { return warning_; }
 
     void draw(const Engine& engine) override {
+        if (engine.activeSceneIndex() != scene_) {
+            scene_ = engine.activeSceneIndex();
+            renderer_.newScene();
+        }
         Vec2 s = size();
         const auto t0 = std::chrono::steady_clock::now();
         list_.build(engine, s);
@@ -448,6 +453,7 @@ class SdlWindow final : public Display {
     Renderer renderer_;
     DrawList list_;
     double prepareSeconds_ = 0;
+    int scene_ = -1;  // the engine's scene last drawn
     std::vector<uint8_t> pixels_;
     InputTranslator input_;
 };

@@ -1,5 +1,5 @@
 // The picture's quality as the game keeps it: the player's stored choice, --quality for one run,
-// and auto's measured choice stored so that the next start does not measure again.
+// and what auto found, stored so that a device found too slow for High starts at Low.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,7 +66,10 @@ class QualitySetting : public ::testing::Test {
     std::unique_ptr<SettingsStore> store;
 };
 
-TEST_F(QualitySetting, AutoMeasuresOnceAndTheNextStartDrawsAtWhatItFound) {
+// Auto keeps what it found each time it settles. Low is for good: the next start draws at Low
+// at once. High goes on being watched: the next start is auto again, and a scene found too slow
+// later (in that run or the next) drops it to Low, kept.
+TEST_F(QualitySetting, AutoKeepsWhatItFoundAndLowIsForGood) {
     for (Quality found : {Quality::Low, Quality::High}) {
         store->clear();
         {
@@ -90,9 +93,23 @@ TEST_F(QualitySetting, AutoMeasuresOnceAndTheNextStartDrawsAtWhatItFound) {
         const uint64_t before = store->changes();
         for (int i = 0; i < 3; ++i)
             k.turn(d);
-        EXPECT_EQ(d.asked, std::vector<Quality>{found}) << "measured again";
-        EXPECT_EQ(store->changes(), before);
+        EXPECT_EQ(d.asked,
+                  std::vector<Quality>{found == Quality::Low ? Quality::Low : Quality::Auto});
         EXPECT_FALSE(stored(game::kQualityKey)) << "auto stays the player's choice";
+        if (found == Quality::Low) {
+            EXPECT_EQ(store->changes(), before) << "measured again";
+            continue;
+        }
+        // High so far: the menu holds it, so nothing new is written...
+        d.settle(Quality::High);
+        k.turn(d);
+        EXPECT_EQ(store->changes(), before);
+        // ...until a heavier scene is timed and found too slow.
+        d.choosing = true;
+        k.turn(d);
+        d.settle(Quality::Low);
+        k.turn(d);
+        EXPECT_EQ(stored(game::kMeasuredQualityKey), game::kQualityLow);
     }
 }
 
@@ -112,11 +129,17 @@ TEST_F(QualitySetting, TheStoredChoiceOrTheFlagSaysWhatTheWindowStartsAt) {
          {},
          Quality::High,
          false},
-        {"auto, measured high before",
+        {"auto, measured high before: watched again",
          game::kQualityAuto,
          game::kQualityHigh,
          {},
-         Quality::High,
+         Quality::Auto,
+         true},
+        {"auto, measured low before",
+         game::kQualityAuto,
+         game::kQualityLow,
+         {},
+         Quality::Low,
          false},
         {"a value the game does not know reads as auto", 7, {}, {}, Quality::Auto, true},
         {"--quality low over a stored high",
