@@ -5,6 +5,7 @@
 //   prepare_us        DrawList::build per frame, the mean of 240 frames
 //   prepare_worst_us  the slowest of them
 //   prepare_ratio     DrawList::build / Engine::runFrame, the same frames
+//   allocations_per_frame  heap allocations inside DrawList::build, averaged (target: 0)
 //   prepare_cpu_us    the same per frame in the thread's own processor time: the time other
 //                     processes take while it waits is not counted, so a busy machine changes
 //                     it less than prepare_us (it still shares the caches with them)
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/alloc_count.h"
 #include "frontend/level_selection.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
@@ -58,6 +60,7 @@ void prepare(benchmark::State& state, int scene, int level, bool cold) {
     c.drawn = true;
     double buildTime = 0, gameTime = 0, worst = 0;
     double buildCpu = 0;
+    long allocations = 0;
     const int frames = 240;
     {
         Engine e(game::sceneTable(), c);
@@ -83,7 +86,11 @@ void prepare(benchmark::State& state, int scene, int level, bool cold) {
                 e.runFrame();
                 auto t1 = Clock::now();
                 const double c0 = threadSeconds();
+                bench::gAllocations = 0;
+                bench::gCounting = true;
                 list.build(e, window);
+                bench::gCounting = false;
+                allocations += bench::gAllocations.load();
                 buildCpu += threadSeconds() - c0;
                 auto t2 = Clock::now();
                 benchmark::DoNotOptimize(list.instances().data());
@@ -100,6 +107,7 @@ void prepare(benchmark::State& state, int scene, int level, bool cold) {
     state.counters["prepare_worst_us"] = worst * 1e6;
     state.counters["prepare_ratio"] = gameTime > 0 ? buildTime / gameTime : 0;
     state.counters["prepare_cpu_us"] = buildCpu / n * 1e6;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
 }
 
 // The front end: 1 main menu, 2 loading screen, 3 level selection.
