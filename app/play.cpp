@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,8 +35,10 @@ class PlaySink : public TraceSink {
         std::lock_guard lock(mutex_);
         if (kind == "fault") {
             ++faults_;
-            if (firstFaults_.size() < 20)
+            if (firstFaults_.size() < 20) {
                 firstFaults_.push_back(std::to_string(frame) + " " + std::string(text));
+                untaken_.store(true, std::memory_order_release);
+            }
         }
         // Flushed a line at a time, so a killed play's trace holds every line up to its end.
         if (out_) *out_ << frame << ' ' << kind << ' ' << text << '\n' << std::flush;
@@ -45,11 +48,14 @@ class PlaySink : public TraceSink {
         std::lock_guard lock(mutex_);
         return faults_;
     }
-    // Faults not yet handed out, oldest first.
+    // Faults not yet handed out, oldest first. Asked every frame, and most frames have none:
+    // the flag says so without taking the lock.
     std::vector<std::string> takeFaults() {
+        if (!untaken_.load(std::memory_order_acquire)) return {};
         std::lock_guard lock(mutex_);
         std::vector<std::string> out = std::move(firstFaults_);
         firstFaults_.clear();
+        untaken_.store(false, std::memory_order_relaxed);
         return out;
     }
 
@@ -58,6 +64,7 @@ class PlaySink : public TraceSink {
     std::mutex mutex_;
     uint64_t faults_ = 0;
     std::vector<std::string> firstFaults_;
+    std::atomic<bool> untaken_{false};  // firstFaults_ holds some
 };
 
 std::string fixed(double v, int digits) {

@@ -373,7 +373,7 @@ void Player::sceneChanged() {
     courseOwner_ = {};
     course_ = nullptr;
     prunedFor_ = -1;
-    shownStamp_ = stopSearched_ = kNever;
+    shownStamp_ = stopSearched_ = seen_.stamp = seen_.moversStamp = kNever;
     shownOwner_ = {};
     stopPoint_ = {};
     checkpoint_ = -1;
@@ -723,17 +723,27 @@ void Player::inLevel() {
         return;
     }
     level_ = game::GameManager::levelNumber;
-    SceneObject* pop = gm->levelCompletePopUp.get();
-    SceneObject* last = gm->lastLevelCompletePopUp.get();
-    if ((pop && pop->activeInHierarchy()) || (last && last->activeInHierarchy())) {
+    // What shows (the pop-ups, the player's walker or vehicle) changes only when objects are
+    // switched: it is looked at again only then.
+    const uint64_t stamp = e_.activityStamp();
+    const ObjectId popId = gm->levelCompletePopUp.id(), lastId = gm->lastLevelCompletePopUp.id();
+    if (stamp != seen_.stamp || !(popId == seen_.pop) || !(lastId == seen_.last)) {
+        seen_.stamp = stamp;
+        seen_.pop = popId;
+        seen_.last = lastId;
+        const SceneObject* pop = e_.get(popId);
+        const SceneObject* last = e_.get(lastId);
+        seen_.popUp = pop && pop->activeInHierarchy();
+        seen_.lastPopUp = last && last->activeInHierarchy();
+    }
+    if (seen_.popUp || seen_.lastPopUp) {
         popUpShown_ = true;
         doing_ = Doing::PopUp;
         // After the last level the game is over whichever pop-up it showed: its main-menu
         // button, or the next button (which leads there too), ends the play.
-        bool pressed = last && last->activeInHierarchy()
-                           ? buttons_.pressOnce("OnClick_MainMenu", kLinger)
-                           : buttons_.pressOnce("OnClick_NextSceneBtn", kLinger);
-        if (pressed && (level_ == 12 || (last && last->activeInHierarchy()))) levelsDone_ = true;
+        bool pressed = seen_.lastPopUp ? buttons_.pressOnce("OnClick_MainMenu", kLinger)
+                                       : buttons_.pressOnce("OnClick_NextSceneBtn", kLinger);
+        if (pressed && (level_ == 12 || seen_.lastPopUp)) levelsDone_ = true;
         return;
     }
     doing_ = Doing::Waiting;
@@ -760,22 +770,34 @@ void Player::inLevel() {
             };
             std::erase_if(walkers_, elsewhere);
             std::erase_if(vehicles_, elsewhere);
+            seen_.moversStamp = kNever;
         }
-    for (ObjectId id : walkers_) {
-        SceneObject* w = e_.get(id);
-        if (!w || !w->activeInHierarchy() || !w->walker) continue;
+    // The presses above may have switched objects: the stamp is read again here.
+    if (const uint64_t now = e_.activityStamp(); now != seen_.moversStamp) {
+        seen_.moversStamp = now;
+        seen_.walkers.clear();
+        for (ObjectId id : walkers_)
+            if (SceneObject* w = e_.get(id); w && w->activeInHierarchy() && w->walker)
+                seen_.walkers.push_back(w);
+        seen_.vehicles.clear();
+        for (ObjectId id : vehicles_)
+            if (SceneObject* v = e_.get(id); v && v->activeInHierarchy() && v->vehicle)
+                seen_.vehicles.push_back(v);
+    }
+    // The lists were made at the present stamp: the walkers and vehicles in them are alive.
+    if (!seen_.walkers.empty()) {
+        SceneObject& w = *seen_.walkers.front();
         if (level_ == 2)
-            dress(*w);
+            dress(w);
         else
-            walk(*w);
+            walk(w);
         return;
     }
-    for (ObjectId id : vehicles_) {
-        SceneObject* v = e_.get(id);
-        if (!v || !v->activeInHierarchy() || !v->vehicle || !v->vehicle->enabled) continue;
-        drive(*v);
-        return;
-    }
+    for (SceneObject* v : seen_.vehicles)
+        if (v->vehicle->enabled) {
+            drive(*v);
+            return;
+        }
 }
 
 bool Player::stepTowards(SceneObject& walkerObj, Vec3 target, float reach) {

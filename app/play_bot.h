@@ -323,6 +323,14 @@ class Player {
     const ObjArray* course_ = nullptr;  // the course owner's checkpoints, found with it
     int prunedFor_ = -1;                // the level whose walkers and vehicles alone are kept
     std::vector<SceneObject*> found_;
+    // What the level shows, as found at an activity stamp of the engine's.
+    struct Seen {
+        uint64_t stamp = ~uint64_t{0};  // of the pop-ups
+        ObjectId pop, last;
+        bool popUp = false, lastPopUp = false;
+        uint64_t moversStamp = ~uint64_t{0};
+        std::vector<SceneObject*> walkers, vehicles;  // active, in the order found
+    } seen_;
     // The checkpoint on show (-1: none) as last found, and the objects' activity it was found at.
     BehaviourId shownOwner_;
     uint64_t shownStamp_ = ~uint64_t{0};

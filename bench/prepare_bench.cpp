@@ -5,6 +5,9 @@
 //   prepare_us        DrawList::build per frame, the mean of 240 frames
 //   prepare_worst_us  the slowest of them
 //   prepare_ratio     DrawList::build / Engine::runFrame, the same frames
+//   prepare_cpu_us    the same per frame in the thread's own processor time: the time other
+//                     processes take while it waits is not counted, so a busy machine changes
+//                     it less than prepare_us (it still shares the caches with them)
 // The second argument, when 1, writes 64 MB between two frames first, as the window's software
 // GL does in drawing one: the caches are then cold when the frame is prepared, which is what
 // makes a preparation in the window cost several times the same one here.
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +39,14 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// The calling thread's own processor time: what other processes take of the machine while
+// it waits is not in it.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void prepare(benchmark::State& state, int scene, int level, bool cold) {
     const std::filesystem::path store =
         std::filesystem::temp_directory_path() /
@@ -45,6 +57,7 @@ void prepare(benchmark::State& state, int scene, int level, bool cold) {
     c.trace = &sink;
     c.drawn = true;
     double buildTime = 0, gameTime = 0, worst = 0;
+    double buildCpu = 0;
     const int frames = 240;
     {
         Engine e(game::sceneTable(), c);
@@ -69,7 +82,9 @@ void prepare(benchmark::State& state, int scene, int level, bool cold) {
                 auto t0 = Clock::now();
                 e.runFrame();
                 auto t1 = Clock::now();
+                const double c0 = threadSeconds();
                 list.build(e, window);
+                buildCpu += threadSeconds() - c0;
                 auto t2 = Clock::now();
                 benchmark::DoNotOptimize(list.instances().data());
                 gameTime += seconds(t1 - t0);
@@ -84,6 +99,7 @@ void prepare(benchmark::State& state, int scene, int level, bool cold) {
     state.counters["prepare_us"] = buildTime / n * 1e6;
     state.counters["prepare_worst_us"] = worst * 1e6;
     state.counters["prepare_ratio"] = gameTime > 0 ? buildTime / gameTime : 0;
+    state.counters["prepare_cpu_us"] = buildCpu / n * 1e6;
 }
 
 // The front end: 1 main menu, 2 loading screen, 3 level selection.

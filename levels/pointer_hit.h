@@ -27,8 +27,9 @@ class PointerHit : public Behaviour {
     void onDisable() override;
 
   private:
-    void outerScene(SceneObject& hit);
-    void caveScene(SceneObject& hit);
+    // `hit` is null when the ray meets nothing within reach.
+    void outerScene(SceneObject* hit);
+    void caveScene(SceneObject* hit);
 };
 
 }  // namespace coal::game

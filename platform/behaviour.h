@@ -157,10 +157,11 @@ void runHooks(const HookStep* step, const bool& recheck) {
             do {
                 // Until a hook changes the world, every item is live: nothing to look at but
                 // the call.
-                if (!recheck) do
+                if (!recheck) {
+                    do
                         call(*at);
                     while (++at < last && !recheck);
-                else {
+                } else {
                     if (HookAccess::live(**at)) call(*at);
                     ++at;  // after the call: the handler steps past a hook that threw
                 }
@@ -172,6 +173,8 @@ void runHooks(const HookStep* step, const bool& recheck) {
         }
     }
     // Outside the handler's reach, so this is a jump rather than a call that returns here.
+    // Where the compiler keeps it a call (no optimisation, or the sanitizers), the stack holds
+    // one frame per class in the pass: bounded by the classes, not by the behaviours.
     ++step;
     step->each(step, recheck);
 }

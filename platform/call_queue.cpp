@@ -22,7 +22,7 @@ void CallQueue::clear() {
     delayed_.clear();
 }
 
-void CallQueue::runDue(double gameTime) {
+void CallQueue::fireDue(double gameTime) {
     const uint64_t limit = order_;  // calls scheduled while firing wait for the next frame
     const double now = gameTime + Engine::kTimeEpsilon;
     while (!delayed_.empty() && delayed_.front().due <= now && delayed_.front().order < limit) {
@@ -46,7 +46,7 @@ void CallQueue::startSequence(Behaviour& b, const OpInfo& sequence) {
     sequences_.push_back({h, b.id(), info});
 }
 
-void CallQueue::runSequences(double gameTime, double realTime) {
+void CallQueue::resumeDue(double gameTime, double realTime) {
     size_t n = sequences_.size();  // sequences started now get their first wait checked next frame
     for (size_t i = 0; i < n;) {
         Running& r = sequences_[i];

@@ -31,15 +31,22 @@ class CallQueue {
     void startSequence(Behaviour& b, const OpInfo& sequence);
 
     // The delayed calls due by `gameTime`; those scheduled while they fire wait for the next frame.
-    void runDue(double gameTime);
+    // Both phases run every frame, so a frame with nothing waiting pays only the look.
+    void runDue(double gameTime) {
+        if (!delayed_.empty()) fireDue(gameTime);
+    }
     // The sequences whose wait has ended; those started now are first checked next frame.
-    void runSequences(double gameTime, double realTime);
+    void runSequences(double gameTime, double realTime) {
+        if (!sequences_.empty()) resumeDue(gameTime, realTime);
+    }
     // Forgets the calls and sequences of behaviours that are gone.
     void forgetDead();
     // Forgets every call and sequence.
     void clear();
 
   private:
+    void fireDue(double gameTime);
+    void resumeDue(double gameTime, double realTime);
     struct Delayed {
         double due;
         uint64_t order;

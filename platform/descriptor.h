@@ -82,7 +82,7 @@ enum Hook : uint32_t {
 // vtable, so the compiler can inline it into the loop; with `recheck` set, behaviours no longer
 // live are skipped. A fault is reported where it is caught, inside the run, and the run goes on
 // with the next behaviour. A step ends by jumping to the one after it, and the last step of a
-// pass is one that returns: the pass costs what a loop per class written by hand costs.
+// pass only returns: a pass costs little more than a loop per class written by hand.
 struct HookStep;
 using HookRun = void (*)(const HookStep* step, const bool& recheck);
 struct HookStep {

@@ -342,6 +342,10 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     size_t at = 0;
     for (const SceneRoots::Root& r : roots_.roots()) {
         if (!r.world) continue;
+        if (!keepStill_) {
+            walk(engine, *r.obj, Above{});
+            continue;
+        }
         if (at == still_.size()) still_.emplace_back();
         Still& still = still_[at++];
         if (at > stillRoots_ || still.root != r.obj || still.edits != r.obj->drawnEdits()) {
@@ -350,7 +354,9 @@ void DrawList::build(const Engine& engine, Vec2 window) {
             still.groups.clear();
             still.ground.clear();
             still.live.clear();
-            still.carriedUsed = 0;
+            still.carried.clear();
+            still.carriedItems.clear();
+            still.carriedLive.clear();
             keep(still, *r.obj, Above{}, -1);
             // Read after the walk: keeping an object may mark it (never a change of its own).
             still.edits = r.obj->drawnEdits();
@@ -738,6 +744,13 @@ static bool changesByItself(const SceneObject& o) {
     return false;
 }
 
+// Whether what hangs under an object that changes by itself can be kept in its frame: not
+// under one that grows or shrinks, nor an arm (drawn between its shoulder and its goal).
+static bool carries(const SceneObject& o) {
+    const Visual* v = o.visual.get();
+    return !v || (v->motion.kind != Motion::Kind::Timed && v->motion.kind != Motion::Kind::Limb);
+}
+
 void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& above) {
     Above here;
     if (!visit(o, above, here)) return;
@@ -815,9 +828,8 @@ void DrawList::keep(Still& still, const SceneObject& o, const Above& above, int 
         l.obj = &o;
         l.above = above;
         l.group = group;
-        l.carried = keepMover(still, o, above);
         const Visual* v = o.visual.get();
-        if (l.carried >= 0 && v && onClock(v->motion) && !o.vehicle && !o.particles && !o.light &&
+        if (carries(o) && v && onClock(v->motion) && !o.vehicle && !o.particles && !o.light &&
             !o.walker && !o.body && !o.drawnMoves() && !o.rect && !v->whileDriven) {
             // Swaying, bobbing or sliding by the clock alone where it stands: drawn each frame
             // from what is kept, its own look carried with its parts.
@@ -827,20 +839,15 @@ void DrawList::keep(Still& still, const SceneObject& o, const Above& above, int 
             l.phase = phaseOf(o);
             l.world = {o.worldPosition(), o.worldRotation()};
             l.bounds = v->bounds;
-            Above here = above;
-            here.scale = mul(above.scale, o.scale);
-            here.named = v->part && above.named ? above.named : &o;
-            keepingCarried_ = &still.carried[static_cast<size_t>(l.carried)];
-            shapes(o, v, here, {}, {}, true);
-            keepingCarried_ = nullptr;
             if (v->ground) {
-                const Vec3 s = here.scale;
+                const Vec3 s = mul(above.scale, o.scale);
                 const Vec3 half = mul(v->size, s) * 0.5f;
                 l.ground = {mul(v->center, s), {}, half.x, half.z, v->surface};
                 l.groundLift = half.y;
                 l.hasGround = true;
             }
         }
+        l.carried = keepMover(still, o, above, l.clock);
         still.live.push_back(l);
         return;
     }
@@ -876,44 +883,70 @@ void DrawList::keep(Still& still, const SceneObject& o, const Above& above, int 
         keep(still, *c, here, group);
 }
 
-// Whether what hangs under an object that changes by itself can be kept in its frame: not
-// under one that grows or shrinks, nor an arm (drawn between its shoulder and its goal).
-static bool carries(const SceneObject& o) {
-    const Visual* v = o.visual.get();
-    return !v || (v->motion.kind != Motion::Kind::Timed && v->motion.kind != Motion::Kind::Limb);
-}
-
-// Keeps the parts that stay put on an object that changes by itself, in its frame; -1 when they
-// are walked with it each frame.
-int DrawList::keepMover(Still& still, const SceneObject& o, const Above& above) {
+// Keeps the parts that stay put on an object that changes by itself, in its frame (and with
+// `itself`, its own look too); -1 when they are walked with it each frame. Each carrier's parts
+// lie together in the tree's lists, those it carries that change by themselves after them.
+int DrawList::keepMover(Still& still, const SceneObject& o, const Above& above, bool itself) {
     if (!carries(o)) return -1;
-    if (still.carriedUsed == still.carried.size()) still.carried.emplace_back();
-    const int at = static_cast<int>(still.carriedUsed++);
-    still.carried[static_cast<size_t>(at)].items.clear();
-    still.carried[static_cast<size_t>(at)].live.clear();
+    const int at = static_cast<int>(still.carried.size());
+    still.carried.push_back({});
+    still.carried.back().items = static_cast<uint32_t>(still.carriedItems.size());
     Above here = above;
     here.drawn = {};  // its own frame
     here.scale = mul(above.scale, o.scale);
+    if (o.vehicle) here.vehicle = &o;
     const Visual* v = o.visual.get();
     here.named = v && v->part && above.named ? above.named : &o;
     here.animator = animatorOf(o, above.animator);
+    if (itself) {
+        keepingCarried_ = &still;
+        shapes(o, v, here, {}, {}, true);
+        keepingCarried_ = nullptr;
+    }
+    const size_t pending = pending_.size();
     for (const SceneObject* c : o.children())
-        keepCarried(still, at, *c, here);
+        keepCarried(still, *c, here);
+    Carried& c = still.carried[static_cast<size_t>(at)];
+    c.itemsEnd = static_cast<uint32_t>(still.carriedItems.size());
+    c.live = static_cast<uint32_t>(still.carriedLive.size());
+    for (size_t i = pending; i < pending_.size(); ++i)
+        still.carriedLive.push_back(pending_[i]);
+    c.liveEnd = static_cast<uint32_t>(still.carriedLive.size());
+    pending_.resize(pending);
+    const uint32_t first = c.live, end = c.liveEnd;
+    for (uint32_t i = first; i < end; ++i) {
+        const Live sub = still.carriedLive[i];  // the list grows as it is kept
+        const SceneObject& w = *sub.obj;
+        const Visual* wv = w.visual.get();
+        // A wheel that only turns where its vehicle's suspension holds it: drawn from the
+        // vehicle's wheel poses and what was kept, without reading the object.
+        const bool wheel = wv && wv->motion.kind == Motion::Kind::Wheel && sub.above.vehicle &&
+                           !w.vehicle && !w.particles && !w.light && !w.walker && !w.body &&
+                           !w.drawnMoves() && !w.rect && !wv->whileDriven && wv->bounds <= 0;
+        if (wheel) w.keepDrawnStill();
+        const int own = keepMover(still, w, sub.above, wheel);
+        Live& l = still.carriedLive[i];
+        l.carried = own;
+        if (wheel) {
+            l.wheel = true;
+            l.motion.index = wv->motion.index;
+            l.world = {w.position, w.rotation};  // on its parent, where it is built
+        }
+    }
     return at;
 }
 
 // Keeps a part that stays put on what carries it, in the carrier's frame (`above.drawn` is its
-// parent's pose there), and the parts under it.
-void DrawList::keepCarried(Still& still, int carrier, const SceneObject& o, const Above& above) {
+// parent's pose there), and the parts under it; those that change by themselves wait in
+// pending_ until the carrier's own parts are all kept.
+void DrawList::keepCarried(Still& still, const SceneObject& o, const Above& above) {
     if (o.destroyed || !o.activeInHierarchy()) return;
     const Visual* v = o.visual.get();
     if (changesByItself(o) || (v && v->bounds > 0)) {
-        const int own = keepMover(still, o, above);
         Live l;
         l.obj = &o;
         l.above = above;
-        l.carried = own;
-        still.carried[static_cast<size_t>(carrier)].live.push_back(l);
+        pending_.push_back(l);
         return;
     }
     o.keepDrawnStill();
@@ -924,18 +957,19 @@ void DrawList::keepCarried(Still& still, int carrier, const SceneObject& o, cons
     here.named = v && v->part && above.named ? above.named : &o;
     here.animator = animatorOf(o, above.animator);
     if (!o.rect) {
-        keepingCarried_ = &still.carried[static_cast<size_t>(carrier)];
+        keepingCarried_ = &still;
         shapes(o, v, here, local, local, true);
         keepingCarried_ = nullptr;
     }
     for (const SceneObject* c : o.children())
-        keepCarried(still, carrier, *c, here);
+        keepCarried(still, *c, here);
 }
 
 // An object that changes by itself and what it carries, where this frame draws them.
-void DrawList::drawMover(const Engine& engine, const Still& still, const Live& mover) {
+void DrawList::drawMover(const Engine& engine, const Still& still, const Live& mover,
+                         const Above& above) {
     if (mover.carried < 0) {
-        walk(engine, *mover.obj, mover.above);
+        walk(engine, *mover.obj, above);
         return;
     }
     Above here;
@@ -952,17 +986,35 @@ void DrawList::drawMover(const Engine& engine, const Still& still, const Live& m
                                    Vec3{0, mover.groundLift, 0},
                                drawn.rotation, mover.ground.halfX, mover.ground.halfZ,
                                mover.ground.surface});
-        here = mover.above;
+        here = above;
         here.drawn = drawn;
         here.apart =
             !(drawn.position == mover.world.position) || !(drawn.rotation == mover.world.rotation);
         here.velocity = {};
-    } else if (!visit(*mover.obj, mover.above, here)) {
+    } else if (mover.wheel) {
+        // What visit() would make of it, from what was kept.
+        phys::Pose drawn = compose(above.drawn, mover.world);
+        const auto& poses = above.vehicle->vehicle->wheelPoses;
+        const int index = mover.motion.index;
+        if (index >= 0 && static_cast<size_t>(index) < poses.size()) {
+            const StepPoses& w = poses[static_cast<size_t>(index)];
+            if (w.step != 0) {
+                const float b = w.step == step_ ? blend_ : 1.0f;
+                drawn =
+                    compose(above.vehicleDrawn, {lerp(w.from.position, w.to.position, b),
+                                                 Quat::slerp(w.from.rotation, w.to.rotation, b)});
+            }
+        }
+        here = above;
+        here.drawn = drawn;
+        here.apart = true;  // what hangs on it goes from where it is drawn
+    } else if (!visit(*mover.obj, above, here)) {
         return;
     }
     const Carried& carried = still.carried[static_cast<size_t>(mover.carried)];
     const phys::Pose& at = here.drawn;
-    for (const Kept& k : carried.items) {
+    for (uint32_t i = carried.items; i < carried.itemsEnd; ++i) {
+        const Kept& k = still.carriedItems[i];
         const float* p = k.instance.position;
         const float* r = k.instance.rotation;
         const phys::Pose pose = compose(at, {{p[0], p[1], p[2]}, {r[0], r[1], r[2], r[3]}});
@@ -978,15 +1030,16 @@ void DrawList::drawMover(const Engine& engine, const Still& still, const Live& m
         b.group.triangles = k.triangles;
         place(b, *k.named, d);
     }
-    for (const Live& l : carried.live) {
+    for (uint32_t i = carried.live; i < carried.liveEnd; ++i) {
         // From where it hangs on its carrier, as the carrier is drawn this frame.
-        Live now = l;
-        now.above.drawn = compose(at, l.above.drawn);
-        now.above.apart = here.apart;
-        now.above.velocity = here.velocity;
-        now.above.vehicle = here.vehicle;
-        now.above.vehicleDrawn = here.vehicleDrawn;
-        drawMover(engine, still, now);
+        const Live& l = still.carriedLive[i];
+        Above now = l.above;
+        now.drawn = compose(at, l.above.drawn);
+        now.apart = here.apart;
+        now.velocity = here.velocity;
+        now.vehicle = here.vehicle;
+        now.vehicleDrawn = here.vehicleDrawn;
+        drawMover(engine, still, l, now);
     }
 }
 
@@ -1017,7 +1070,7 @@ void DrawList::drawKept(const Engine& engine, Still& still) {
         ground_.push_back(g);
     for (const Live& l : still.live)
         if (l.group < 0 || still.groupSeen[static_cast<size_t>(l.group)])
-            drawMover(engine, still, l);
+            drawMover(engine, still, l, l.above);
 }
 
 // What one object draws of itself (not its children), where this frame draws it.
@@ -1124,7 +1177,7 @@ void DrawList::add(const SceneObject& obj, Shape shape, uint32_t meshKey,
     const bool transparent = colour.a < 0.999f;
     if (keeping_ || keepingCarried_) {
         // Kept as it is, culled each frame (and carried along by its body).
-        (keeping_ ? keeping_->items : keepingCarried_->items)
+        (keeping_ ? keeping_->items : keepingCarried_->carriedItems)
             .push_back({d, &obj, triangles, meshKey, radius, keeping_ ? keptGroup_ : -1, shape,
                         transparent});
         return;

@@ -125,6 +125,9 @@ class DrawList {
   public:
     // Walks the loaded scenes for a window of this size and fills the lists.
     void build(const Engine& engine, Vec2 window);
+    // With false, each frame walks every tree afresh and keeps nothing (what the kept trees
+    // are checked against).
+    void keepStill(bool keep) { keepStill_ = keep; }
 
     const std::vector<DrawInstance>& instances() const { return instances_; }
     const std::vector<DrawGroup>& groups() const { return groups_; }  // count 0 ones skipped
@@ -216,6 +219,8 @@ class DrawList {
         // Moved by the clock alone (a sway, a bob, a scroll) where it stands still: drawn from
         // this, its own look among what it carries, without reading the object.
         bool clock = false;
+        // A wheel at its vehicle's wheel pose `motion.index` (`world`: its pose on its parent).
+        bool wheel = false;
         bool hasGround = false;
         float phase = 0, bounds = 0, groundLift = 0;
         phys::Pose world;
@@ -225,10 +230,10 @@ class DrawList {
     // The parts that stay put on an object that changes by itself (a moving body, a wheel, a
     // joint), kept in its own frame and carried along to where each frame draws it; those of
     // its parts that change by themselves are carriers in turn, each hung where it is on its
-    // carrier (their Above's pose is in the carrier's frame).
+    // carrier (their Above's pose is in the carrier's frame). Ranges of Still's lists.
     struct Carried {
-        std::vector<Kept> items;
-        std::vector<Live> live;
+        uint32_t items = 0, itemsEnd = 0;  // Still::carriedItems
+        uint32_t live = 0, liveEnd = 0;    // Still::carriedLive
     };
     struct Still {
         const SceneObject* root = nullptr;
@@ -238,14 +243,15 @@ class DrawList {
         std::vector<uint8_t> groupSeen;  // this frame
         std::vector<Ground> ground;
         std::vector<Live> live;
-        std::vector<Carried> carried;  // the first `carriedUsed`, their storage kept
-        size_t carriedUsed = 0;
+        std::vector<Carried> carried;
+        std::vector<Kept> carriedItems;
+        std::vector<Live> carriedLive;
     };
     void keep(Still& still, const SceneObject& obj, const Above& above, int group);
-    int keepMover(Still& still, const SceneObject& obj, const Above& above);
-    void keepCarried(Still& still, int carrier, const SceneObject& obj, const Above& above);
+    int keepMover(Still& still, const SceneObject& obj, const Above& above, bool itself);
+    void keepCarried(Still& still, const SceneObject& obj, const Above& above);
     void drawKept(const Engine& engine, Still& still);
-    void drawMover(const Engine& engine, const Still& still, const Live& mover);
+    void drawMover(const Engine& engine, const Still& still, const Live& mover, const Above& above);
     // Where this frame draws the object and what it draws of itself; false when nothing of it
     // or under it is drawn. `here` is what its children take from it.
     bool visit(const SceneObject& obj, const Above& above, Above& here);
@@ -309,8 +315,10 @@ class DrawList {
     SceneRoots roots_;
     std::vector<Still> still_;  // one a root that draws in the world, in the roots' order
     size_t stillRoots_ = 0;     // of still_ in use
-    Still* keeping_ = nullptr;  // while a tree is kept: where add() puts what it would draw
-    Carried* keepingCarried_ = nullptr;  // the same, for a moving body's parts
+    bool keepStill_ = true;
+    Still* keeping_ = nullptr;         // while a tree is kept: where add() puts what it would draw
+    Still* keepingCarried_ = nullptr;  // the same, for the parts a carrier keeps
+    std::vector<Live> pending_;        // a carrier's parts that change by themselves, waiting
     int keptGroup_ = -1;
     float frustum_[6][4] = {};
     float blend_ = 1;

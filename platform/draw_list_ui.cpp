@@ -345,11 +345,19 @@ void DrawList::buildUi(const Engine& engine) {
     auto drawnPicture = [](const SceneObject& o) {
         return o.image && o.image->enabled && o.image->alpha > 0;
     };
+    const float W = layout_.window().x, H = layout_.window().y;
     for (const UiElement& e : elements) {
         if (!e.shown) continue;
+        // Wholly outside the window or its clip (a page off the board), by more than any of its
+        // shapes reaches past it: nothing of it would be kept below, so it is not painted.
+        const float reach = std::max(e.w, e.h) + 64 * s;
+        if (e.x + e.w + reach <= std::max(e.clip[0], 0.0f) ||
+            e.x - reach >= std::min(e.clip[2], W) ||
+            e.y + e.h + reach <= std::max(e.clip[1], 0.0f) || e.y - reach >= std::min(e.clip[3], H))
+            continue;
         const SceneObject& o = *e.obj;
         const bool picture = drawnPicture(o);
-        const SpriteLook* look = picture ? look::spriteLook(o.image->sprite.name) : nullptr;
+        const SpriteLook* look = e.look;
         const bool silent =
             look && look->style == Style::Caption && (!o.text || o.text->text.empty());
         if (picture && !silent) {
@@ -398,13 +406,12 @@ void DrawList::buildUi(const Engine& engine) {
         if (label.empty()) continue;
         // Letters straight over the world or a background get a shadow; on a panel or a
         // button they need none.
-        auto onFace = [&](const SceneObject& holder) {
-            if (!drawnPicture(holder)) return false;
-            const SpriteLook* l = look::spriteLook(holder.image->sprite.name);
-            return !l || l->style != Style::Background;
+        auto onFace = [&](const UiElement& holder) {
+            if (!drawnPicture(*holder.obj)) return false;
+            return !holder.look || holder.look->style != Style::Background;
         };
         const bool onPicture =
-            onFace(o) || (e.parent >= 0 && onFace(*elements[static_cast<size_t>(e.parent)].obj));
+            onFace(e) || (e.parent >= 0 && onFace(elements[static_cast<size_t>(e.parent)]));
         Painter p(ui_, e, {1, 1, 1, 1}, s);
         const float height = text ? text->size * s : std::min(e.h * 0.4f, 40 * s);
         const Colour colour = text ? text->colour : Colour{1, 1, 1, 1};
@@ -416,7 +423,6 @@ void DrawList::buildUi(const Engine& engine) {
     // The ads are the SDK's own views, over everything the game draws.
     layout_.ads().draw(ui_);
     // What lies wholly outside the window or its clip (the pages off the board) is left out.
-    const float W = layout_.window().x, H = layout_.window().y;
     std::erase_if(ui_, [&](const UiDraw& d) {
         float g = d.kind == UiDraw::Quad ? d.soft + 1 : 0;
         if (d.angle != 0) g += std::max(d.w, d.h) / 2;

@@ -113,13 +113,7 @@ void Engine::loadRequestedScene() {
     loadScene(index);
 }
 
-void Engine::runFrameHooks() {
-    if (listsDirty_) [[unlikely]]
-        return rebuildThenRun(frameHooks_);
-    dispatchRuns(frameHooks_);
-}
-
-// Out of the pass's way, so that a steady frame's pass is a test and a jump.
+// Out of the pass's way, so that a steady frame's pass is a test and a call.
 void Engine::rebuildThenRun(const HookList& list) {
     rebuildLists();
     dispatchRuns(list);
@@ -127,6 +121,7 @@ void Engine::rebuildThenRun(const HookList& list) {
 
 void Engine::runIkPass() {
     if (listsDirty_) rebuildLists();
+    if (ikHooks_.runs() == 0) return;  // most scenes have nothing to pose
     dispatchEach(ikHooks_, "ik-pass", [](Behaviour* b) {
         Animator* a = b->object().animator.get();
         if (a && a->enabled && a->ikPass) b->onIkPass();

@@ -387,7 +387,13 @@ class Engine {
     void addPhysicsObject(SceneObject& obj);
     void keepWheels(const SceneObject& o, VehicleController& v);
     void applyLook();
-    void runFrameHooks();
+    // In a steady frame a test and a call: the pass's first step is called from the frame
+    // itself, and a rebuild is out of its way.
+    void runFrameHooks() {
+        if (listsDirty_) [[unlikely]]
+            return rebuildThenRun(frameHooks_);
+        dispatchRuns(frameHooks_);
+    }
     void runIkPass();
     void runPosted();
     void buildPhysics(SceneObject& obj);

@@ -105,6 +105,7 @@ void Engine::tweenFade(Image& image, float alpha, double seconds, Behaviour* own
 }
 
 void Engine::runTweens() {
+    if (tweens_.empty()) return;
     size_t n = tweens_.size();
     for (size_t i = 0; i < n;) {
         Tween t = tweens_[i];

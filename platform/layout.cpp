@@ -136,12 +136,13 @@ void Layout::walk(const SceneObject& o, int parent) {
         // A mark over the view (the aiming ring) and a caption's backing with nothing to say
         // are no obstacle: a drag from them still turns the view.
         const look::SpriteLook* l = picture ? look::spriteLook(o.image->sprite.name) : nullptr;
+        e.look = l;
         const bool seeThrough =
             l && (l->style == look::Style::Reticle ||
                   (l->style == look::Style::Caption && (!o.text || o.text->text.empty())));
         e.blocks = e.shown && ((picture && !seeThrough) || o.button);
         if (parent >= 0) std::copy_n(elements_[static_cast<size_t>(parent)].clip, 4, e.clip);
-        if (picture && look::clipsChildren(look::spriteLook(o.image->sprite.name))) {
+        if (picture && look::clipsChildren(l)) {
             e.clip[0] = std::max(e.clip[0], e.x), e.clip[1] = std::max(e.clip[1], e.y);
             e.clip[2] = std::min(e.clip[2], e.x + e.w), e.clip[3] = std::min(e.clip[3], e.y + e.h);
         }

@@ -39,8 +39,15 @@ namespace coal {
 class Engine;
 class SceneObject;
 
+namespace look {
+struct SpriteLook;
+}
+
 struct UiElement {
     const SceneObject* obj = nullptr;
+    // The look of the picture it draws (an enabled image with some alpha), found once a frame
+    // for the layout and the drawing both; null when it draws none or its sprite has no look.
+    const look::SpriteLook* look = nullptr;
     float x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top left, y down
     float fill = 1;                    // the drawn part of the width, from the left
     bool shown = false;                // active in the hierarchy

@@ -590,6 +590,7 @@ struct World::Impl {
         std::unique_ptr<btRaycastVehicle> bt;
         bool inWorld = false;
         float throttle = 0, brake = 0, steer = 0;  // the driver's, held until changed
+        btVector3 lastVelocity{0, 0, 0};  // the body's at the last step, for its acceleration
     };
 
     struct Character {
@@ -931,6 +932,22 @@ struct World::Impl {
 
     // --- stepping ---
 
+    // The moment of the vehicle's weight and of its own acceleration about its origin, as if
+    // its mass sat `centreOfMassHeight` above it. The acceleration is the last step's, capped
+    // at 2 g, so that a vehicle put back on its wheels (its velocity zeroed at once) gets no
+    // more than a small nudge from the jump.
+    void weightAbove(Vehicle& v, float dt) {
+        btRigidBody& rb = *bodies[v.body - 1]->rb;
+        const btVector3 velocity = rb.getLinearVelocity();
+        btVector3 acceleration = (velocity - v.lastVelocity) / dt;
+        v.lastVelocity = velocity;
+        const float kMax = 2 * 9.81f;
+        if (acceleration.length2() > kMax * kMax) acceleration *= kMax / acceleration.length();
+        const btVector3 up =
+            rb.getWorldTransform().getBasis() * btVector3(0, v.desc.centreOfMassHeight, 0);
+        rb.applyTorque(up.cross((world.getGravity() - acceleration) * bodies[v.body - 1]->mass));
+    }
+
     // The driver's inputs become the wheels' engine force, brake and steering for this step.
     void drive(Vehicle& v, float dt) {
         btRaycastVehicle& bt = *v.bt;
@@ -973,8 +990,13 @@ struct World::Impl {
 
     void step(float dt) {
         if (dt > 0) {
-            for (auto& v : vehicles)
-                if (v && v->inWorld) drive(*v, dt);
+            for (auto& v : vehicles) {
+                if (!v || !v->inWorld) continue;
+                drive(*v, dt);
+                if (v->desc.centreOfMassHeight > 0 &&
+                    bodies[v->body - 1]->motion == Motion::Dynamic)
+                    weightAbove(*v, dt);
+            }
             ++steps;
             world.stepSimulation(dt, 0, dt);
         }

@@ -97,6 +97,11 @@ struct VehicleDesc {
     // as far as it does standing, at twice this a fifth, so a vehicle turns tightly at walking
     // pace and gently at speed.
     float steerEaseSpeed = 6;
+    // How far above the body's origin (the wheels' bottoms) the vehicle's weight acts, in
+    // metres. Its weight and its own acceleration turn it about the origin as they would a body
+    // whose mass sat that high: one tipped far enough onto its side falls over instead of
+    // righting itself, and it leans out of a fast turn. 0: at the origin.
+    float centreOfMassHeight = 0;
 };
 
 struct CharacterDesc {

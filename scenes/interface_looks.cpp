@@ -248,11 +248,13 @@ const std::array kLooks = {
     candy("next", {500, 136}, kGreenTop, kGreenBottom, kGreenLip, "NEXT \u25B6"),
     // A tick, not a rating: the levels keep no time to beat and count no knocks, so stars would
     // say three whatever happened.
-    overTheMoment(withGlyphs(card("level_complete", Style::Modal, {1160, 780}, "LEVEL COMPLETE",
+    // The completion cards leave room at their right for the 300x250 ad shown with them: at
+    // 1280x720 it stands beside the card, clear of its frame (kCompletionCard).
+    overTheMoment(withGlyphs(card("level_complete", Style::Modal, kCompletionCard, "LEVEL COMPLETE",
                                   "Well done, the job is done!"),
                              "\u2713")),
     overTheMoment(
-        withGlyphs(card("all_levels_complete", Style::Modal, {1160, 780}, "ALL LEVELS COMPLETE",
+        withGlyphs(card("all_levels_complete", Style::Modal, kCompletionCard, "ALL LEVELS COMPLETE",
                         "Every load delivered. The city has its coal!"),
                    "\u2713")),
 

@@ -7,6 +7,7 @@
 #include "levels/game_controller.h"
 #include "levels/game_manager.h"
 #include "scenes/scene_parts.h"
+#include "scenes/scenes.h"
 
 namespace coal::game {
 
@@ -23,11 +24,11 @@ SceneObject* cutscene(Engine& e, const char* name, SceneObject* parent, const ch
     return c;
 }
 
-// The pop-up card's title and the line under it, which the medium rectangle shown with the
-// pop-up must leave in sight: it stands beside them.
-void popUpHeading(Engine& e, SceneObject* popUp) {
-    SceneObject* heading = e.create("Heading", popUp);
-    place(heading, {0.5f, 0.5f}, {0, 255}, {700, 270}).keepClearOfAds = true;
+// The pop-up's card, which the medium rectangle shown with the pop-up must leave in sight,
+// frame and all: it stands beside it.
+void popUpCard(Engine& e, SceneObject* popUp) {
+    SceneObject* card = e.create("Card", popUp);
+    place(card, {0.5f, 0.5f}, {0, 0}, kCompletionCard).keepClearOfAds = true;
 }
 
 }  // namespace
@@ -76,12 +77,12 @@ void buildLevelScene(Engine& e, size_t slots, std::initializer_list<LevelEntry> 
     // scene starts the same way it always has; moved over the levels' controls at the end.
     SceneObject* popUp = uiPanel(e, canvas, "LevelCompletePopUp", "level_complete", false);
     popUpButtons(e, popUp, *gc);
-    popUpHeading(e, popUp);
+    popUpCard(e, popUp);
     gm->levelCompletePopUp = popUp;
     SceneObject* lastPopUp =
         uiPanel(e, canvas, "LastLevelCompletePopUp", "all_levels_complete", false);
     popUpButtons(e, lastPopUp, *gc);
-    popUpHeading(e, lastPopUp);
+    popUpCard(e, lastPopUp);
     gm->lastLevelCompletePopUp = lastPopUp;
 
     SceneObject* pause = uiPanel(e, canvas, "PausePanel", "pause_panel", false);

@@ -294,6 +294,15 @@ void shop(Engine& e, SceneObject* g, Vec3 at) {
     solidPart(e, s, Shape::Box, {-7, -0.6f, 0}, {0.3f, 1.2f, 3}, walls);
     if (!e.drawn()) return;
     part(e, s, Shape::Box, {0, -h - 0.13f, 0}, {14, 0.04f, 11}, {0.55f, 0.50f, 0.45f, 1});
+    // The walls stand on a plinth, which closes the gap under them down to the floor: without
+    // it the grass outside shows through along every wall's foot.
+    const Colour plinth = shade(walls, 0.55f);
+    const float foot = -h - 0.15f + 0.11f;  // the plinth's middle, from the ground to 22 cm
+    part(e, s, Shape::Box, {0, foot, 5.5f}, {14.3f, 0.22f, 0.36f}, plinth);
+    part(e, s, Shape::Box, {0, foot, -5.5f}, {14.3f, 0.22f, 0.36f}, plinth);
+    part(e, s, Shape::Box, {7, foot, 0}, {0.36f, 0.22f, 11}, plinth);
+    for (float z : {-3.5f, 3.5f})
+        part(e, s, Shape::Box, {-7, foot, z}, {0.36f, 0.22f, 4}, plinth);
     glow(e, s, Shape::Box, {-7.3f, 0.6f, 0}, {0.2f, 1.0f, 5}, {0.2f, 0.55f, 0.9f, 1});
     // Shelves of boxes along the back wall, a poster of the gear beside them.
     for (float y : {0.6f, 1.5f, 2.4f}) {

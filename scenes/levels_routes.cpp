@@ -2,6 +2,8 @@
 // area), 9 (the excavator), 10 (refinery), 11 (laboratory) and 12 (the city). Every position is
 // relative to the level's own square of ground; each course snakes along Z in columns 40 m
 // apart, so the vehicle only ever drives straight ahead or turns into the next column.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "levels/ambient.h"
@@ -120,12 +122,36 @@ SceneObject* scenery(LevelBuild& b, const char* name, bool cave = false) {
     return levelScenery(b, name, cave);
 }
 
-// The road along a course and the country round it, clear of the way the road takes.
-SceneObject* routeScenery(LevelBuild& b, const Course& c, const Look& look, uint32_t seed) {
+// Ground that a level builds on beside its road (a pad, a yard): the country's trees and rocks
+// keep off it as they keep off the road.
+struct Plot {
+    Vec3 centre;
+    Vec2 size;
+};
+
+// The road along a course and the country round it, clear of the way the road takes and of the
+// level's plot.
+SceneObject* routeScenery(LevelBuild& b, const Course& c, const Look& look, uint32_t seed,
+                          const Plot* plot = nullptr) {
     Engine& e = b.engine;
     SceneObject* g = scenery(b, "Scenery", look.cave);
     roadAlong(e, g, c.points, c.start, 10, look.surface, look.markings);
-    if (!look.cave) countryside(e, g, seed, look.windy, courseWay(c.points, c.start));
+    if (look.cave) return g;
+    std::vector<Vec3> clear = courseWay(c.points, c.start);
+    if (plot) {
+        // Rows across the plot, near enough that the lane the country keeps clear round each
+        // (16 m) leaves none of it between them.
+        const float hx = plot->size.x / 2, hz = plot->size.y / 2;
+        const int rows = std::max(2, static_cast<int>(std::ceil(plot->size.y / 28)) + 1);
+        for (int r = 0; r < rows; ++r) {
+            const float z =
+                -hz + plot->size.y * static_cast<float>(r) / static_cast<float>(rows - 1);
+            const float from = r % 2 ? hx : -hx;
+            clear.push_back(plot->centre + Vec3{from, 0, z});
+            clear.push_back(plot->centre + Vec3{-from, 0, z});
+        }
+    }
+    countryside(e, g, seed, look.windy, clear);
     return g;
 }
 
@@ -300,20 +326,21 @@ SceneObject* laboratory(Engine& e, SceneObject* parent, Vec3 at) {
     return lab;
 }
 
-// A city block: buildings in a row along a street running along Z.
-void cityBlock(Engine& e, SceneObject* g, Vec3 at, float side, uint32_t seed) {
+// A city block: buildings in a row along a street running along Z, `length` metres of it.
+void cityBlock(Engine& e, SceneObject* g, Vec3 at, float side, uint32_t seed, float length) {
     Dice dice{seed};
     float z = 0;
-    while (z < 200) {
+    while (z < length) {
         const float w = dice.range(12, 20), h = dice.range(8, 30), d = dice.range(12, 18);
         const Colour walls = shade(Colour{0.74f, 0.68f, 0.60f, 1}, dice.range(0.7f, 1.15f));
+        if (z + w > length) break;
         building(e, g, "CityBuilding", at + Vec3{side * (d / 2 + 8), 0, z + w / 2}, {w, h, d},
                  walls, paint::kDarkSteel, side > 0 ? 90 : -90);
         if (dice.next() < 0.6f) tree(e, g, at + Vec3{side * 6.5f, 0, z + w}, 5, false);
         z += w + dice.range(2, 6);
     }
     // The pavement.
-    patch(e, g, at + Vec3{side * 6.5f, 0, 100}, {3, 200}, paint::kGravel);
+    patch(e, g, at + Vec3{side * 6.5f, 0, length / 2}, {3, length}, paint::kGravel);
 }
 
 void blockadeLook(Engine& e, SceneObject* block, Vec3 size) {
@@ -334,24 +361,48 @@ void blockadeLook(Engine& e, SceneObject* block, Vec3 size) {
              paint::kDarkSteel);
 }
 
+// The merchant's yard: an open plot at the end of the city street, `kYardSize` across, its
+// gate on the street and the street's asphalt running in to the heaps at its back. In the
+// yard's frame the street comes in along +Z through the gate at -Z; the truck's last gate
+// stands just inside it.
+constexpr Vec2 kYardSize{24, 44};
+constexpr float kYardGate = 6.5f;       // half the gate's opening, clear of the 10 m road
+constexpr float kYardLastGate = -6.0f;  // where the course's last gate stands in the yard
+
 void merchantYard(Engine& e, SceneObject* yard) {
     yard->scale = {1, 1, 1};
+    const float hx = kYardSize.x / 2, hz = kYardSize.y / 2;
+    // Gravel either side of the asphalt the street brings in, and behind its end (the road runs
+    // on past the last gate by its run-out and half its width more), so no two floors overlap.
+    const float road = 5, roadEnd = kYardLastGate + kTurnOut + road;
+    patch(e, yard, {-(hx + road) / 2, 0, 0}, {hx - road, kYardSize.y}, paint::kGravel);
+    patch(e, yard, {(hx + road) / 2, 0, 0}, {hx - road, kYardSize.y}, paint::kGravel);
+    patch(e, yard, {0, 0, (roadEnd + hz) / 2}, {2 * road, hz - roadEnd}, paint::kGravel);
+
+    fence(e, yard, {-hx, 0, -hz}, {-hx, 0, hz});
+    fence(e, yard, {-hx, 0, hz}, {hx, 0, hz});
+    fence(e, yard, {hx, 0, hz}, {hx, 0, -hz});
+    fence(e, yard, {-hx, 0, -hz}, {-kYardGate, 0, -hz});
+    fence(e, yard, {kYardGate, 0, -hz}, {hx, 0, -hz});
+    // The gate: two posts and the merchant's board across them, seen down the street.
+    for (float x : {-kYardGate, kYardGate})
+        solidPart(e, yard, Shape::Box, {x, 2.75f, -hz}, {0.5f, 5.5f, 0.5f}, paint::kDarkSteel);
     if (e.drawn()) {
-        Visual& base = yard->addVisual(Shape::Box, {20, 0.08f, 22}, paint::kGravel);
-        base.center = {0, 0.04f, 0};
-        base.ground = true;
+        SceneObject* beam = part(e, yard, Shape::Box, {0, 5.2f, -hz},
+                                 {2 * kYardGate + 0.5f, 0.5f, 0.35f}, paint::kDarkSteel);
+        glow(e, beam, Shape::Box, {0, 1.0f, 0}, {7, 1.5f, 0.25f}, {0.2f, 0.2f, 0.22f, 1});
+        part(e, beam, Shape::Box, {0, 1.0f, -0.14f}, {6.4f, 1.1f, 0.04f}, paint::kSafety);
     }
-    heap(e, yard, {3, 0, -5}, {5, 2.2f, 5}, paint::kCoal);
-    heap(e, yard, {4, 0, 4}, {4, 1.8f, 4}, paint::kCoal);
-    building(e, yard, "MerchantShed", {-4, 0, 7}, {8, 4, 6}, {0.55f, 0.35f, 0.22f, 1},
-             paint::kDarkSteel, 180);
-    fence(e, yard, {-10, 0, -11}, {10, 0, -11});
-    fence(e, yard, {10, 0, -11}, {10, 0, 11});
-    fence(e, yard, {10, 0, 11}, {-10, 0, 11});
-    SceneObject* sign =
-        solidPart(e, yard, Shape::Cylinder, {-10, 2, -11}, {0.2f, 4, 0.2f}, paint::kSteel);
-    if (e.drawn())
-        glow(e, sign, Shape::Box, {0, 1.8f, 0}, {2.2f, 1.2f, 0.2f}, {0.2f, 0.2f, 0.22f, 1});
+
+    // Coal heaped along the right, the delivery's bay between them; the shed and the office on
+    // the left, their doors to the road.
+    heap(e, yard, {8.5f, 0, 1}, {5, 2.2f, 5}, paint::kCoal);
+    heap(e, yard, {8.5f, 0, 12}, {4.5f, 2.0f, 4.5f}, paint::kCoal);
+    heap(e, yard, {-1, 0, 17}, {5, 1.6f, 3}, paint::kCoal);
+    building(e, yard, "MerchantShed", {-8.5f, 0, 14}, {12, 4, 6}, {0.55f, 0.35f, 0.22f, 1},
+             paint::kDarkSteel, 90);
+    building(e, yard, "MerchantOffice", {-8.5f, 0, -13}, {5, 3, 4}, {0.80f, 0.78f, 0.70f, 1},
+             paint::kDarkSteel, 90);
 }
 
 }  // namespace
@@ -414,9 +465,11 @@ void buildLevel3(LevelBuild& b) {
     look.surface = paint::kTrack;
     look.markings = false;
     look.windy = true;
-    SceneObject* g = routeScenery(b, c, look, 33);
     const Vec3 end = c.points.back();
-    miningArea(e, g, end + Vec3{36, 0, 26}, true);
+    const Vec3 mine = end + Vec3{36, 0, 26};
+    const Plot pad{mine + Vec3{0, 0, 10}, {80, 70}};  // miningArea's dirt
+    SceneObject* g = routeScenery(b, c, look, 33, &pad);
+    miningArea(e, g, mine, true);
     if (!e.drawn()) return;
     dressDriven(e, &*m->truck, Build::Truck, {2.4f, 1.6f, 6}, look);
     SceneObject* cut = &*b.controller->CutSceneLevel4;
@@ -761,19 +814,23 @@ void buildLevel12(LevelBuild& b) {
     Look look;
     look.windy = true;
     SceneObject* g = routeScenery(b, c, look, 121);
-    // The merchant's yard beside the road by the last checkpoint, rather than on it: scenery,
-    // so that it still stands behind the pop-up, where the delivery is seen.
-    SceneObject* yard =
-        prop(e, g, "MerchantYard", c.points.back() + Vec3{18, 0, 0}, {12, 0.1f, 12});
+    // The merchant's yard at the end of the street, the last gate 16 m inside its own: the
+    // truck drives in off the street. Scenery, so that it still stands behind the pop-up, where
+    // the delivery is seen.
+    const Vec3 yardAt = c.points.back() + Vec3{0, 0, -kYardLastGate};
+    SceneObject* yard = prop(e, g, "MerchantYard", yardAt, {1, 1, 1});
     merchantYard(e, yard);
-    // The delivery at the kerb by the last gate, tipped onto the pavement at the merchant's
-    // door: the yard itself stands among the city's buildings.
-    deliveryAt(b, c.root, "MerchantDelivery", c.points.back() + Vec3{2.5f, 0, 8}, -90, Build::Truck,
-               {2.4f, 1.6f, 6}, c.points.back() + Vec3{-0.5f, 3.6f, 0.5f}, 36);
-    const float x = c.points.back().x;
-    cityBlock(e, g, {x, 0, -106}, -1, 5);
-    cityBlock(e, g, {x, 0, -106}, 1, 6);
-    for (float z = -94; z < 110; z += 30) {
+    // The delivery: the truck turned round and backed up the yard to the heap at its end, its
+    // load shovelled off the tail onto the merchant's coal; seen from ahead on its right, so
+    // that the tail and the growing heap stand right of the pop-up, the cab behind it.
+    deliveryAt(b, c.root, "MerchantDelivery", yardAt + Vec3{0, 0, 8}, 180, Build::Truck,
+               {2.4f, 1.6f, 6}, yardAt + Vec3{8, 5, -6}, 36);
+    // The street's buildings and lamps end where the yard begins.
+    const float x = c.points.back().x, streetFrom = -106;
+    const float streetTo = yardAt.z - kYardSize.y / 2 - 2;
+    cityBlock(e, g, {x, 0, streetFrom}, -1, 5, streetTo - streetFrom);
+    cityBlock(e, g, {x, 0, streetFrom}, 1, 6, streetTo - streetFrom);
+    for (float z = streetFrom + 12; z + 15 < streetTo; z += 30) {
         lampPost(e, g, {x - 5.5f, 0, z}, false);
         lampPost(e, g, {x + 5.5f, 0, z + 15}, false);
     }

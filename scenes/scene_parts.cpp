@@ -10,6 +10,7 @@
 #include "levels/driving_gauges.h"
 #include "levels/game_controller.h"
 #include "platform/driving_controls.h"
+#include "scenes/scenes.h"
 #include "scenes/vehicle_recovery.h"
 #include "scenes/world_parts.h"
 
@@ -104,14 +105,16 @@ SceneObject* fader(Engine& e, SceneObject* parent, const char* name, float alpha
 }
 
 void popUpButtons(Engine& e, SceneObject* popUp, GameController& gc) {
-    // Going on is the big green one on the right, where the thumb rests.
-    const Vec2 size{340, 136};
-    uiButton(e, popUp, "NextBtn", "next", {380, -268},
+    // Going on is the big green one on the right, where the thumb rests. Three across the
+    // card, a margin at each end.
+    const Vec2 size{282, 122};
+    const float apart = (kCompletionCard.x - 60 - size.x) / 2;
+    uiButton(e, popUp, "NextBtn", "next", {apart, -268},
              Engine::bindingTo(gc, "OnClick_NextSceneBtn"))
         ->rect->size = size;
     uiButton(e, popUp, "RestartBtn", "restart", {0, -268}, Engine::bindingTo(gc, "OnClick_Restart"))
         ->rect->size = size;
-    uiButton(e, popUp, "MainMenuBtn", "home", {-380, -268},
+    uiButton(e, popUp, "MainMenuBtn", "home", {-apart, -268},
              Engine::bindingTo(gc, "OnClick_MainMenu"))
         ->rect->size = size;
 }
@@ -141,6 +144,10 @@ const Vec3 kWheels[4] = {
 // kind: from standing to 50 km/h in about 6 s for the truck, braking from there to a stand in
 // about 3 s; off the throttle at 50 km/h a vehicle rolls to a stop in 12-15 s.
 void applyHandling(phys::VehicleDesc& d, Handling h) {
+    // A laden machine's weight sits about a metre up, near the top of its frame rails: not at
+    // the wheels' bottoms, where the body's origin is, which would set it upright again from
+    // any tilt.
+    d.centreOfMassHeight = 1.0f;
     switch (h) {
         case Handling::Truck:
             d.maxEngineForce = 15000;

@@ -23,6 +23,9 @@ inline constexpr std::string_view kEngineClip = "engine";
 // The interface's looks, by sprite name (scenes/interface_looks.cpp); sceneTable() hands them
 // over.
 std::span<const look::SpriteLook> interfaceLooks();
+// The completion pop-ups' card on the reference canvas: narrow enough that the 300x250 ad
+// shown with it fits at its right at 1280x720, clear of its frame.
+inline constexpr Vec2 kCompletionCard{960, 780};
 
 void buildSplashScene(Engine& e);
 void buildMainMenuScene(Engine& e);

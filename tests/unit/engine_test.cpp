@@ -442,6 +442,42 @@ TEST_F(EngineTest, TagSearchSeesEveryChangeSinceTheLastSearch) {
     }
 }
 
+// What was found active among the objects is kept while the activity stamp stands: every
+// change that can switch an object on or off in the hierarchy moves it, and a frame or a move
+// that switches nothing leaves it, so the answer is kept.
+TEST_F(EngineTest, TheActivityStampMovesWithEveryChangeOfWhatIsActive) {
+    sceneA = [](Engine& e) {
+        e.create("a", e.create("Holder"));
+        e.create("Off")->setActive(false);
+    };
+    launch();
+    SceneObject* holder = engine->findByName("Holder");
+    SceneObject* off = engine->findByName("Off");
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool moves;
+    } cases[] = {
+        {"a frame", [&] { engine->runFrame(); }, false},
+        {"a move",
+         [&] {
+             holder->position = {1, 2, 3};
+         },
+         false},
+        {"switched on as it was", [&] { holder->setActive(true); }, false},
+        {"switched off", [&] { holder->setActive(false); }, true},
+        {"switched on", [&] { holder->setActive(true); }, true},
+        {"moved under an inactive parent", [&] { engine->findByName("a")->setParent(off); }, true},
+        {"one made", [&] { engine->create("b"); }, true},
+        {"one destroyed", [&] { engine->destroy(*engine->findByName("b")); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = engine->activityStamp();
+        c.make();
+        EXPECT_EQ(engine->activityStamp() != before, c.moves) << "after " << c.change;
+    }
+}
+
 TEST_F(EngineTest, SoundsAreNamedByTheFirstFieldThatRefersToThem) {
     sceneA = [](Engine& e) {
         SceneObject* s = e.create("Jingle");

@@ -1,11 +1,11 @@
 // A drawn frame keeps what stands still from frame to frame and works out afresh only what moves
 // or changes by itself. Whatever the game changes between two frames, the kept list must draw
-// exactly what a list made from nothing draws of the same scene.
+// what a walk of the whole scene draws of it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -68,36 +68,70 @@ void yard(Engine& e) {
     load->position = {0, 0.8f, 0};
     load->addVisual(Shape::Box, {1.6f, 0.6f, 2.4f}, {0.1f, 0.1f, 0.1f, 1});
 
+    // A vehicle whose wheel is dressed: turned where the suspension holds it.
+    SceneObject* car = e.create("Car", site);
+    car->position = {-3, 1.2f, -6};
+    car->addBody(false, 800);
+    car->addBox({1.8f, 0.8f, 3.6f}, {0, 0.6f, 0});
+    phys::VehicleDesc d;
+    d.wheels = {{-0.9f, 0.4f, 1.4f}, {0.9f, 0.4f, 1.4f}, {-0.9f, 0.4f, -1.4f}, {0.9f, 0.4f, -1.4f}};
+    car->addVehicle(d);
+    car->addVisual(Shape::Box, {1.8f, 0.8f, 3.6f}, {0.8f, 0.2f, 0.2f, 1}).center = {0, 0.6f, 0};
+    SceneObject* wheel = e.create("Wheel", car);
+    wheel->position = {-0.9f, 0.4f, 1.4f};
+    Visual& hold = wheel->addVisual(Shape::Box, {}, {});
+    hold.visible = false;
+    hold.motion.kind = Motion::Kind::Wheel;
+    hold.motion.index = 0;
+    SceneObject* tyre = e.create("Tyre", wheel);
+    tyre->addVisual(Shape::Cylinder, {0.7f, 0.3f, 0.7f}, {0.1f, 0.1f, 0.1f, 1});
+
     SceneObject* other = e.create("OtherSite");  // the next level's, off for now
     other->addVisual(Shape::Sphere, {2, 2, 2}, {0.1f, 0.8f, 0.1f, 1});
     other->setActive(false);
 }
 
-// What a list draws: each group's instances in their order (which the see-through ones are
-// blended in), the groups in any order (a list keeps its groups in the order it first met
-// their shapes).
-std::vector<std::string> drawn(const DrawList& list) {
-    std::vector<std::string> out;
-    for (const DrawGroup& g : list.groups()) {
-        std::string group = g.transparent ? "see-through\n" : "opaque\n";
+// What a list draws, instance by instance, in any order: a kept tree lists what stands still
+// before what moves, where a walk lists them in tree order.
+struct Drawn {
+    std::string what;  // see-through or not, shape, the object it names
+    float v[14];       // position, turn, size, colour
+};
+
+std::vector<Drawn> drawn(const DrawList& list) {
+    std::vector<Drawn> out;
+    for (const DrawGroup& g : list.groups())
         for (uint32_t i = g.first; i < g.first + g.count; ++i) {
             const DrawInstance& d = list.instances()[i];
             const SceneObject* o = list.picked(static_cast<uint32_t>(d.pick));
-            char line[256];
-            std::snprintf(line, sizeof line,
-                          "%s %s at %.4f %.4f %.4f turn %.4f %.4f %.4f %.4f size %.4f %.4f %.4f "
-                          "colour %.3f %.3f %.3f %.3f",
-                          shapeName(g.shape), o ? o->name.c_str() : "?", d.position[0],
-                          d.position[1], d.position[2], d.rotation[0], d.rotation[1], d.rotation[2],
-                          d.rotation[3], d.size[0], d.size[1], d.size[2], d.colour[0], d.colour[1],
-                          d.colour[2], d.colour[3]);
-            group += line;
-            group += '\n';
+            Drawn x;
+            x.what = std::string(g.transparent ? "see-through " : "") + shapeName(g.shape) + " " +
+                     (o ? o->name : "?");
+            std::copy_n(d.position, 3, x.v);
+            std::copy_n(d.rotation, 4, x.v + 3);
+            std::copy_n(d.size, 3, x.v + 7);
+            std::copy_n(d.colour, 4, x.v + 10);
+            out.push_back(x);
         }
-        out.push_back(group);
-    }
-    std::sort(out.begin(), out.end());
+    std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) {
+        if (a.what != b.what) return a.what < b.what;
+        return std::lexicographical_compare(a.v, a.v + 3, b.v, b.v + 3);
+    });
     return out;
+}
+
+// The same instances, each within a hair (a pose composed another way round).
+std::string differences(const std::vector<Drawn>& a, const std::vector<Drawn>& b) {
+    if (a.size() != b.size())
+        return std::to_string(a.size()) + " instances against " + std::to_string(b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].what != b[i].what) return a[i].what + " against " + b[i].what;
+        for (int k = 0; k < 14; ++k)
+            if (std::fabs(a[i].v[k] - b[i].v[k]) > 1e-3f)
+                return a[i].what + ": value " + std::to_string(k) + " is " +
+                       std::to_string(a[i].v[k]) + " against " + std::to_string(b[i].v[k]);
+    }
+    return {};
 }
 
 class KeptFrameTest : public ::testing::Test {
@@ -180,16 +214,18 @@ TEST_F(KeptFrameTest, DrawsWhatAFreshListDrawsThroughEveryChange) {
     DrawList kept;
     const Vec2 window{1280, 720};
     kept.build(e, window);
-    std::vector<std::string> before = drawn(kept);
+    std::vector<Drawn> before = drawn(kept);
     ASSERT_GE(kept.instances().size(), 8u);
     for (const Change& c : changes) {
         c.apply();
         kept.build(e, window);
-        DrawList fresh;
+        DrawList fresh;  // the whole scene walked, nothing kept
+        fresh.keepStill(false);
         fresh.build(e, window);
-        const std::vector<std::string> now = drawn(kept);
-        EXPECT_EQ(now, drawn(fresh)) << c.what;
-        EXPECT_NE(now, before) << c.what << ": the change showed nothing (the fixture is wrong)";
+        const std::vector<Drawn> now = drawn(kept);
+        EXPECT_EQ(differences(now, drawn(fresh)), "") << c.what;
+        EXPECT_NE(differences(now, before), "")
+            << c.what << ": the change showed nothing (the fixture is wrong)";
         before = now;
     }
 }

@@ -19,7 +19,8 @@ struct Rig {
     phys::BodyId body = 0;
     phys::VehicleId vehicle = 0;
 
-    Rig(game::Handling kind, float mass, Vec3 chassis) {
+    // `weightAt` >= 0 puts the vehicle's weight that high instead of where the handling does.
+    Rig(game::Handling kind, float mass, Vec3 chassis, float weightAt = -1) {
         phys::BodyId ground = w.addBody(phys::Motion::Static, {{0, -0.5f, 0}, {}});
         phys::ShapeDesc g;
         g.size = {4000, 1, 4000};
@@ -32,6 +33,7 @@ struct Rig {
         phys::VehicleDesc d;
         d.wheels.assign(std::begin(game::kWheels), std::end(game::kWheels));
         game::applyHandling(d, kind);
+        if (weightAt >= 0) d.centreOfMassHeight = weightAt;
         vehicle = w.addVehicle(body, d);
         run(1, 0, 0, 1);  // settle on the suspension
     }
@@ -150,6 +152,27 @@ TEST(VehicleHandling, SteeringEasesWithSpeed) {
     EXPECT_LT(slow, 35) << "but not twitchily";
     EXPECT_GT(fast, 5);
     EXPECT_LT(fast, 22) << "at speed the same lock turns it gently";
+}
+
+// Tipped well onto its side and let go, a truck whose weight sits at its wheels' bottoms stands
+// up again by itself; with the game's handling its weight acts a metre up and it falls over, as
+// a truck does, for the recovery to put it back on its wheels.
+TEST(VehicleHandling, ATippedTruckFallsOverRatherThanRightingItself) {
+    struct Case {
+        float weightAt;  // < 0: where the game's handling puts it
+        bool standsUp;
+    };
+    for (const Case c : {Case{0, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.weightAt);
+        Rig r(game::Handling::Truck, 6000, {2.4f, 1.6f, 6}, c.weightAt);
+        r.w.setPose(r.body, {{0, 1.2f, 0}, Quat::axisAngle({0, 0, 1}, 1.0f)});  // 57 degrees
+        r.run(0, 0, 0, 4);
+        const float up = r.w.pose(r.body).rotation.rotate({0, 1, 0}).y;
+        if (c.standsUp)
+            EXPECT_GT(up, 0.95f) << "back on its wheels";
+        else
+            EXPECT_LT(up, 0.3f) << "on its side";
+    }
 }
 
 }  // namespace
