@@ -441,11 +441,19 @@ void main() {
         discard;
     float a;
     vec4 c = vColour;
+#if defined(LETTERS)
+    {
+#elif defined(SHAPES)
+    if (false) {
+#else
     if (vStyle.x < 0.5) {
+#endif
         float d = texture(uAtlas, vUv).r;
         float w = max(fwidth(d) * 0.7, vStyle.y);
         a = smoothstep(0.5 - w, 0.5 + w, d);
-    } else {
+    }
+#ifndef LETTERS
+    else {
         float r = min(vShape.z, min(vShape.x, vShape.y));
         float d = roundBox(vLocal, vShape.xy, r);
         if (vStyle.w > 0.0) c = mix(vBorder, vColour, clamp(-d - vStyle.w + 0.5, 0.0, 1.0));
@@ -457,6 +465,7 @@ void main() {
             a *= clamp(0.5 - edge, 0.0, 1.0);
         }
     }
+#endif
     if (a <= 0.0) discard;
     fragColour = vec4(c.rgb, c.a * a);
 }
@@ -804,10 +813,13 @@ bool Renderer::init(bool es, std::string& why, std::string& warning, Quality qua
     asked_ = quality;
     high_ = quality != Quality::Low;
     if (!buildPrograms(why)) return false;
-    uiProgram_.id = program(es, "", kUiVertex, kUiFragment, why);
-    if (!uiProgram_.id) return false;
-    uiProgram_.screen = glGetUniformLocation(uiProgram_.id, "uScreen");
-    uiProgram_.atlas = glGetUniformLocation(uiProgram_.id, "uAtlas");
+    for (auto [ui, defines] : {std::pair{&uiProgram_, ""}, std::pair{&uiShapes_, "SHAPES"},
+                               std::pair{&uiLetters_, "LETTERS"}}) {
+        ui->id = program(es, defines, kUiVertex, kUiFragment, why);
+        if (!ui->id) return false;
+        ui->screen = glGetUniformLocation(ui->id, "uScreen");
+        ui->atlas = glGetUniformLocation(ui->id, "uAtlas");
+    }
 
     glGenBuffers(1, &instanceVbo_);
     for (int s = 0; s < kShapeCount; ++s) {
@@ -892,6 +904,8 @@ void Renderer::shutdown() {
     }
     dropPrograms();
     glDeleteProgram(uiProgram_.id);
+    glDeleteProgram(uiShapes_.id);
+    glDeleteProgram(uiLetters_.id);
     ready_ = false;
 }
 
@@ -1038,6 +1052,19 @@ void Renderer::frontToBack(const DrawList& list) {
         std::sort(order_.begin(), order_.end());
         for (uint32_t k = 0; k < g.count; ++k)
             sorted_[g.first + k] = inst[order_[k].second];
+    }
+    // A closed shape sized with a mirror in it (one or three sizes below zero) would show its
+    // far side and hide its near one: turned inside out through its centre it is the same
+    // shape, unmirrored.
+    for (const DrawGroup& g : list.groups()) {
+        if (!closedShape(g.shape)) continue;
+        for (uint32_t i = g.first; i < g.first + g.count; ++i) {
+            float* size = sorted_[i].size;
+            const int flips = (size[0] < 0 ? 1 : 0) + (size[1] < 0 ? 1 : 0) + (size[2] < 0 ? 1 : 0);
+            if (flips % 2)
+                for (int k = 0; k < 3; ++k)
+                    size[k] = -size[k];
+        }
     }
 }
 
@@ -1201,11 +1228,17 @@ void Renderer::drawShadows(const DrawList& list) {
         if (g.transparent || g.sprites || g.shape == Shape::Plane || g.shape == Shape::Mesh)
             continue;
         MeshBuffer* mb = shapeBuffer(g);
+        glFrontFace(GL_CW);  // as drawGroup
+        if (closedShape(g.shape))
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         glBindVertexArray(mb->vao);
         pointInstances(g.first);
         drawInstances(*mb, g.count);
         ++counts_.draws;
     }
+    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 }
@@ -1217,6 +1250,7 @@ void Renderer::drawSky(const DrawList& list) {
     const float* p = list.view().projection;
     const Vec3 right = row(v, 0) * (1 / p[0]), up = row(v, 1) * (1 / p[5]),
                ahead = row(v, 2) * -1.0f;
+    glDisable(GL_CULL_FACE);
     glUseProgram(skyProgram_.id);
     glUniform3f(skyProgram_.right, right.x, right.y, right.z);
     glUniform3f(skyProgram_.up, up.x, up.y, up.z);
@@ -1236,6 +1270,7 @@ void Renderer::drawSky(const DrawList& list) {
 }
 
 void Renderer::drawSprites(const DrawList& list, const DrawGroup& g) {
+    glDisable(GL_CULL_FACE);
     glUseProgram(spriteProgram_.id);
     glUniformMatrix4fv(spriteProgram_.view, 1, GL_FALSE, list.view().view);
     glUniformMatrix4fv(spriteProgram_.projection, 1, GL_FALSE, list.view().projection);
@@ -1317,7 +1352,8 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
         if (!prog) continue;
         use(prog);
         MeshBuffer* m = shapeBuffer(g);
-        drawGroup(*m, g.first, g.count, g.transparent && colour);
+        drawGroup(*m, g.first, g.count, g.transparent && colour,
+                  closedShape(g.shape) && !g.transparent);
         if (colour) {
             warmed_ |= warmBit(variant, g.transparent);
             ++counts_.draws;
@@ -1326,6 +1362,7 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
         }
     }
     if (!skyDone) drawSky(list);
+    glDisable(GL_CULL_FACE);
     if (colour && !list.groups().empty()) {
         // What this scene may yet draw and has not: drawn once now with nothing in it (one
         // instance of size zero, past the frame's own), so the software rasteriser builds its
@@ -1339,7 +1376,7 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
                 warmed_ |= warmBit(variant, see);
                 if (const WorldProgram* prog = worldProgram(variant)) {
                     use(prog);
-                    drawGroup(shapes_[static_cast<int>(Shape::Box)], zero, 1, see);
+                    drawGroup(shapes_[static_cast<int>(Shape::Box)], zero, 1, see, !see);
                 }
             }
         if (!(warmed_ & kWarmSprites)) {
@@ -1355,6 +1392,7 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 }
 
@@ -1368,7 +1406,17 @@ const Renderer::WorldProgram* Renderer::worldProgram(int variant) {
     return prog;
 }
 
-void Renderer::drawGroup(const MeshBuffer& m, uint32_t first, uint32_t count, bool blended) {
+void Renderer::drawGroup(const MeshBuffer& m, uint32_t first, uint32_t count, bool blended,
+                         bool nearSide) {
+    // A closed shape's far side is always hidden behind its near one: left out, its triangles
+    // are never set up, binned or shaded. See-through ones show both. The shapes wind
+    // anticlockwise seen from outside in the world's own hand; the eye's view (looking along
+    // its +Z) and the sun's mirror them, so on screen their near sides turn clockwise.
+    glFrontFace(GL_CW);
+    if (nearSide)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
     if (blended) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1385,11 +1433,19 @@ void Renderer::drawGroup(const MeshBuffer& m, uint32_t first, uint32_t count, bo
 void Renderer::drawUi(const DrawList& list, int width, int height) {
     uiVertices_.clear();
     // As many shapes and letters as a busy screen with an ad over it draws, from the start.
-    if (uiVertices_.capacity() == 0) uiVertices_.reserve(static_cast<size_t>(kUiFloats) * 6 * 4096);
+    if (uiVertices_.capacity() == 0) {
+        uiVertices_.reserve(static_cast<size_t>(kUiFloats) * 6 * 4096);
+        uiSorted_.reserve(uiVertices_.capacity());
+        uiRuns_.reserve(16);
+    }
+    uiSpans_.clear();
+    if (uiSpans_.capacity() == 0) uiSpans_.reserve(4096);
     const float wu = font_.whiteU(), wv = font_.whiteV();
     for (const UiDraw& d : list.ui()) {
+        const size_t from = uiVertices_.size();
         if (d.kind == UiDraw::Quad) {
             shapeVertices(uiVertices_, d, wu, wv);
+            span(from, false);
             continue;
         }
         if (!font_.loaded() || d.textHeight <= 0) continue;
@@ -1452,8 +1508,11 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
                 glyphVertices(uiVertices_, q, d.colour, soft, d.clip);
             });
         }
+        span(from, true);
     }
     if (uiVertices_.empty()) return;
+    // The budget is 16 calls a frame, the world's included.
+    layerUi(counts_.draws < 16 ? 16 - counts_.draws : 0);
     size_t bytes = uiVertices_.size() * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     if (bytes > uiCapacity_) {
@@ -1471,12 +1530,72 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(uiVao_);
-    GLsizei n = static_cast<GLsizei>(uiVertices_.size() / kUiFloats);
-    glDrawArrays(GL_TRIANGLES, 0, n);
+    const GLsizei n = static_cast<GLsizei>(uiVertices_.size() / kUiFloats);
+    if (uiRuns_.empty()) {
+        glDrawArrays(GL_TRIANGLES, 0, n);
+        ++counts_.draws;
+    } else {
+        for (const UiRun& r : uiRuns_) {
+            const UiProgram& p = r.letters ? uiLetters_ : uiShapes_;
+            glUseProgram(p.id);
+            glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+            glUniform1i(p.atlas, 0);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first / kUiFloats),
+                         static_cast<GLsizei>(r.count / kUiFloats));
+            ++counts_.draws;
+        }
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    ++counts_.draws;
     counts_.triangles += static_cast<uint64_t>(n / 3);
+}
+
+void Renderer::span(size_t from, bool letters) {
+    const size_t to = uiVertices_.size();
+    if (to == from) return;
+    UiSpan sp{from, to, letters, 0, {1e30f, 1e30f, -1e30f, -1e30f}};
+    for (size_t v = from; v < to; v += kUiFloats) {
+        sp.box[0] = std::min(sp.box[0], uiVertices_[v]);
+        sp.box[1] = std::min(sp.box[1], uiVertices_[v + 1]);
+        sp.box[2] = std::max(sp.box[2], uiVertices_[v]);
+        sp.box[3] = std::max(sp.box[3], uiVertices_[v + 1]);
+    }
+    uiSpans_.push_back(sp);
+}
+
+void Renderer::layerUi(uint64_t room) {
+    // The interface's shapes need no letters and its letters no shapes, but a pixel of one
+    // shader pays for both: where the draws can be spared, each layer's shapes go in one call
+    // and its letters in another. A layer holds what can be drawn together without changing
+    // what covers what: a shape over letters drawn before it starts the next layer.
+    uiRuns_.clear();
+    int layers = 0;
+    for (size_t i = 0; i < uiSpans_.size(); ++i) {
+        UiSpan& e = uiSpans_[i];
+        int layer = 0;
+        for (size_t j = 0; j < i; ++j) {
+            const UiSpan& o = uiSpans_[j];
+            if (o.box[0] >= e.box[2] || e.box[0] >= o.box[2] || o.box[1] >= e.box[3] ||
+                e.box[1] >= o.box[3])
+                continue;
+            layer = std::max(layer, o.layer + (o.letters && !e.letters ? 1 : 0));
+        }
+        e.layer = layer;
+        layers = std::max(layers, layer + 1);
+    }
+    if (static_cast<uint64_t>(layers) * 2 > room) return;  // one call for all, as built
+    uiSorted_.clear();
+    for (int layer = 0; layer < layers; ++layer)
+        for (bool letters : {false, true}) {
+            const size_t first = uiSorted_.size();
+            for (const UiSpan& e : uiSpans_)
+                if (e.layer == layer && e.letters == letters)
+                    uiSorted_.insert(uiSorted_.end(), uiVertices_.begin() + e.from,
+                                     uiVertices_.begin() + e.to);
+            if (uiSorted_.size() > first)
+                uiRuns_.push_back({first, uiSorted_.size() - first, letters});
+        }
+    uiVertices_.swap(uiSorted_);
 }
 
 void Renderer::draw(const DrawList& list, int width, int height) {

@@ -3,10 +3,12 @@
 // the eye sees nearby; then the world, one instanced draw call per group of the draw list, lit
 // by the sun (with its shadows), the sky's and the ground's light, the lamps, and hazed
 // towards the horizon, its faces textured by what they are made of (one texture array, so the
-// groups stay one call each); the sky with its sun and clouds where nothing was drawn; the
-// particles' sprites in one call; and the interface in one call over it all. The frame goes
-// straight into the window's framebuffer; a screenshot draws the last frame again into one of
-// our own, and ids are drawn into another for picking.
+// groups stay one call each), opaque groups nearest first and closed shapes without their far
+// sides; the sky with its sun and clouds where nothing was drawn; the particles' sprites in one
+// call; and the interface over it all, in one call or, where the budget of calls allows, its
+// shapes and its letters apart, layer by layer. The frame goes straight into the window's
+// framebuffer; a screenshot draws the last frame again into one of our own, and ids are drawn
+// into another for picking.
 #pragma once
 
 #include <cstdint>
@@ -102,8 +104,9 @@ class Renderer {
     // The same, saying once on standard error when it cannot be built.
     const WorldProgram* worldProgram(int variant);
     // Instances [first, first + count) of a shape with the program in use, blended (and not
-    // writing depth) or not.
-    void drawGroup(const MeshBuffer& m, uint32_t first, uint32_t count, bool blended);
+    // writing depth) or not, with only the side of each triangle facing the eye or both.
+    void drawGroup(const MeshBuffer& m, uint32_t first, uint32_t count, bool blended,
+                   bool nearSide);
     // What the world pass has drawn since the programs were built: a bit for each variant
     // drawn opaque and blended, and one for the sprites.
     static constexpr uint32_t warmBit(int variant, bool blended) {
@@ -123,6 +126,22 @@ class Renderer {
     void autoQuality(double milliseconds);
     void rebuild();  // the programs and the shadow map for the quality now asked
     void drawUi(const DrawList& list, int width, int height);
+    // The vertices from `from` to the end of uiVertices_ are one element's: noted with where
+    // they lie on screen.
+    void span(size_t from, bool letters);
+    // Sorts the elements into layers of shapes and letters (uiRuns_) if that takes no more
+    // than `room` draw calls; otherwise leaves them in one run for the combined shader.
+    void layerUi(uint64_t room);
+    struct UiSpan {
+        size_t from, to;  // floats in uiVertices_
+        bool letters;
+        int layer;
+        float box[4];  // x0, y0, x1, y1
+    };
+    struct UiRun {
+        size_t first, count;  // floats
+        bool letters;
+    };
     MeshBuffer* shapeBuffer(const DrawGroup& g);
     void pointInstances(uint32_t first);
     // A shape's triangles as shared corners and the indices that make them up.
@@ -133,7 +152,7 @@ class Renderer {
     bool worldFailed_[8] = {};
     bool variantWarned_ = false;
     uint32_t warmed_ = 0;
-    UiProgram uiProgram_;
+    UiProgram uiProgram_, uiShapes_, uiLetters_;  // both, shapes alone, letters alone
     bool es_ = false;
     bool high_ = true;
     bool stale_ = false;  // the programs are for the other quality (see setQuality)
@@ -157,7 +176,9 @@ class Renderer {
     Bakes bakes_;
     bool drawBeforeTextures_ = false, texturesMade_ = false;
     Font font_;
-    std::vector<float> uiVertices_;
+    std::vector<float> uiVertices_, uiSorted_;
+    std::vector<UiSpan> uiSpans_;
+    std::vector<UiRun> uiRuns_;
     std::vector<float> meshScratch_;
     std::vector<DrawInstance> sorted_;               // the instances as drawn
     std::vector<std::pair<float, uint32_t>> order_;  // a group's, by distance from the eye

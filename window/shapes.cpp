@@ -101,7 +101,30 @@ void wedge(std::vector<float>& v) {
     flat(v, br, tr, fr);                                              // right
 }
 
+// Every triangle turned to wind anticlockwise seen from outside (its corners' order, not its
+// normals): a closed shape's far side can then be left out before it is shaded.
+void outward(std::vector<float>& v) {
+    const size_t corners = v.size() / 6;
+    if (corners == 0) return;
+    Vec3 mid{0, 0, 0};
+    for (size_t i = 0; i < corners; ++i)
+        mid = mid + Vec3{v[i * 6], v[i * 6 + 1], v[i * 6 + 2]};
+    mid = mid * (1.0f / static_cast<float>(corners));
+    for (size_t t = 0; t + 18 <= v.size(); t += 18) {
+        const Vec3 a{v[t], v[t + 1], v[t + 2]}, b{v[t + 6], v[t + 7], v[t + 8]},
+            c{v[t + 12], v[t + 13], v[t + 14]};
+        if ((b - a).cross(c - a).dot((a + b + c) * (1.0f / 3) - mid) < 0)
+            for (size_t k = 0; k < 6; ++k)
+                std::swap(v[t + 6 + k], v[t + 12 + k]);
+    }
+}
+
 }  // namespace
+
+bool closedShape(Shape shape) {
+    return shape == Shape::Box || shape == Shape::Cylinder || shape == Shape::Sphere ||
+           shape == Shape::Capsule;
+}
 
 std::vector<float> unitShape(Shape shape) {
     std::vector<float> v;
@@ -126,6 +149,7 @@ std::vector<float> unitShape(Shape shape) {
             wedge(v);
             break;
     }
+    if (shape != Shape::Plane) outward(v);
     return v;
 }
 

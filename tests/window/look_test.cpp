@@ -17,6 +17,7 @@
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
+#include "window/shapes.h"
 #include "window/surfaces.h"
 #include "window/window.h"
 
@@ -173,6 +174,36 @@ TEST(Look, EveryKindOfSceneDrawsInAtMostSixteenCalls) {
     }
     for (auto s : {"", "-wal", "-shm"})
         std::filesystem::remove(c.storePath.string() + s);
+}
+
+// The closed shapes are drawn without the side of each triangle that faces away from the eye,
+// so every triangle must wind anticlockwise seen from outside: then the signed volume the
+// triangles enclose is the shape's own (a triangle turned the wrong way takes off twice its
+// share, and a shape turned inside out comes out below zero).
+TEST(Shapes, ClosedShapesWindOutwardAndEncloseTheirVolume) {
+    const struct {
+        Shape shape;
+        float low, high;  // the volume of the unit shape as built of flat faces
+    } cases[] = {
+        {Shape::Box, 0.9999f, 1.0001f},    {Shape::Wedge, 0.4999f, 0.5001f},
+        {Shape::Cylinder, 0.749f, 0.751f},  // a twelve-sided prism of radius 0.5
+        {Shape::Sphere, 0.40f, 0.524f},    {Shape::Capsule, 1.15f, 1.274f},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> v = win::unitShape(c.shape);
+        ASSERT_EQ(v.size() % 18, 0u) << shapeName(c.shape);
+        double volume = 0;
+        for (size_t t = 0; t < v.size(); t += 18) {
+            const Vec3 a{v[t], v[t + 1], v[t + 2]}, b{v[t + 6], v[t + 7], v[t + 8]},
+                d{v[t + 12], v[t + 13], v[t + 14]};
+            volume += a.dot(b.cross(d)) / 6.0;
+        }
+        EXPECT_GT(volume, c.low) << shapeName(c.shape);
+        EXPECT_LT(volume, c.high) << shapeName(c.shape);
+        EXPECT_EQ(win::closedShape(c.shape), c.shape != Shape::Wedge) << shapeName(c.shape);
+    }
+    EXPECT_FALSE(win::closedShape(Shape::Plane));
+    EXPECT_FALSE(win::closedShape(Shape::Mesh));
 }
 
 TEST(Surfaces, KeepTheShapesColourOnAverageAndTileWithoutASeam) {
