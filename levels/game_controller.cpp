@@ -383,10 +383,6 @@ Sequence GameController::Level13Complete() {
     director().Levels[level()].setActive(false);
     director().pauseBtn->setActive(false);
     director().lastLevelCompletePopUp->setActive(true);
-    // The hint has nothing left to say once the job is done, and a "?" over the last card
-    // reads as a button that does nothing.
-    director().hintBtn->setActive(false);
-    director().hintText.needObject().setActive(false);
     completionSound();
     co_await waitSeconds(1);
     eng::setTimeScale(0);

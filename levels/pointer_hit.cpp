@@ -45,31 +45,28 @@ void PointerHit::onFrame() {
     SceneObject& cam = fpsCam.needObject();
     fpsCam.need();  // a camera object without its camera is a scene fault
     SceneObject* hit = nullptr;
-    // Nothing within reach (the sky, a wall across the room) is looking away from the item as
-    // much as looking at the floor is: a prompt stays only while the ray is on what it offers.
-    if (!eng::rayCast(cam.worldPosition(), cam.forward(), kReach, &hit)) hit = nullptr;
-    if (hit) eng::log(hit->name);
+    if (!eng::rayCast(cam.worldPosition(), cam.forward(), kReach, &hit) || !hit) return;
+    eng::log(hit->name);
     const int scene = eng::activeSceneIndex();
     if (scene == kOuterScene)
-        outerScene(hit);
+        outerScene(*hit);
     else if (scene == kCaveScene)
-        caveScene(hit);
+        caveScene(*hit);
 }
 
-void PointerHit::outerScene(SceneObject* hit) {
+void PointerHit::outerScene(SceneObject& hit) {
     static const Tag kTruck = Tag::of("Truck");
     static const Tag kHelmet = Tag::of("Helmet");
     static const Tag kJacket = Tag::of("Jacket");
-    const Tag tag = hit ? hit->tag : Tag{};
-    if (tag == kTruck) {
+    if (hit.tag == kTruck) {
         Instruction->set(kEnterText);
         tapButton.needObject().setActive(true);
-    } else if (tag == kHelmet || tag == kJacket) {
+    } else if (hit.tag == kHelmet || hit.tag == kJacket) {
         Instruction->set(kWearText);
-        itemName.assign(hit->name);
+        itemName.assign(hit.name);
         ButtonRef& wear = Level3Manager::instance->wearBtn;
         Image& image = wear.needObject().needImage();
-        const Sprite& want = tag == kHelmet ? hat : jacket;
+        const Sprite& want = hit.tag == kHelmet ? hat : jacket;
         if (image.sprite.name != want.name) image.sprite.name.assign(want.name);
         wear.needObject().setActive(true);
     } else if (GameManager::levelNumber == 2) {
@@ -81,7 +78,7 @@ void PointerHit::outerScene(SceneObject* hit) {
     }
 }
 
-void PointerHit::caveScene(SceneObject* hit) {
+void PointerHit::caveScene(SceneObject& hit) {
     static const Tag kDumperTruck = Tag::of("DumperTruck");
     static const Tag kMinerMachine = Tag::of("MinerMachine");
     Tag want;
@@ -102,7 +99,7 @@ void PointerHit::caveScene(SceneObject* hit) {
         default:
             return;
     }
-    if (hit && hit->tag == want) {
+    if (hit.tag == want) {
         Instruction->set(kEnterText);
         (*button)->setActive(true);
     } else {

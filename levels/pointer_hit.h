@@ -27,9 +27,8 @@ class PointerHit : public Behaviour {
     void onDisable() override;
 
   private:
-    // `hit` is null when the ray meets nothing within reach.
-    void outerScene(SceneObject* hit);
-    void caveScene(SceneObject* hit);
+    void outerScene(SceneObject& hit);
+    void caveScene(SceneObject& hit);
 };
 
 }  // namespace coal::game
