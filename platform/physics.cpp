@@ -1469,6 +1469,12 @@ VehicleId World::addVehicle(BodyId bodyId, const VehicleDesc& desc) {
                             desc.suspensionRest, desc.wheelRadius, tuning, i < 2);
         w.m_rollInfluence = kRollInfluence;
     }
+    // Bullet leaves a new wheel's suspension length unset until its vehicle's first step, and a
+    // vehicle whose body is not yet in the world (a machine waiting for its driver) is drawn
+    // from those poses: start each wheel at rest under its hard point.
+    v->bt->resetSuspension();
+    for (int i = 0; i < v->bt->getNumWheels(); ++i)
+        v->bt->updateWheelTransform(i, false);
     b->vehicle = v->id;
     impl_->vehicles.push_back(std::move(v));
     impl_->rebuild(*b);  // vehicles never sleep, and the action joins the world

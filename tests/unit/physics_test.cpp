@@ -474,6 +474,18 @@ Truck addTruck(World& w, const Pose& pose) {
     return {b, w.addVehicle(b, d)};
 }
 
+// A vehicle is drawn from its wheels' poses before its first step (a machine waiting for its
+// driver is not stepped at all): each wheel hangs at rest under its hard point, not at whatever
+// the fresh wheel's memory held.
+TEST(PhysicsVehicle, WheelsRestUnderTheirHardPointsBeforeTheFirstStep) {
+    World w;
+    Truck t = addTruck(w, at(0, 1, 0));
+    const Vec3 wheel = w.wheelPose(t.vehicle, 0).position;
+    EXPECT_NEAR(wheel.x, -0.9f, 1e-4f);
+    EXPECT_NEAR(wheel.y, 1 - 0.2f - VehicleDesc{}.suspensionRest, 1e-4f);
+    EXPECT_NEAR(wheel.z, 1.5f, 1e-4f);
+}
+
 struct DriveCase {
     const char* name;
     float throttle, steer;
