@@ -1332,6 +1332,13 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
     // No world at all (a menu over its backdrop): no sky either.
     bool skyDone = !colour || !outdoors(l) || list.groups().empty();
     for (const DrawGroup& g : list.groups()) {
+        if ((g.transparent || g.sprites) && !skyDone) {
+            // The sky goes where the opaque world left the far depth, before anything
+            // see-through (or the soft edges of smoke and dust) is laid over it.
+            drawSky(list);
+            skyDone = true;
+            in = nullptr;
+        }
         if (g.sprites) {
             if (colour) {
                 drawSprites(list, g);
@@ -1339,13 +1346,6 @@ void Renderer::drawWorld(const DrawList& list, Pass pass) {
             }
             in = nullptr;
             continue;
-        }
-        if (g.transparent && !skyDone) {
-            // The sky goes where the opaque world left the far depth, before anything
-            // see-through is laid over it.
-            drawSky(list);
-            skyDone = true;
-            in = nullptr;
         }
         const int variant = lightVariant | (g.shape == Shape::Box ? kBevelVariant : 0);
         const WorldProgram* prog = colour ? worldProgram(variant) : &pickProgram_;
