@@ -265,21 +265,31 @@ TEST_F(EngineTest, FaultsNameTheOperationAndTheMissingFieldAndTheGameGoesOn) {
     EXPECT_EQ(journal.back(), "p:ping");
 }
 
+// Four Flaky behaviours aimed at one anchor, a spare object, and a Probe after them (the next
+// class's run).
+void flakyScene(Engine& e) {
+    SceneObject* anchor = e.create("anchor");
+    e.create("spare");
+    for (const char* n : {"f0", "f1", "f2", "f3"})
+        e.add<Flaky>(*e.create(n))->target = anchor;
+    e.add<Probe>(*e.create("p"));
+}
+
+std::vector<Flaky*> flakies(Engine& e) {
+    std::vector<Flaky*> f;
+    e.forEachBehaviour([&](Behaviour& b) {
+        if (auto* x = dynamic_cast<Flaky*>(&b)) f.push_back(x);
+    });
+    return f;
+}
+
 // A hook that faults is reported with its class and hook, and the pass goes on: with the next
 // behaviour of the same class, then the next class. A behaviour switched off by an earlier hook
 // in the same pass is skipped from then on.
 TEST_F(EngineTest, AFaultingHookStopsOnlyItselfAndAnObjectSwitchedOffMidPassIsSkipped) {
-    sceneA = [](Engine& e) {
-        SceneObject* anchor = e.create("anchor");
-        for (const char* n : {"f0", "f1", "f2", "f3"})
-            e.add<Flaky>(*e.create(n))->target = anchor;
-        e.add<Probe>(*e.create("p"));
-    };
+    sceneA = flakyScene;
     launch();
-    std::vector<Flaky*> f;
-    engine->forEachBehaviour([&](Behaviour& b) {
-        if (auto* x = dynamic_cast<Flaky*>(&b)) f.push_back(x);
-    });
+    std::vector<Flaky*> f = flakies(*engine);
     ASSERT_EQ(f.size(), 4u);
     frames(1);
     f[1]->target = nullptr;  // faults from now on, in both hooks
@@ -319,18 +329,9 @@ TEST_F(EngineTest, AFaultAnywhereInARunSkipsOnlyThatOneHook) {
     };
     for (const Case& c : cases) {
         engine.reset();
-        sceneA = [](Engine& e) {
-            SceneObject* anchor = e.create("anchor");
-            e.create("spare");
-            for (const char* n : {"f0", "f1", "f2", "f3"})
-                e.add<Flaky>(*e.create(n))->target = anchor;
-            e.add<Probe>(*e.create("p"));
-        };
+        sceneA = flakyScene;
         launch();
-        std::vector<Flaky*> f;
-        engine->forEachBehaviour([&](Behaviour& b) {
-            if (auto* x = dynamic_cast<Flaky*>(&b)) f.push_back(x);
-        });
+        std::vector<Flaky*> f = flakies(*engine);
         ASSERT_EQ(f.size(), 4u);
         frames(1);
         for (size_t i : c.faulting)
