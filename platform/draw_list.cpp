@@ -370,16 +370,13 @@ void DrawList::build(const Engine& engine, Vec2 window) {
             emit(*w.fx, memory_[w.memory], w.drawn, w.share);
         else
             memory_[w.memory].at = w.drawn.position;
-    const std::vector<Particle>& flakes = pool_.slots();
-    for (size_t i = 0; i < flakes.size(); ++i) {
-        const Particle& p = flakes[i];
-        if (!p.alive()) continue;
+    pool_.forEachAlive([&](size_t i, const Particle& p) {
         const float life = p.age / p.life;
         Colour c = p.colour;
         if (p.fades) c.a *= 1 - life;
         // Its slot gives each flake a puff of its own shape.
         addSprite(p.at, p.size * (1 + (p.grow - 1) * life), c, static_cast<float>(i % 251 + 1));
-    }
+    });
     instances_.clear();
     groups_.clear();
     // Room for every flake the pool can hold besides the rest, so the frame the smoke
