@@ -336,7 +336,9 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     for (Bucket& b : buckets_) {
         b.items.clear();
         b.kept.clear();
+        b.carried.clear();
     }
+    carriers_.clear();
     objects_.clear();
     ground_.clear();
     waiting_.clear();
@@ -393,20 +395,36 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     // thickens does not grow the list.
     size_t total = pool_.slots().size();
     for (const Bucket& b : buckets_)
-        total += b.group.sprites ? 0 : b.items.size() + b.kept.size();
+        total += b.group.sprites ? 0 : b.items.size() + b.kept.size() + b.carried.size();
     if (instances_.capacity() < total) instances_.reserve(total + total / 4);
     // Opaque groups, then see-through ones, then the particles' sprites; in each, what was
     // kept and seen before what was worked out this frame.
     for (int pass = 0; pass < 3; ++pass)
         for (Bucket& b : buckets_) {
             const int wanted = b.group.sprites ? 2 : (b.group.transparent ? 1 : 0);
-            if (wanted != pass || (b.items.empty() && b.kept.empty())) continue;
+            if (wanted != pass || (b.items.empty() && b.kept.empty() && b.carried.empty()))
+                continue;
             b.group.first = static_cast<uint32_t>(instances_.size());
-            b.group.count = static_cast<uint32_t>(b.items.size() + b.kept.size());
+            b.group.count =
+                static_cast<uint32_t>(b.items.size() + b.kept.size() + b.carried.size());
             for (const Kept* k : b.kept) {
                 objects_.push_back(k->named);
                 instances_.push_back(k->instance);
                 instances_.back().pick = static_cast<float>(objects_.size());
+            }
+            for (const CarriedSeen& c : b.carried) {
+                const Kept& k = *c.kept;
+                const float* p = k.instance.position;
+                const float* r = k.instance.rotation;
+                const phys::Pose pose =
+                    compose(carriers_[c.carrier], {{p[0], p[1], p[2]}, {r[0], r[1], r[2], r[3]}});
+                objects_.push_back(k.named);
+                instances_.push_back(k.instance);
+                DrawInstance& d = instances_.back();
+                put(d.position, pose.position);
+                d.rotation[0] = pose.rotation.x, d.rotation[1] = pose.rotation.y;
+                d.rotation[2] = pose.rotation.z, d.rotation[3] = pose.rotation.w;
+                d.pick = static_cast<float>(objects_.size());
             }
             instances_.insert(instances_.end(), b.items.begin(), b.items.end());
             groups_.push_back(b.group);
@@ -414,7 +432,8 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     // Meshes of objects that are gone no longer need their buckets.
     const size_t before = buckets_.size();
     std::erase_if(buckets_, [](const Bucket& b) {
-        return b.group.shape == Shape::Mesh && b.items.empty() && b.kept.empty();
+        return b.group.shape == Shape::Mesh && b.items.empty() && b.kept.empty() &&
+               b.carried.empty();
     });
     if (buckets_.size() != before) {
         std::memset(shapeBucket_, 0, sizeof shapeBucket_);
@@ -1108,22 +1127,19 @@ void DrawList::drawMover(const Engine& engine, const Still& still, const Live& m
     }
     const Carried& carried = still.carried[static_cast<size_t>(mover.carried)];
     const phys::Pose& at = here.drawn;
+    const uint32_t carrier = static_cast<uint32_t>(carriers_.size());
+    if (carried.items < carried.itemsEnd) carriers_.push_back(at);
     for (uint32_t i = carried.items; i < carried.itemsEnd; ++i) {
+        // Culled where it is carried to; turned there when it is written to the list.
         const Kept& k = still.carriedItems[i];
         const float* p = k.instance.position;
-        const float* r = k.instance.rotation;
-        const phys::Pose pose = compose(at, {{p[0], p[1], p[2]}, {r[0], r[1], r[2], r[3]}});
-        if (!inView(pose.position, k.radius)) {
+        if (!inView(at.position + at.rotation.rotate({p[0], p[1], p[2]}), k.radius)) {
             ++culled_;
             continue;
         }
-        DrawInstance d = k.instance;
-        put(d.position, pose.position);
-        d.rotation[0] = pose.rotation.x, d.rotation[1] = pose.rotation.y;
-        d.rotation[2] = pose.rotation.z, d.rotation[3] = pose.rotation.w;
         Bucket& b = bucketFor(k.shape, k.meshKey, k.transparent);
         b.group.triangles = k.triangles;
-        place(b, *k.named, d);
+        b.carried.push_back({&k, carrier});
     }
     for (uint32_t i = carried.live; i < carried.liveEnd; ++i) {
         // From where it hangs on its carrier, as the carrier is drawn this frame.

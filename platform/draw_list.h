@@ -150,12 +150,19 @@ class DrawList {
 
   private:
     struct Kept;
-    // A group's instances this frame: those worked out afresh, and the kept ones seen, which
-    // are copied once, straight from where they are kept to the frame's list.
+    // A kept part seen on its carrier this frame: the carrier's pose is carriers_[carrier].
+    struct CarriedSeen {
+        const Kept* kept = nullptr;
+        uint32_t carrier = 0;
+    };
+    // A group's instances this frame: those worked out afresh, and the kept ones seen (standing
+    // still, or carried), which are written once, straight from where they are kept to the
+    // frame's list.
     struct Bucket {
         DrawGroup group;
         std::vector<DrawInstance> items;
         std::vector<const Kept*> kept;
+        std::vector<CarriedSeen> carried;
     };
     // What an object takes from the objects above it as the walk goes down.
     struct Above {
@@ -318,6 +325,7 @@ class DrawList {
                                             // from 1 (0: none yet)
     int spriteBucket_ = 0;                  // the particles' bucket, from 1 (0: none yet)
     std::vector<Memory> memory_;
+    std::vector<phys::Pose> carriers_;  // where this frame draws each carrier met
     ParticlePool pool_{2048};
     std::vector<Ground> ground_;
     std::vector<Waiting> waiting_;
