@@ -1,6 +1,7 @@
 // The world's look as the window draws it: a floating block's shadow falls where the sun puts
-// it, at both qualities; every scene keeps within its draw calls; and the surfaces' textures
-// keep a shape's colour on average and tile without a seam.
+// it, at both qualities; a card's dimmer and the card over the world; every scene keeps within
+// its draw calls; and the surfaces' textures keep a shape's colour on average and tile without
+// a seam.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "frontend/level_selection.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
+#include "platform/ui_look.h"
 #include "scenes/scenes.h"
 #include "window/shapes.h"
 #include "window/surfaces.h"
@@ -129,6 +131,95 @@ TEST(Look, AFloatingBlockShadowsTheGroundWhereTheSunPutsItAtBothQualities) {
             EXPECT_LT(shadowed, lit * 0.75f) << "quality " << static_cast<int>(q);
             EXPECT_GT(shadowed, 0.04f) << "the sky's light still reaches into the shadow";
             EXPECT_EQ(d->quality(), q);
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
+// The yard with a button in a corner and the pause card over it all, off the middle: the
+// card's dimmer over the whole window and the card itself, hidden at first.
+void buildYardUnderACard(Engine& e) {
+    buildYard(e);
+    SceneObject* canvas = e.create("Canvas");
+    canvas->addRect();
+    SceneObject* button = e.create("Button", canvas);
+    button->addRect({-700, 380}).size = {260, 110};
+    button->addImage("btn_play");
+    SceneObject* panel = e.create("Panel", canvas);
+    RectTransform& r = panel->addRect();
+    r.stretch();
+    r.size = {800, 400};
+    r.anchoredPosition = {300, 150};
+    panel->addImage("pause_panel");
+    panel->setActive(false);
+}
+
+TEST(Look, ACardsDimmerDarkensTheWorldAndTheInterfaceUnderItAndTheCardHidesThem) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    look::setSpriteLooks(game::interfaceLooks());
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("card");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e({{"Yard", &buildYardUnderACard}}, c);
+        e.launch();
+        for (int i = 0; i < 3; ++i)
+            e.runFrame();
+        SceneObject* panel = e.findByName("Panel");
+        ASSERT_TRUE(panel);
+        for (Quality q : {Quality::High, Quality::Low}) {
+            d->setQuality(q);
+            panel->setActive(false);
+            e.runFrame();
+            d->draw(e);
+            const Picture open = shoot(*d);
+            panel->setActive(true);
+            e.runFrame();
+            d->draw(e);
+            const Picture covered = shoot(*d);
+            ASSERT_EQ(open.w, covered.w);
+            // The card: the widest framed shape drawn.
+            DrawList list;
+            list.build(e, d->size());
+            float card[4] = {0, 0, 0, 0};
+            for (const UiDraw& u : list.ui())
+                if (u.kind == UiDraw::Quad && u.borderWidth > 0 && u.w > card[2] - card[0])
+                    card[0] = u.x, card[1] = u.y, card[2] = u.x + u.w, card[3] = u.y + u.h;
+            ASSERT_GT(card[2] - card[0], 300) << "quality " << static_cast<int>(q);
+            ASSERT_GT(card[0], 40);
+            // Everywhere else, the world, the button and its shadow are what they were, the
+            // dimmer's black laid over them at its 0.62.
+            int checked = 0, wrong = 0;
+            for (int y = 4; y < open.h; y += 23)
+                for (int x = 4; x < open.w; x += 23) {
+                    const bool nearCard = x > card[0] - 30 && x < card[2] + 30 &&
+                                          y > card[1] - 30 && y < card[3] + 50;  // its shadow
+                    if (nearCard) continue;
+                    ++checked;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const size_t at = (static_cast<size_t>(y) * open.w + x) * 3 + ch;
+                        const float want = open.rgb[at] * 0.38f, got = covered.rgb[at];
+                        if (std::fabs(want - got) > 3) {
+                            if (wrong++ < 5)
+                                ADD_FAILURE() << "quality " << static_cast<int>(q) << " at " << x
+                                              << "," << y << " channel " << ch << ": " << got
+                                              << " where " << want << " was due";
+                        }
+                    }
+                }
+            EXPECT_GT(checked, 400);
+            EXPECT_EQ(wrong, 0);
+            // Inside the card its face, the same colour wherever the world under it differs.
+            const int cx = static_cast<int>((card[0] + card[2]) / 2);
+            const int top = static_cast<int>(card[1] + (card[3] - card[1]) * 0.45f);
+            const int foot = static_cast<int>(card[1] + (card[3] - card[1]) * 0.55f);
+            EXPECT_NEAR(covered.brightness(cx - 120, top), covered.brightness(cx + 120, top),
+                        0.02f);
+            EXPECT_LT(covered.brightness(cx, foot), 0.3f) << "the card's dark face";
         }
     }
     for (auto s : {"", "-wal", "-shm"})
