@@ -57,9 +57,18 @@ vec3 turn(vec4 q, vec3 v) {
 }
 void main() {
     vec3 local = aPos * iSize.xyz;
+    vec3 normal = aNormal;
+    // The slabs on the ground (roads, yards, patches of dirt) are drawn as their tops alone:
+    // their edges, a few centimetres high and thinner than a pixel a little way off, would
+    // show as a dark broken thread where they meet the grass. Laid into the top, the sides
+    // have no area and the bottom faces away from the eye.
+    if (abs(iSize.y) < 0.2 && max(abs(iSize.x), abs(iSize.z)) > 6.0 && iPosPick.y < 0.5) {
+        local.y = abs(iSize.y) * 0.5;
+        normal = vec3(0.0, 1.0, 0.0);
+    }
     vec3 world = turn(iRot, local) + iPosPick.xyz;
     // Normals scale by the inverse of the size, so squashed shapes keep their shading.
-    vNormal = turn(iRot, aNormal / max(abs(iSize.xyz), vec3(1e-4)));
+    vNormal = turn(iRot, normal / max(abs(iSize.xyz), vec3(1e-4)));
     vWorld = world;
     vColour = iColour;
     vEmissive = iEmissive.rgb * iEmissive.a;
@@ -67,7 +76,7 @@ void main() {
     vSurface = iSize.w;
     // Textures follow the shape in metres of its own frame, so a moving truck keeps its paint.
     vTex = local;
-    vTexNormal = aNormal;
+    vTexNormal = normal;
     vRot = iRot;
     vHalf = abs(iSize.xyz) * 0.5;
     // Where the sun's map sees it, pushed a little off the face towards the sun so a face
@@ -255,16 +264,25 @@ layout(location = 2) in vec4 iPosPick;
 layout(location = 3) in vec4 iRot;
 layout(location = 4) in vec4 iSize;
 uniform mat4 uShadowMatrix;
+uniform vec3 uEye;
+uniform vec2 uShadowMin;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
 }
 void main() {
-    vec3 world = turn(iRot, aPos * iSize.xyz) + iPosPick.xyz;
+    // A shape thinner than two of the map's texels (a pole, a rail, a flag's cloth) would
+    // cover a texel here and miss the next, and one whose shadow is thinner than a few of the
+    // eye's pixels where it falls would be caught by one pixel and missed by the next: either
+    // way its shadow would fall as a broken line. In the sun's view it is at least that thick.
+    float least = max(uShadowMin.x, distance(iPosPick.xyz, uEye) * uShadowMin.y);
+    vec3 size = sign(iSize.xyz) * max(abs(iSize.xyz), vec3(least));
+    vec3 world = turn(iRot, aPos * size) + iPosPick.xyz;
     gl_Position = uShadowMatrix * vec4(world, 1.0);
     // The ground's slabs (roads, yards, the ground itself) only take shadows: left out, the
-    // map is not filled end to end with them.
-    if (iSize.y < 0.4 && max(iSize.x, iSize.z) > 6.0) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
+    // map is not filled end to end with them. A long rail or a roof off the ground still casts.
+    if (iSize.y < 0.4 && max(iSize.x, iSize.z) > 6.0 && iPosPick.y < 0.5)
+        gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
 }
 )";
 
@@ -614,6 +632,7 @@ void Renderer::WorldProgram::locate() {
     up = glGetUniformLocation(id, "uUp");
     ahead = glGetUniformLocation(id, "uAhead");
     veil = glGetUniformLocation(id, "uVeil");
+    shadowMin = glGetUniformLocation(id, "uShadowMin");
 }
 
 bool parseQuality(std::string_view w, Quality& q) {
@@ -1160,7 +1179,7 @@ void Renderer::lightUniforms(const DrawList& list, const WorldProgram& prog) {
     glUniform4f(prog.veil, veil_.add[0], veil_.add[1], veil_.add[2], veil_.scale);
 }
 
-void Renderer::drawShadows(const DrawList& list) {
+void Renderer::drawShadows(const DrawList& list, int worldHeight) {
     const DrawLights& l = list.lights();
     shadowOn_ = outdoors(l) && !list.groups().empty();
     if (!shadowOn_) return;
@@ -1228,6 +1247,10 @@ void Renderer::drawShadows(const DrawList& list) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram_.id);
     glUniformMatrix4fv(shadowProgram_.shadowMatrix, 1, GL_FALSE, shadowMatrix_);
+    // Three of the eye's pixels a metre away, as the world is drawn (at Low, smaller).
+    const float pixel = 2 / (list.view().projection[5] * static_cast<float>(worldHeight));
+    glUniform3f(shadowProgram_.eye, list.view().eye.x, list.view().eye.y, list.view().eye.z);
+    glUniform2f(shadowProgram_.shadowMin, texel * 2, pixel * 3);
     for (const DrawGroup& g : list.groups()) {
         // Flat planes lie on the ground and shadow nothing; see-through things let light by;
         // meshes are ground and walls (terrain, the mine's rock), which only take shadows.
@@ -1749,7 +1772,7 @@ void Renderer::compose(const DrawList& list, int width, int height, unsigned tar
     if (!high_) resize(scaled_, ww, wh);
     uploadInstances(list);
     findVeils(list, width, height);
-    drawShadows(list);
+    drawShadows(list, wh);
     glBindFramebuffer(GL_FRAMEBUFFER, high_ ? target : scaled_.fbo);
     glViewport(0, 0, ww, wh);
     const Colour sky = veil_.over(list.lights().sky);

@@ -86,7 +86,7 @@ class Renderer {
             sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1,
             lightNear = -1, ground = -1, haze = -1, shadowMatrix = -1, shadowOn = -1,
             shadowTexel = -1, shadowPush = -1, surfaces = -1, shadowMap = -1, tiles = -1,
-            clouds = -1, seconds = -1, right = -1, up = -1, ahead = -1, veil = -1;
+            clouds = -1, seconds = -1, right = -1, up = -1, ahead = -1, veil = -1, shadowMin = -1;
         void locate();
     };
     struct UiProgram {
@@ -118,7 +118,8 @@ class Renderer {
     // and how far from the eye each one's reach begins), in order of that; how many.
     static int seenLamps(const DrawList& list, float position[][4], float colour[][4],
                          float near[]);
-    void drawShadows(const DrawList& list);
+    // The sun's shadow map, for a world drawn `worldHeight` pixels high.
+    void drawShadows(const DrawList& list, int worldHeight);
     void drawSky(const DrawList& list);
     void drawSprites(const DrawList& list, const DrawGroup& g);
     void makeTextures();

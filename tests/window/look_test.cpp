@@ -1,7 +1,7 @@
 // The world's look as the window draws it: a floating block's shadow falls where the sun puts
-// it, at both qualities; a card's dimmer and the card over the world; every scene keeps within
-// its draw calls; and the surfaces' textures keep a shape's colour on average and tile without
-// a seam.
+// it, at both qualities, and a thin rail's is unbroken; a patch of dirt shows no dark edge; a
+// card's dimmer and the card over the world; every scene keeps within its draw calls; and the
+// surfaces' textures keep a shape's colour on average and tile without a seam.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -220,6 +220,72 @@ TEST(Look, ACardsDimmerDarkensTheWorldAndTheInterfaceUnderItAndTheCardHidesThem)
             EXPECT_NEAR(covered.brightness(cx - 120, top), covered.brightness(cx + 120, top),
                         0.02f);
             EXPECT_LT(covered.brightness(cx, foot), 0.3f) << "the card's dark face";
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
+// The yard with a rail 5 cm thick floating a metre over the field, its shadow a line along Z,
+// and a patch of dirt 3 cm high beside it, its edge at x = -3 seen from the side its sun
+// leaves in the shade.
+void buildYardWithRailAndPatch(Engine& e) {
+    buildYard(e);
+    SceneObject* rail = e.create("Rail");
+    rail->position = {-6, 1, 0};
+    rail->addVisual(Shape::Box, {0.05f, 0.05f, 16}, {0.5f, 0.5f, 0.5f, 1});
+    SceneObject* patch = e.create("Patch");
+    patch->position = {-8, 0.015f, 2};
+    patch->addVisual(Shape::Box, {10, 0.03f, 10}, {0.55f, 0.45f, 0.32f, 1}).surface = Surface::Dirt;
+}
+
+// The darkest of the pixels within `reach` of (x, y) along the row.
+float darkest(const Picture& p, int x, int y, int reach) {
+    float d = 1;
+    for (int k = std::max(0, x - reach); k <= std::min(p.w - 1, x + reach); ++k)
+        d = std::min(d, p.brightness(k, y));
+    return d;
+}
+
+TEST(Look, AThinRailsShadowIsUnbrokenAndAPatchOfDirtShowsNoDarkEdgeAtBothQualities) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("rail");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e({{"Yard", &buildYardWithRailAndPatch}}, c);
+        e.launch();
+        for (int i = 0; i < 3; ++i)
+            e.runFrame();
+        DrawList list;
+        list.build(e, d->size());
+        for (Quality q : {Quality::High, Quality::Low}) {
+            d->setQuality(q);
+            d->draw(e);
+            const Picture p = shoot(*d);
+            int gaps = 0, dark = 0;
+            for (float z = -6; z <= 6; z += 0.25f) {
+                // The rail's shadow falls half a metre towards +X of it (the sun comes down
+                // two for one across); the field beside it is lit.
+                int sx = 0, sy = 0, lx = 0, ly = 0;
+                ASSERT_TRUE(project(list.view(), {-5.5f, 0, z}, d->size(), sx, sy));
+                ASSERT_TRUE(project(list.view(), {-4.3f, 0, z}, d->size(), lx, ly));
+                if (darkest(p, sx, sy, 3) > p.brightness(lx, ly) * 0.8f) ++gaps;
+            }
+            for (float z = -2; z <= 6; z += 0.25f) {
+                // Across the patch's edge, nothing darker than the dirt or the grass either side.
+                int ex = 0, ey = 0, ix = 0, iy = 0, ox = 0, oy = 0;
+                ASSERT_TRUE(project(list.view(), {-3, 0.03f, z}, d->size(), ex, ey));
+                ASSERT_TRUE(project(list.view(), {-3.3f, 0.03f, z}, d->size(), ix, iy));
+                ASSERT_TRUE(project(list.view(), {-2.7f, 0, z}, d->size(), ox, oy));
+                const float floor = std::min(p.brightness(ix, iy), p.brightness(ox, oy));
+                if (darkest(p, ex, ey, 2) < floor * 0.7f) ++dark;
+            }
+            EXPECT_EQ(gaps, 0) << "quality " << static_cast<int>(q) << ": the rail's shadow breaks";
+            EXPECT_EQ(dark, 0) << "quality " << static_cast<int>(q) << ": the patch's edge is dark";
         }
     }
     for (auto s : {"", "-wal", "-shm"})
