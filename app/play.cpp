@@ -176,7 +176,7 @@ PlayResult playGame(const PlayOptions& options, std::ostream* trace, std::ostrea
             if (options.input) input.frame(engine);
             engine.runFrame();
             const uint64_t frame = engine.frame();
-            recorder.frameRan(frame);
+            if (recorder.recording()) recorder.frameRan(frame);
             if (options.afterFrame && !options.afterFrame(engine)) {
                 result.stuck = "the window was closed";
                 break;

@@ -501,10 +501,18 @@ void Pedals::reset() {
 
 SceneObject* Pedals::find(Pedal& p) const {
     // The pedals are looked at every frame: the button found last time serves while it can
-    // still be pressed, so the search by role runs only when the controls change.
-    if (SceneObject* o = e_.get(p.button); o && o->button && input::pressable(e_, *o)) return o;
-    SceneObject* o = buttons_.withRole(p.role);
-    p.button = o ? o->id : ObjectId{};
+    // still be pressed, so the search by role runs only when the controls change. Until an
+    // object is switched, made or destroyed, only what changes without that is looked at again.
+    const uint64_t stamp = e_.activityStamp();
+    if (p.found && p.stamp == stamp && p.found->button->interactable && !e_.sceneRequested())
+        return p.found;
+    SceneObject* o = e_.get(p.button);
+    if (!o || !o->button || !input::pressable(e_, *o)) {
+        o = buttons_.withRole(p.role);
+        p.button = o ? o->id : ObjectId{};
+    }
+    p.found = o;
+    p.stamp = stamp;
     return o;
 }
 

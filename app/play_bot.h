@@ -222,6 +222,10 @@ class Pedals {
         float owed = 0;   // share of held frames not yet given
         bool held = false;
         ObjectId button{};  // the last button found for it, checked again before each use
+        // That button as found at an activity stamp of the engine's: while the stamp stands it
+        // is alive and as active as it was.
+        SceneObject* found = nullptr;
+        uint64_t stamp = ~uint64_t{0};
     };
     // Works pedal `which` towards `want` with its button as found this frame (null: gone).
     void work(int which, float want, SceneObject* button);
@@ -229,10 +233,10 @@ class Pedals {
     Engine& e_;
     Buttons& buttons_;
     Hands& hands_;
-    Pedal pedals_[4] = {{ButtonRole::Accelerator, 0, false, {}},
-                        {ButtonRole::Brake, 0, false, {}},
-                        {ButtonRole::SteerLeft, 0, false, {}},
-                        {ButtonRole::SteerRight, 0, false, {}}};
+    Pedal pedals_[4] = {{ButtonRole::Accelerator, 0, false, {}, nullptr, ~uint64_t{0}},
+                        {ButtonRole::Brake, 0, false, {}, nullptr, ~uint64_t{0}},
+                        {ButtonRole::SteerLeft, 0, false, {}, nullptr, ~uint64_t{0}},
+                        {ButtonRole::SteerRight, 0, false, {}, nullptr, ~uint64_t{0}}};
 };
 
 // -- the player -------------------------------------------------------------------------------

@@ -8,23 +8,10 @@
 
 namespace coal {
 
-namespace {
-Engine* gEngine = nullptr;
-}  // namespace
-
-Engine& Engine::current() {
-    assert(gEngine && "no engine is running");
-    return *gEngine;
-}
-
-bool Engine::running() {
-    return gEngine != nullptr;
-}
-
 Engine::Engine(std::vector<SceneDef> scenes, EngineConfig config)
     : scenes_(std::move(scenes)), config_(std::move(config)) {
-    assert(!gEngine && "only one engine runs at a time");
-    gEngine = this;
+    assert(!current_ && "only one engine runs at a time");
+    current_ = this;
     mainThread_ = std::this_thread::get_id();
     objects_.emplace_back();  // slot 0 means none
     objectGen_.push_back(0);
@@ -50,7 +37,7 @@ Engine::~Engine() {
     ads_.reset();
     physics_.reset();
     store_.reset();
-    gEngine = nullptr;
+    current_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,18 +247,6 @@ void Engine::attach(SceneObject& obj, std::unique_ptr<Behaviour> b) {
     listsDirty_ = true;
     // Added to a live object outside scene building: its hooks run now.
     if (!building_ && obj.activeInHierarchy()) activateBehaviour(*raw);
-}
-
-SceneObject* Engine::get(ObjectId id) const {
-    if (id.index == 0 || id.index >= objects_.size()) return nullptr;
-    SceneObject* o = objects_[id.index].get();
-    return o && o->id.gen == id.gen && !o->destroyed ? o : nullptr;
-}
-
-Behaviour* Engine::get(BehaviourId id) const {
-    if (id.index == 0 || id.index >= behaviours_.size()) return nullptr;
-    Behaviour* b = behaviours_[id.index].get();
-    return b && b->id_.gen == id.gen && !b->destroyed_ ? b : nullptr;
 }
 
 SceneObject* Engine::findByName(std::string_view name) const {

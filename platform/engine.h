@@ -27,6 +27,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -102,8 +103,13 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& current();  // the running engine; game code reaches it through coal::eng
-    static bool running();
+    // The running engine; game code reaches it through coal::eng. Every reference a behaviour
+    // follows asks for it, so it is a load rather than a call.
+    static Engine& current() {
+        assert(current_ && "no engine is running");
+        return *current_;
+    }
+    static bool running() { return current_ != nullptr; }
 
     // Launch: a new run (statics at their initial values), scene 0 loads in this frame.
     void launch();
@@ -141,8 +147,18 @@ class Engine {
     }
     void destroy(SceneObject& obj);
     void keepAlive(SceneObject& obj);
-    SceneObject* get(ObjectId id) const;
-    Behaviour* get(BehaviourId id) const;
+    // Null when none, freed or destroyed. Every reference followed comes here, several times a
+    // frame, so the callers have it inline.
+    SceneObject* get(ObjectId id) const {
+        if (id.index == 0 || id.index >= objects_.size()) return nullptr;
+        SceneObject* o = objects_[id.index].get();
+        return o && o->id.gen == id.gen && !o->destroyed ? o : nullptr;
+    }
+    Behaviour* get(BehaviourId id) const {
+        if (id.index == 0 || id.index >= behaviours_.size()) return nullptr;
+        Behaviour* b = behaviours_[id.index].get();
+        return b && b->id_.gen == id.gen && !b->destroyed_ ? b : nullptr;
+    }
     SceneObject* findByName(std::string_view name) const;  // active or not, in loaded scenes
     // Active objects with that tag, by the tag index (no string compares). Reuses `out`.
     void findWithTag(Tag tag, std::vector<SceneObject*>& out) const;
@@ -412,6 +428,7 @@ class Engine {
     void addTween(Tween t, Behaviour* owner, const char* done);
     void faultNaming(const ConfigFault& f, char* out, size_t n) const;
 
+    static inline Engine* current_ = nullptr;
     std::vector<SceneDef> scenes_;
     EngineConfig config_;
     std::thread::id mainThread_;

@@ -356,7 +356,9 @@ void Engine::physicsStep() {
             o->setWorldPose(p.position, p.rotation);
             if (drawn) o->body->poses.to = p;
         }
-        if (VehicleController* v = o->vehicle.get(); v && v->vehicle) keepWheels(*o, *v);
+        // Only a drawn engine keeps wheel poses (keepWheels makes them on its first call).
+        if (drawn)
+            if (VehicleController* v = o->vehicle.get(); v && v->vehicle) keepWheels(*o, *v);
         if (FirstPersonController* w = o->walker.get(); w && w->character) {
             // Walking only; the look is applied every frame, stepped or not.
             keep(*o, w->poses);
@@ -378,6 +380,8 @@ void Engine::applyLook() {
 }
 
 void Engine::deliverContacts() {
+    // Most steps have no contact to tell anyone about.
+    if (physics_->triggerEvents().empty() && physics_->collisionEvents().empty()) return;
     // Handlers may destroy objects, which takes their pairs out of the world's lists: deliver
     // from a copy of our own (its capacity kept from frame to frame). An object destroyed
     // during delivery has lost its shapes' owners, so its remaining events are dropped.

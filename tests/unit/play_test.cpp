@@ -143,6 +143,53 @@ TEST_F(PlayFixtureTest, PicksTheButtonWithTheWantedArgumentAndTheHoldBinding) {
     EXPECT_EQ(b.ready("Nothing"), nullptr);
 }
 
+// The pedals keep the button they found while nothing is switched: a button locked in place,
+// switched off, destroyed or in a scene on its way out must still be dropped for another one of
+// the role, or for none, the very frame it happens.
+TEST_F(PlayFixtureTest, PedalsLetGoOfAButtonThatCanNoLongerBePressed) {
+    SceneObject *first = nullptr, *second = nullptr;
+    Engine& e = launch([&](Engine& en) {
+        SceneObject* root = en.create("Root");
+        auto* t = en.add<PlayFixtureTarget>(*root);
+        for (SceneObject** b : {&first, &second}) {
+            *b = en.create("Accelerator", root);
+            Button& button = (*b)->addButton();
+            button.role = ButtonRole::Accelerator;
+            button.press = Engine::bindingTo(*t, "Hold");
+        }
+    });
+    bot::DirectHands hands(e);
+    bot::Buttons buttons(e, hands);
+    buttons.index();
+    bot::Pedals pedals(e, buttons, hands);
+    ASSERT_TRUE(pedals.onScreen());
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool onScreen;
+    };
+    const Case cases[] = {
+        {"the first locked: the second serves", [&] { first->button->interactable = false; }, true},
+        {"both locked", [&] { second->button->interactable = false; }, false},
+        {"the second unlocked", [&] { second->button->interactable = true; }, true},
+        {"the second switched off", [&] { second->setActive(false); }, false},
+        {"the first unlocked", [&] { first->button->interactable = true; }, true},
+        {"the second back on, the first destroyed",
+         [&] {
+             second->setActive(true);
+             e.destroy(*first);
+         },
+         true},
+        {"its scene on its way out", [&] { e.requestScene(0); }, false},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        EXPECT_EQ(pedals.onScreen(), c.onScreen) << c.change;
+        EXPECT_EQ(pedals.drive({1, 0, 0}), c.onScreen) << c.change;
+    }
+}
+
 // -- steering -----------------------------------------------------------------------------------
 
 TEST(PlayDriverTest, HeadingErrorIsPositiveToTheRight) {
