@@ -351,6 +351,7 @@ void DrawList::build(const Engine& engine, Vec2 window) {
         if (at > stillRoots_ || still.root != r.obj || still.edits != r.obj->drawnEdits()) {
             still.root = r.obj;
             still.items.clear();
+            still.lamps.clear();
             still.groups.clear();
             still.ground.clear();
             still.live.clear();
@@ -370,16 +371,13 @@ void DrawList::build(const Engine& engine, Vec2 window) {
             emit(*w.fx, memory_[w.memory], w.drawn, w.share);
         else
             memory_[w.memory].at = w.drawn.position;
-    const std::vector<Particle>& flakes = pool_.slots();
-    for (size_t i = 0; i < flakes.size(); ++i) {
-        const Particle& p = flakes[i];
-        if (!p.alive()) continue;
+    pool_.forEachAlive([&](size_t i, const Particle& p) {
         const float life = p.age / p.life;
         Colour c = p.colour;
         if (p.fades) c.a *= 1 - life;
         // Its slot gives each flake a puff of its own shape.
         addSprite(p.at, p.size * (1 + (p.grow - 1) * life), c, static_cast<float>(i % 251 + 1));
-    }
+    });
     instances_.clear();
     groups_.clear();
     // Room for every flake the pool can hold besides the rest, so the frame the smoke
@@ -426,8 +424,12 @@ DrawList::Memory& DrawList::memory(const SceneObject& obj) {
 }
 
 DrawList::Memory& DrawList::memory(const SceneObject& obj, bool& fresh) {
+    return memory(&obj, obj.id, fresh);
+}
+
+DrawList::Memory& DrawList::memory(const SceneObject* obj, ObjectId id, bool& fresh) {
     for (Memory& m : memory_)
-        if (m.obj == &obj && m.id == obj.id) {
+        if (m.obj == obj && m.id == id) {
             // Not drawn the frame before: hidden and shown again, so it starts over.
             fresh = m.frame + 1 < frame_;
             if (fresh) {
@@ -440,8 +442,8 @@ DrawList::Memory& DrawList::memory(const SceneObject& obj, bool& fresh) {
         }
     fresh = true;
     Memory m;
-    m.obj = &obj;
-    m.id = obj.id;
+    m.obj = obj;
+    m.id = id;
     m.frame = frame_;
     m.since = time_;
     m.sinceReal = realTime_;
@@ -513,34 +515,10 @@ bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
             drawn = compose(above.vehicleDrawn, local);
             return true;
         }
-        case Motion::Kind::Joint: {
-            const Animator* a = animatorOf(o, above.animator);
-            float want = m.rest;
-            if (a && a->enabled)
-                for (const Motion::Pose& p : m.poses)
-                    if (p.state && a->state == p.state) want = p.angle;
-            Memory& mem = memory(o);
-            if (mem.frame == frame_ && mem.speed == 0) {
-                // First seen: it stands where it is asked to be, or sets out from its rest.
-                mem.value = m.fromRest ? m.rest : want;
-                mem.speed = 1;
-            }
-            // A joint on the clock goes on swinging while the game stands still (a bed tipping
-            // behind the completion's pop-up).
-            const float dt = m.realTime ? realStep_ : delta_;
-            mem.value += (want - mem.value) * (1 - std::exp(-m.rate * dt));
-            drawn.rotation = drawn.rotation * Quat::axisAngle(m.axis, mem.value);
+        case Motion::Kind::Joint:
+        case Motion::Kind::Spin:
+            turn(&o, o.id, m, animatorOf(o, above.animator), drawn);
             return true;
-        }
-        case Motion::Kind::Spin: {
-            const Animator* a = animatorOf(o, above.animator);
-            Memory& mem = memory(o);
-            const float want = a && a->enabled ? 1.0f : 0.0f;
-            mem.speed += (want - mem.speed) * (1 - std::exp(-3 * delta_));
-            mem.value = std::fmod(mem.value + m.rate * mem.speed * delta_, 2 * kPi);
-            drawn.rotation = drawn.rotation * Quat::axisAngle(m.axis, mem.value);
-            return true;
-        }
         case Motion::Kind::Sway:
         case Motion::Kind::Bob:
         case Motion::Kind::Scroll:
@@ -559,6 +537,32 @@ bool DrawList::move(const SceneObject& o, const Visual& v, const Above& above,
         }
     }
     return true;
+}
+
+void DrawList::turn(const SceneObject* o, ObjectId id, const Motion& m, const Animator* a,
+                    phys::Pose& drawn) {
+    bool fresh = false;
+    Memory& mem = memory(o, id, fresh);
+    if (m.kind == Motion::Kind::Spin) {
+        const float want = a && a->enabled ? 1.0f : 0.0f;
+        mem.speed += (want - mem.speed) * (1 - std::exp(-3 * delta_));
+        mem.value = std::fmod(mem.value + m.rate * mem.speed * delta_, 2 * kPi);
+    } else {
+        float want = m.rest;
+        if (a && a->enabled)
+            for (const Motion::Pose& p : m.poses)
+                if (p.state && a->state == p.state) want = p.angle;
+        if (mem.frame == frame_ && mem.speed == 0) {
+            // First seen: it stands where it is asked to be, or sets out from its rest.
+            mem.value = m.fromRest ? m.rest : want;
+            mem.speed = 1;
+        }
+        // A joint on the clock goes on swinging while the game stands still (a bed tipping
+        // behind the completion's pop-up).
+        const float dt = m.realTime ? realStep_ : delta_;
+        mem.value += (want - mem.value) * (1 - std::exp(-m.rate * dt));
+    }
+    drawn.rotation = drawn.rotation * Quat::axisAngle(m.axis, mem.value);
 }
 
 // An arm from the shoulder (the object's place) to its IK goal, bending at the elbow.
@@ -736,12 +740,24 @@ void DrawList::gatherLight(const Light& l, Vec3 at) {
 // it: a body or walker between its physics poses, a vehicle's wheels, a motion, an effect, a
 // lamp (the nearest to the eye are kept), a look shown only while driven, or anything seen to
 // move since it was kept.
-static bool changesByItself(const SceneObject& o) {
+// A wheel with no vehicle above (`vehicle`) stands where it is built.
+static bool changesByItself(const SceneObject& o, const SceneObject* vehicle) {
     if (o.vehicle || o.particles || o.light || o.walker || o.drawnMoves()) return true;
     if (o.body && !o.body->kinematic) return true;
     if (const Visual* v = o.visual.get())
-        return v->motion.kind != Motion::Kind::None || v->whileDriven;
+        return (v->motion.kind != Motion::Kind::None &&
+                (v->motion.kind != Motion::Kind::Wheel || vehicle)) ||
+               v->whileDriven;
     return false;
+}
+
+// A lamp that changes nothing by itself but its light, which is gathered from where it stands:
+// what it draws is kept like anything else that stands still.
+static bool stillLamp(const SceneObject& o) {
+    if (!o.light || o.rect || o.vehicle || o.particles || o.walker || o.drawnMoves()) return false;
+    if (o.body && !o.body->kinematic) return false;
+    const Visual* v = o.visual.get();
+    return !v || (v->motion.kind == Motion::Kind::None && !v->whileDriven);
 }
 
 // Whether what hangs under an object that changes by itself can be kept in its frame: not
@@ -749,6 +765,17 @@ static bool changesByItself(const SceneObject& o) {
 static bool carries(const SceneObject& o) {
     const Visual* v = o.visual.get();
     return !v || (v->motion.kind != Motion::Kind::Timed && v->motion.kind != Motion::Kind::Limb);
+}
+
+// Whether an object changes only by its motion, which needs nothing of the object itself each
+// frame: a sway, a bob or a scroll by the clock, a joint or a spin by its animator.
+static bool movesByMotionAlone(const SceneObject& o) {
+    const Visual* v = o.visual.get();
+    if (!v || !carries(o)) return false;
+    const Motion::Kind k = v->motion.kind;
+    if (!onClock(v->motion) && k != Motion::Kind::Joint && k != Motion::Kind::Spin) return false;
+    return !o.vehicle && !o.particles && !o.light && !o.walker && !o.body && !o.drawnMoves() &&
+           !o.rect && !v->whileDriven;
 }
 
 void DrawList::walk(const Engine& engine, const SceneObject& o, const Above& above) {
@@ -819,35 +846,44 @@ bool DrawList::visit(const SceneObject& o, const Above& above, Above& here) {
     return true;
 }
 
+// What a mover moved by its motion alone is drawn from: its pose (`world`: on its carrier when
+// `onCarrier`), its motion and what the motion reads.
+void DrawList::keepMotion(Live& l, const SceneObject& o, const Above& above,
+                          const phys::Pose& world, bool onCarrier) {
+    const Visual& v = *o.visual;
+    l.byMotion = true;
+    l.onCarrier = onCarrier;
+    l.motion = v.motion;
+    l.phase = phaseOf(o);
+    l.world = world;
+    l.bounds = v.bounds;
+    l.id = o.id;
+    l.animator = animatorOf(o, above.animator);
+    if (v.ground) {
+        const Vec3 s = mul(above.scale, o.scale);
+        const Vec3 half = mul(v.size, s) * 0.5f;
+        l.ground = {mul(v.center, s), {}, half.x, half.z, v.surface};
+        l.groundLift = half.y;
+        l.hasGround = true;
+    }
+}
+
 // Keeps what a still object draws, and goes on down its tree; what changes by itself is left
 // to each frame's walk, with what it takes from above.
 void DrawList::keep(Still& still, const SceneObject& o, const Above& above, int group) {
     if (o.destroyed || !o.activeInHierarchy()) return;
-    if (changesByItself(o)) {
+    if (changesByItself(o, nullptr) && !stillLamp(o)) {
         Live l;
         l.obj = &o;
         l.above = above;
         l.group = group;
-        const Visual* v = o.visual.get();
-        if (carries(o) && v && onClock(v->motion) && !o.vehicle && !o.particles && !o.light &&
-            !o.walker && !o.body && !o.drawnMoves() && !o.rect && !v->whileDriven) {
-            // Swaying, bobbing or sliding by the clock alone where it stands: drawn each frame
-            // from what is kept, its own look carried with its parts.
+        if (movesByMotionAlone(o)) {
+            // Moved by its motion alone where it stands: drawn each frame from what is kept,
+            // its own look carried with its parts.
             o.keepDrawnStill();
-            l.clock = true;
-            l.motion = v->motion;
-            l.phase = phaseOf(o);
-            l.world = {o.worldPosition(), o.worldRotation()};
-            l.bounds = v->bounds;
-            if (v->ground) {
-                const Vec3 s = mul(above.scale, o.scale);
-                const Vec3 half = mul(v->size, s) * 0.5f;
-                l.ground = {mul(v->center, s), {}, half.x, half.z, v->surface};
-                l.groundLift = half.y;
-                l.hasGround = true;
-            }
+            keepMotion(l, o, above, {o.worldPosition(), o.worldRotation()}, false);
         }
-        l.carried = keepMover(still, o, above, l.clock);
+        l.carried = keepMover(still, o, above, l.byMotion);
         still.live.push_back(l);
         return;
     }
@@ -866,6 +902,7 @@ void DrawList::keep(Still& still, const SceneObject& o, const Above& above, int 
         still.ground.push_back(
             {mid + Vec3{0, half.y, 0}, world.rotation, half.x, half.z, v->surface});
     }
+    if (o.light && !o.rect) still.lamps.push_back({o.light.get(), world.position, group});
     Above here = above;
     here.drawn = world;
     here.apart = false;
@@ -923,14 +960,18 @@ int DrawList::keepMover(Still& still, const SceneObject& o, const Above& above, 
         const bool wheel = wv && wv->motion.kind == Motion::Kind::Wheel && sub.above.vehicle &&
                            !w.vehicle && !w.particles && !w.light && !w.walker && !w.body &&
                            !w.drawnMoves() && !w.rect && !wv->whileDriven && wv->bounds <= 0;
-        if (wheel) w.keepDrawnStill();
-        const int own = keepMover(still, w, sub.above, wheel);
+        // A joint, a spin or a sway on its carrier: likewise from what was kept.
+        const bool motion = !wheel && movesByMotionAlone(w);
+        if (wheel || motion) w.keepDrawnStill();
+        const int own = keepMover(still, w, sub.above, wheel || motion);
         Live& l = still.carriedLive[i];
         l.carried = own;
         if (wheel) {
             l.wheel = true;
             l.motion.index = wv->motion.index;
             l.world = {w.position, w.rotation};  // on its parent, where it is built
+        } else if (motion) {
+            keepMotion(l, w, sub.above, {w.position, w.rotation}, true);
         }
     }
     return at;
@@ -942,7 +983,7 @@ int DrawList::keepMover(Still& still, const SceneObject& o, const Above& above, 
 void DrawList::keepCarried(Still& still, const SceneObject& o, const Above& above) {
     if (o.destroyed || !o.activeInHierarchy()) return;
     const Visual* v = o.visual.get();
-    if (changesByItself(o) || (v && v->bounds > 0)) {
+    if (changesByItself(o, above.vehicle) || (v && v->bounds > 0)) {
         Live l;
         l.obj = &o;
         l.above = above;
@@ -973,14 +1014,17 @@ void DrawList::drawMover(const Engine& engine, const Still& still, const Live& m
         return;
     }
     Above here;
-    if (mover.clock) {
+    if (mover.byMotion) {
         // What visit() would make of it, from what was kept.
-        phys::Pose drawn = mover.world;
-        byClock(mover.motion, mover.phase, static_cast<float>(time_), drawn);
+        phys::Pose drawn = mover.onCarrier ? compose(above.drawn, mover.world) : mover.world;
         if (mover.bounds > 0 && !inView(drawn.position, mover.bounds)) {
             ++culled_;
             return;
         }
+        if (onClock(mover.motion))
+            byClock(mover.motion, mover.phase, static_cast<float>(time_), drawn);
+        else
+            turn(mover.obj, mover.id, mover.motion, mover.animator, drawn);
         if (mover.hasGround)
             ground_.push_back({drawn.position + drawn.rotation.rotate(mover.ground.top) +
                                    Vec3{0, mover.groundLift, 0},
@@ -988,9 +1032,9 @@ void DrawList::drawMover(const Engine& engine, const Still& still, const Live& m
                                mover.ground.surface});
         here = above;
         here.drawn = drawn;
-        here.apart =
-            !(drawn.position == mover.world.position) || !(drawn.rotation == mover.world.rotation);
-        here.velocity = {};
+        // On a carrier, what hangs on it goes from where it is drawn.
+        here.apart = mover.onCarrier || !(drawn.position == mover.world.position) ||
+                     !(drawn.rotation == mover.world.rotation);
     } else if (mover.wheel) {
         // What visit() would make of it, from what was kept.
         phys::Pose drawn = compose(above.drawn, mover.world);
@@ -1068,6 +1112,9 @@ void DrawList::drawKept(const Engine& engine, Still& still) {
     }
     for (const Ground& g : still.ground)
         ground_.push_back(g);
+    for (const Lamp& l : still.lamps)
+        if (l.group < 0 || still.groupSeen[static_cast<size_t>(l.group)])
+            gatherLight(*l.light, l.at);
     for (const Live& l : still.live)
         if (l.group < 0 || still.groupSeen[static_cast<size_t>(l.group)])
             drawMover(engine, still, l, l.above);

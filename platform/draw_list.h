@@ -216,13 +216,18 @@ class DrawList {
         Above above;
         int group = -1;    // left out with it when that group is out of view
         int carried = -1;  // what stays put on it, into Still::carried (-1: walked whole)
-        // Moved by the clock alone (a sway, a bob, a scroll) where it stands still: drawn from
-        // this, its own look among what it carries, without reading the object.
-        bool clock = false;
+        // Moved only by its motion (a sway, a bob or a scroll by the clock, a joint or a spin by
+        // its animator), where it stands still or on its carrier: drawn from this, its own look
+        // among what it carries, without reading the object. `world` is its pose on its carrier
+        // when `onCarrier`, else where it stands.
+        bool byMotion = false;
+        bool onCarrier = false;
         // A wheel at its vehicle's wheel pose `motion.index` (`world`: its pose on its parent).
         bool wheel = false;
         bool hasGround = false;
         float phase = 0, bounds = 0, groundLift = 0;
+        ObjectId id;                         // byMotion: what its memory is kept under
+        const Animator* animator = nullptr;  // byMotion: its own or the nearest above
         phys::Pose world;
         Motion motion;
         Ground ground;  // its top's middle in its own frame
@@ -235,10 +240,17 @@ class DrawList {
         uint32_t items = 0, itemsEnd = 0;  // Still::carriedItems
         uint32_t live = 0, liveEnd = 0;    // Still::carriedLive
     };
+    // A lamp that stands still: only its light is gathered each frame, from where it stands.
+    struct Lamp {
+        const Light* light = nullptr;
+        Vec3 at;
+        int group = -1;
+    };
     struct Still {
         const SceneObject* root = nullptr;
         uint32_t edits = 0;
         std::vector<Kept> items;
+        std::vector<Lamp> lamps;
         std::vector<KeptGroup> groups;
         std::vector<uint8_t> groupSeen;  // this frame
         std::vector<Ground> ground;
@@ -249,6 +261,8 @@ class DrawList {
     };
     void keep(Still& still, const SceneObject& obj, const Above& above, int group);
     int keepMover(Still& still, const SceneObject& obj, const Above& above, bool itself);
+    void keepMotion(Live& l, const SceneObject& obj, const Above& above, const phys::Pose& world,
+                    bool onCarrier);
     void keepCarried(Still& still, const SceneObject& obj, const Above& above);
     void drawKept(const Engine& engine, Still& still);
     void drawMover(const Engine& engine, const Still& still, const Live& mover, const Above& above);
@@ -259,6 +273,9 @@ class DrawList {
                 const phys::Pose& drawn, bool drawsItself);
     void walk(const Engine& engine, const SceneObject& obj, const Above& above);
     bool move(const SceneObject& obj, const Visual& v, const Above& above, const phys::Pose& world,
+              phys::Pose& drawn);
+    // A joint's or a spin's turn this frame, from its memory under (obj, id) and its animator.
+    void turn(const SceneObject* obj, ObjectId id, const Motion& m, const Animator* a,
               phys::Pose& drawn);
     void limb(const SceneObject& named, const Visual& v, const Above& above,
               const phys::Pose& world, const phys::Pose& drawn);
@@ -272,6 +289,8 @@ class DrawList {
     Memory& memory(const SceneObject& obj);
     // The same, `fresh` when the object was not drawn the frame before (just shown).
     Memory& memory(const SceneObject& obj, bool& fresh);
+    // The same for an object not read this frame, by the id it was kept with.
+    Memory& memory(const SceneObject* obj, ObjectId id, bool& fresh);
     bool inView(Vec3 at, float radius) const;
     void add(const SceneObject& obj, Shape shape, uint32_t meshKey,
              const std::vector<Vec3>* triangles, const phys::Pose& pose, Vec3 size, Colour colour,

@@ -49,10 +49,31 @@ class ParticlePool {
     uint64_t recycled() const { return recycled_; }  // flakes given up before their end
     // The slots, live and free alike (alive() tells them apart), in no promised order.
     const std::vector<Particle>& slots() const { return slots_; }
+    // Calls f(slot, flake) for each live flake, in slot order, looking only at the slots
+    // thrown into since the oldest flake still up: a frame with a few flakes reads a few slots,
+    // not the whole pool.
+    template <class F>
+    void forEachAlive(F&& f) const {
+        const size_t n = slots_.size(), first = (next_ + n - span_) % n;
+        auto run = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                if (slots_[i].alive()) f(i, slots_[i]);
+        };
+        if (first + span_ <= n) {
+            run(first, first + span_);
+        } else {
+            run(0, first + span_ - n);
+            run(first, n);
+        }
+    }
 
   private:
+    // Lets the span go of the oldest slots whose flakes are down.
+    void trim();
+
     std::vector<Particle> slots_;
     size_t next_ = 0;   // the slot thrown into next; flakes are thrown in slot order
+    size_t span_ = 0;   // the slots before next_ (round the end) that may hold live flakes
     size_t alive_ = 0;  // live flakes
     uint64_t recycled_ = 0;
 };

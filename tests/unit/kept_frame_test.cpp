@@ -86,6 +86,37 @@ void yard(Engine& e) {
     SceneObject* tyre = e.create("Tyre", wheel);
     tyre->addVisual(Shape::Cylinder, {0.7f, 0.3f, 0.7f}, {0.1f, 0.1f, 0.1f, 1});
 
+    // A lamp that stands still: only its light is gathered each frame.
+    SceneObject* lamp = e.create("Lamp", site);
+    lamp->position = {2, 4, 2};
+    lamp->addVisual(Shape::Sphere, {0.4f, 0.4f, 0.4f}, {1, 1, 0.8f, 1}).emissive = {1, 1, 0.6f, 1};
+    lamp->addLight().range = 12;
+    // A fan that spins while its animator is on, its blade's tip going round with it.
+    SceneObject* fan = e.create("Fan", site);
+    fan->position = {-2, 2, 3};
+    fan->addAnimator();
+    Visual& blade = fan->addVisual(Shape::Box, {2, 0.1f, 0.3f}, {0.8f, 0.8f, 0.8f, 1});
+    blade.motion.kind = Motion::Kind::Spin;
+    blade.motion.axis = {0, 0, 1};
+    blade.motion.rate = 3;
+    SceneObject* tip = e.create("FanTip", fan);
+    tip->position = {1, 0, 0};
+    tip->addVisual(Shape::Sphere, {0.3f, 0.3f, 0.3f}, {0.9f, 0.1f, 0.1f, 1});
+    // On the falling cart: a tailgate that swings to what its animator asks, and a roller that
+    // stands where it is built, there being no vehicle to hold it.
+    cart->addAnimator();
+    SceneObject* gate = e.create("Gate", cart);
+    gate->position = {0, 0.6f, -1.5f};
+    Visual& hinge = gate->addVisual(Shape::Box, {2, 0.8f, 0.1f}, {0.3f, 0.5f, 0.9f, 1});
+    hinge.motion.kind = Motion::Kind::Joint;
+    hinge.motion.axis = {1, 0, 0};
+    hinge.motion.rate = 4;
+    hinge.motion.poses[0] = {"Open", 1.2f};
+    SceneObject* roller = e.create("Roller", cart);
+    roller->position = {1, -0.5f, 1};
+    Visual& roll = roller->addVisual(Shape::Cylinder, {0.5f, 0.2f, 0.5f}, {0.2f, 0.2f, 0.2f, 1});
+    roll.motion.kind = Motion::Kind::Wheel;
+
     SceneObject* other = e.create("OtherSite");  // the next level's, off for now
     other->addVisual(Shape::Sphere, {2, 2, 2}, {0.1f, 0.8f, 0.1f, 1});
     other->setActive(false);
@@ -100,6 +131,13 @@ struct Drawn {
 
 std::vector<Drawn> drawn(const DrawList& list) {
     std::vector<Drawn> out;
+    const DrawLights& l = list.lights();
+    for (int i = 0; i < l.count; ++i) {
+        Drawn x{"light", {}};
+        std::copy_n(l.position[i], 4, x.v);
+        std::copy_n(l.colour[i], 4, x.v + 4);
+        out.push_back(x);
+    }
     for (const DrawGroup& g : list.groups())
         for (uint32_t i = g.first; i < g.first + g.count; ++i) {
             const DrawInstance& d = list.instances()[i];
@@ -201,6 +239,23 @@ TEST_F(KeptFrameTest, DrawsWhatAFreshListDrawsThroughEveryChange) {
              e.tweenScaleY(obj("Shed"), 2, 0);
              e.runFrame();
          }},
+        {"a joint asked to swing on a body",
+         [&] {
+             obj("Cart").animator->play("Open");
+             for (int i = 0; i < 5; ++i)
+                 e.runFrame();
+         }},
+        {"a spin's animator switched off",
+         [&] {
+             obj("Fan").animator->enabled = false;
+             for (int i = 0; i < 5; ++i)
+                 e.runFrame();
+         }},
+        {"a lamp dimmed", [&] { obj("Lamp").light->intensity = 0.3f; }},
+        {"a lamp moved",
+         [&] {
+             obj("Lamp").position = Vec3{3, 4, 1};
+         }},
         {"the level's root changed",
          [&] {
              obj("Site").setActive(false);
@@ -211,16 +266,18 @@ TEST_F(KeptFrameTest, DrawsWhatAFreshListDrawsThroughEveryChange) {
              e.create("Late", &obj("OtherSite"))->addVisual(Shape::Box, {1, 1, 1}, {1, 1, 1, 1});
          }},
     };
-    DrawList kept;
+    // Both drawn every time, so that what moves with a memory (a spin, a swinging joint) has
+    // gone as far in each.
+    DrawList kept, fresh;
+    fresh.keepStill(false);  // the whole scene walked each frame, nothing kept
     const Vec2 window{1280, 720};
     kept.build(e, window);
+    fresh.build(e, window);
     std::vector<Drawn> before = drawn(kept);
     ASSERT_GE(kept.instances().size(), 8u);
     for (const Change& c : changes) {
         c.apply();
         kept.build(e, window);
-        DrawList fresh;  // the whole scene walked, nothing kept
-        fresh.keepStill(false);
         fresh.build(e, window);
         const std::vector<Drawn> now = drawn(kept);
         EXPECT_EQ(differences(now, drawn(fresh)), "") << c.what;

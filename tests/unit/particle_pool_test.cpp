@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/draw_list.h"
 #include "platform/engine.h"
@@ -80,6 +81,41 @@ TEST(ParticlePool, FlakesFlyAgeAndAreLetGoAtTheEndOfTheirLife) {
     EXPECT_EQ(pool.recycled(), 0u);
     pool.clear();
     EXPECT_EQ(pool.alive(), 0u);
+}
+
+// The walk over live flakes reads only the slots since the oldest one still up; whatever dies
+// first and wherever the pool wraps round, it must meet every live flake, in slot order, once.
+TEST(ParticlePool, TheLiveWalkMeetsEveryLiveFlakeAndNoOther) {
+    ParticlePool pool(8);
+    auto scanned = [&] {
+        std::vector<size_t> v;
+        for (size_t i = 0; i < pool.slots().size(); ++i)
+            if (pool.slots()[i].alive()) v.push_back(i);
+        return v;
+    };
+    auto walked = [&] {
+        std::vector<size_t> v;
+        pool.forEachAlive([&](size_t i, const Particle& p) {
+            EXPECT_EQ(&p, &pool.slots()[i]);
+            v.push_back(i);
+        });
+        return v;
+    };
+    // Lives that let young flakes die before old ones, and throws that wrap the pool round.
+    const float lives[] = {5, 0.5f, 3, 0.5f, 9, 1, 0.5f, 4, 2, 0.5f, 7, 1, 0.5f};
+    int thrown = 0;
+    for (int round = 0; round < 12; ++round) {
+        for (int k = 0; k < 1 + round % 4; ++k)
+            pool.spawn().life = lives[thrown++ % 13];
+        EXPECT_EQ(walked(), scanned()) << "after round " << round;
+        pool.step(0.6f, 0.6f);
+        EXPECT_EQ(walked(), scanned()) << "after round " << round << "'s step";
+        EXPECT_EQ(walked().size(), pool.alive());
+    }
+    pool.step(10, 10);
+    EXPECT_TRUE(walked().empty());
+    pool.spawn().life = 1;
+    EXPECT_EQ(walked(), scanned());
 }
 
 // Effects in a drawn scene, throwing as frames are drawn.
