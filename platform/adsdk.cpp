@@ -10,9 +10,6 @@ namespace coal::ads {
 
 namespace {
 
-// Float sums such as 0.1 + 0.2 must still be due at 0.3.
-constexpr double kEpsilon = 1e-9;
-
 const char* sizeWord(BannerSize size) {
     switch (size) {
         case BannerSize::Standard:
@@ -74,15 +71,14 @@ Network::~Network() {
     worker_.join();
 }
 
-void Network::pump(double realNow) {
-    now_ = realNow;
+void Network::raiseDue(double realNow) {
     // Only what was scheduled before this pump began; see the header for why.
     const uint64_t fence = order_;
     for (;;) {
         // pending_ is sorted by (due, order), and a handler may have changed it since the last
         // round, so look again each time.
         auto next = pending_.end();
-        for (auto it = pending_.begin(); it != pending_.end() && it->due <= realNow + kEpsilon;
+        for (auto it = pending_.begin(); it != pending_.end() && it->due <= realNow + kDueSlack;
              ++it) {
             if (it->order < fence) {
                 next = it;

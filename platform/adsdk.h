@@ -85,7 +85,12 @@ class Network {
     Config& config() { return config_; }
     const Config& config() const { return config_; }
     // Real time, advanced by the engine each frame; due notifications are raised by pump().
-    void pump(double realNow);
+    // Pumped twice a frame and seldom with anything due: the due time of the first pending
+    // notification (they are kept in due order) says so without a call.
+    void pump(double realNow) {
+        now_ = realNow;
+        if (!pending_.empty() && pending_.front().due <= realNow + kDueSlack) raiseDue(realNow);
+    }
     // Forget every view, ad and pending notification (a new run of the app): view ids and ad
     // numbers start again from 1. The config stays, and so does the clock until the next pump.
     void reset();
@@ -142,6 +147,10 @@ class Network {
         double shownAt = 0;
         Action closed, reward;
     };
+    // A notification due within this of a pump's time is due at it: float sums such as
+    // 0.1 + 0.2 must still be due at 0.3.
+    static constexpr double kDueSlack = 1e-9;
+    void raiseDue(double realNow);
     void schedule(double delay, Action action);
     void raise(const Action& action);  // on the configured thread, waiting until it finishes
     void trace(std::string_view text);

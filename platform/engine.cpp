@@ -66,21 +66,23 @@ void Engine::launch() {
 }
 
 // The frame, phase by phase; engine.h says why this order.
+// Most phases have nothing to do in most frames: those are skipped on a test made here, so a
+// frame touches only the code of the phases that work.
 void Engine::runFrame() {
     advanceClock();
     ads_->pump(realTime_ - realDelta());  // request times stay on the frame they were made in
-    loadRequestedScene();
+    if (pendingScene_ >= 0) loadRequestedScene();
     runPhysicsSteps();
     applyLook();
-    runStarts();
+    if (!startList_.empty()) runStarts();
     runFrameHooks();
     calls_.runDue(gameTime_);
     calls_.runSequences(gameTime_, realTime_);
-    runTweens();
+    if (!tweens_.empty()) runTweens();
     runIkPass();
     ads_->pump(realTime_);
-    runPosted();
-    purge();
+    if (anyPosted_.load(std::memory_order_acquire)) runPosted();
+    if (!graveyard_.empty()) purge();
 }
 
 void Engine::advanceClock() {

@@ -366,7 +366,9 @@ void Engine::physicsStep() {
             if (drawn) w->poses.to = {o->worldPosition(), o->worldRotation()};
         }
     }
-    deliverContacts();
+    // Most steps have no contact to tell anyone about.
+    if (!physics_->triggerEvents().empty() || !physics_->collisionEvents().empty())
+        deliverContacts();
 }
 
 void Engine::applyLook() {
@@ -380,8 +382,6 @@ void Engine::applyLook() {
 }
 
 void Engine::deliverContacts() {
-    // Most steps have no contact to tell anyone about.
-    if (physics_->triggerEvents().empty() && physics_->collisionEvents().empty()) return;
     // Handlers may destroy objects, which takes their pairs out of the world's lists: deliver
     // from a copy of our own (its capacity kept from frame to frame). An object destroyed
     // during delivery has lost its shapes' owners, so its remaining events are dropped.

@@ -32,6 +32,8 @@ void Engine::playSound(AudioSource& s) {
 // pause does not move on, so a one-shot paused halfway plays its second half when the pause
 // lifts. A clip the game does not have lasts no time: a one-shot of it ends on the next frame.
 void Engine::advanceSounds(double seconds) {
+    if (playingSounds_.empty()) return;
+    const auto clipTable = clips::table();
     size_t kept = 0;
     for (size_t i = 0; i < playingSounds_.size(); ++i) {
         SceneObject* o = get(playingSounds_[i]);
@@ -39,7 +41,7 @@ void Engine::advanceSounds(double seconds) {
         if (!s || !s->playing) continue;
         playingSounds_[kept++] = playingSounds_[i];
         if (audioPaused_ && !s->ignorePause) continue;
-        const double length = s->clipId == clips::kNone ? 0.0 : clips::table()[s->clipId].seconds();
+        const double length = s->clipId == clips::kNone ? 0.0 : clipTable[s->clipId].seconds();
         s->played += seconds;
         if (!s->loop && s->played + kTimeEpsilon >= length) {
             stopSound(*s);

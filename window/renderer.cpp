@@ -57,9 +57,18 @@ vec3 turn(vec4 q, vec3 v) {
 }
 void main() {
     vec3 local = aPos * iSize.xyz;
+    vec3 normal = aNormal;
+    // The slabs on the ground (roads, yards, patches of dirt) are drawn as their tops alone:
+    // their edges, a few centimetres high and thinner than a pixel a little way off, would
+    // show as a dark broken thread where they meet the grass. Laid into the top, the sides
+    // have no area and the bottom faces away from the eye.
+    if (abs(iSize.y) < 0.2 && max(abs(iSize.x), abs(iSize.z)) > 6.0 && iPosPick.y < 0.5) {
+        local.y = abs(iSize.y) * 0.5;
+        normal = vec3(0.0, 1.0, 0.0);
+    }
     vec3 world = turn(iRot, local) + iPosPick.xyz;
     // Normals scale by the inverse of the size, so squashed shapes keep their shading.
-    vNormal = turn(iRot, aNormal / max(abs(iSize.xyz), vec3(1e-4)));
+    vNormal = turn(iRot, normal / max(abs(iSize.xyz), vec3(1e-4)));
     vWorld = world;
     vColour = iColour;
     vEmissive = iEmissive.rgb * iEmissive.a;
@@ -67,7 +76,7 @@ void main() {
     vSurface = iSize.w;
     // Textures follow the shape in metres of its own frame, so a moving truck keeps its paint.
     vTex = local;
-    vTexNormal = aNormal;
+    vTexNormal = normal;
     vRot = iRot;
     vHalf = abs(iSize.xyz) * 0.5;
     // Where the sun's map sees it, pushed a little off the face towards the sun so a face
@@ -116,6 +125,7 @@ uniform float uShadowTexel;
 uniform float uTiles[12];
 uniform sampler2DArray uSurfaces;
 uniform sampler2DShadow uShadowMap;
+uniform vec4 uVeil;
 out vec4 fragColour;
 // How much each surface shines (Plain first).
 const float kShine[12] = float[12](0.25, 0.02, 0.02, 0.06, 0.05, 0.10, 0.05, 0.45, 0.55, 0.50,
@@ -233,7 +243,8 @@ void main() {
     towards *= towards * towards;
     haze += uSun * (0.25 * towards * towards);
 #endif
-    fragColour = vec4(mix(c, haze, fog), vColour.a);
+    // Clamped as the framebuffer would, before any veil darkens it (see Renderer::Veil).
+    fragColour = vec4(min(mix(c, haze, fog), 1.0) * uVeil.a + uVeil.rgb, vColour.a);
 }
 )";
 
@@ -253,16 +264,25 @@ layout(location = 2) in vec4 iPosPick;
 layout(location = 3) in vec4 iRot;
 layout(location = 4) in vec4 iSize;
 uniform mat4 uShadowMatrix;
+uniform vec3 uEye;
+uniform vec2 uShadowMin;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
 }
 void main() {
-    vec3 world = turn(iRot, aPos * iSize.xyz) + iPosPick.xyz;
+    // A shape thinner than two of the map's texels (a pole, a rail, a flag's cloth) would
+    // cover a texel here and miss the next, and one whose shadow is thinner than a few of the
+    // eye's pixels where it falls would be caught by one pixel and missed by the next: either
+    // way its shadow would fall as a broken line. In the sun's view it is at least that thick.
+    float least = max(uShadowMin.x, distance(iPosPick.xyz, uEye) * uShadowMin.y);
+    vec3 size = sign(iSize.xyz) * max(abs(iSize.xyz), vec3(least));
+    vec3 world = turn(iRot, aPos * size) + iPosPick.xyz;
     gl_Position = uShadowMatrix * vec4(world, 1.0);
     // The ground's slabs (roads, yards, the ground itself) only take shadows: left out, the
-    // map is not filled end to end with them.
-    if (iSize.y < 0.4 && max(iSize.x, iSize.z) > 6.0) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
+    // map is not filled end to end with them. A long rail or a roof off the ground still casts.
+    if (iSize.y < 0.4 && max(iSize.x, iSize.z) > 6.0 && iPosPick.y < 0.5)
+        gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
 }
 )";
 
@@ -295,6 +315,7 @@ uniform vec3 uSky;
 uniform vec3 uHaze;
 uniform float uSeconds;
 uniform sampler2D uClouds;
+uniform vec4 uVeil;
 out vec4 fragColour;
 void main() {
     vec3 d = normalize(uAhead + vScreen.x * uRight + vScreen.y * uUp);
@@ -327,7 +348,7 @@ void main() {
     disc *= disc;
     disc *= disc;
     c += uSun * (disc * 5.0 + mu16 * 0.22);
-    fragColour = vec4(c, 1.0);
+    fragColour = vec4(min(c, 1.0) * uVeil.a + uVeil.rgb, 1.0);
 }
 )";
 
@@ -367,6 +388,7 @@ uniform vec3 uAmbient;
 uniform vec3 uHaze;
 uniform vec2 uFog;
 uniform sampler2D uClouds;
+uniform vec4 uVeil;
 out vec4 fragColour;
 void main() {
     float r = length(vCorner);
@@ -383,7 +405,7 @@ void main() {
     }
     vec3 light = uAmbient + uSun * 0.7;
     float fog = smoothstep(uFog.x, uFog.y, length(uEye - vWorld));
-    fragColour = vec4(mix(c * light, uHaze, fog), clamp(a, 0.0, 1.0));
+    fragColour = vec4(min(mix(c * light, uHaze, fog), 1.0) * uVeil.a + uVeil.rgb, clamp(a, 0.0, 1.0));
 }
 )";
 
@@ -609,6 +631,8 @@ void Renderer::WorldProgram::locate() {
     right = glGetUniformLocation(id, "uRight");
     up = glGetUniformLocation(id, "uUp");
     ahead = glGetUniformLocation(id, "uAhead");
+    veil = glGetUniformLocation(id, "uVeil");
+    shadowMin = glGetUniformLocation(id, "uShadowMin");
 }
 
 bool parseQuality(std::string_view w, Quality& q) {
@@ -1152,9 +1176,10 @@ void Renderer::lightUniforms(const DrawList& list, const WorldProgram& prog) {
     glUniform3f(prog.sky, l.sky.r, l.sky.g, l.sky.b);
     glUniform3f(prog.haze, haze.r, haze.g, haze.b);
     glUniform2f(prog.fog, l.fogStart, l.fogEnd);
+    glUniform4f(prog.veil, veil_.add[0], veil_.add[1], veil_.add[2], veil_.scale);
 }
 
-void Renderer::drawShadows(const DrawList& list) {
+void Renderer::drawShadows(const DrawList& list, int worldHeight) {
     const DrawLights& l = list.lights();
     shadowOn_ = outdoors(l) && !list.groups().empty();
     if (!shadowOn_) return;
@@ -1222,6 +1247,10 @@ void Renderer::drawShadows(const DrawList& list) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram_.id);
     glUniformMatrix4fv(shadowProgram_.shadowMatrix, 1, GL_FALSE, shadowMatrix_);
+    // Three of the eye's pixels a metre away, as the world is drawn (at Low, smaller).
+    const float pixel = 2 / (list.view().projection[5] * static_cast<float>(worldHeight));
+    glUniform3f(shadowProgram_.eye, list.view().eye.x, list.view().eye.y, list.view().eye.z);
+    glUniform2f(shadowProgram_.shadowMin, texel * 2, pixel * 3);
     for (const DrawGroup& g : list.groups()) {
         // Flat planes lie on the ground and shadow nothing; see-through things let light by;
         // meshes are ground and walls (terrain, the mine's rock), which only take shadows.
@@ -1260,6 +1289,7 @@ void Renderer::drawSky(const DrawList& list) {
     glUniform3f(skyProgram_.sky, l.sky.r, l.sky.g, l.sky.b);
     glUniform3f(skyProgram_.haze, haze.r, haze.g, haze.b);
     glUniform1f(skyProgram_.seconds, l.seconds);
+    glUniform4f(skyProgram_.veil, veil_.add[0], veil_.add[1], veil_.add[2], veil_.scale);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glBindVertexArray(skyVao_);
@@ -1441,11 +1471,30 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
     uiSpans_.clear();
     if (uiSpans_.capacity() == 0) uiSpans_.reserve(4096);
     const float wu = font_.whiteU(), wv = font_.whiteV();
+    size_t at = 0;
+    int veil = 0;  // the next veil in drawing order
+    // An element's vertices, from `from` on, darkened by the veils over it, noted.
+    auto done = [&](size_t from, bool letters) {
+        if (veil < veilCount_) {
+            const Veil& v = veils_[veil].from;
+            for (size_t k = from; k < uiVertices_.size(); k += kUiFloats)
+                for (size_t colour : {4, 22})
+                    for (size_t c = 0; c < 3; ++c) {
+                        float& x = uiVertices_[k + colour + c];
+                        x = x * v.scale + v.add[c];
+                    }
+        }
+        span(from, letters);
+    };
     for (const UiDraw& d : list.ui()) {
-        const size_t from = uiVertices_.size();
+        const size_t from = uiVertices_.size(), index = at++;
+        if (veil < veilCount_ && veils_[veil].at == index) {
+            ++veil;  // laid over what came before it already
+            continue;
+        }
         if (d.kind == UiDraw::Quad) {
             shapeVertices(uiVertices_, d, wu, wv);
-            span(from, false);
+            done(from, false);
             continue;
         }
         if (!font_.loaded() || d.textHeight <= 0) continue;
@@ -1508,7 +1557,7 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
                 glyphVertices(uiVertices_, q, d.colour, soft, d.clip);
             });
         }
-        span(from, true);
+        done(from, true);
     }
     if (uiVertices_.empty()) return;
     // The budget is 16 calls a frame, the world's included.
@@ -1548,6 +1597,88 @@ void Renderer::drawUi(const DrawList& list, int width, int height) {
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     counts_.triangles += static_cast<uint64_t>(n / 3);
+}
+
+void Renderer::findVeils(const DrawList& list, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    auto isVeil = [&](const UiDraw& d) {
+        // One flat colour over every pixel of the window, nothing else to its shape.
+        return d.kind == UiDraw::Quad && !d.gradient && d.radius <= 0 && d.ring <= 0 &&
+               d.borderWidth <= 0 && d.soft <= 0 && d.stripes <= 0 && d.angle == 0 && d.x <= 0 &&
+               d.y <= 0 && d.x + d.w >= w && d.y + d.h >= h && d.clip[0] <= 0 && d.clip[1] <= 0 &&
+               d.clip[2] >= w && d.clip[3] >= h;
+    };
+    int seen = 0;
+    for (const UiDraw& d : list.ui())
+        seen += isVeil(d) ? 1 : 0;
+    // More than there is room for: the first ones are drawn as shapes.
+    int skip = std::max(0, seen - kMaxVeils);
+    veilCount_ = 0;
+    size_t at = 0;
+    for (const UiDraw& d : list.ui()) {
+        if (isVeil(d) && skip-- <= 0) {
+            const float k = std::clamp(d.colour.a, 0.0f, 1.0f);
+            Veil& v = veils_[veilCount_].from;
+            v.scale = 1 - k;
+            v.add[0] = d.colour.r * k, v.add[1] = d.colour.g * k, v.add[2] = d.colour.b * k;
+            veils_[veilCount_++].at = at;
+        }
+        ++at;
+    }
+    for (int i = veilCount_ - 2; i >= 0; --i)
+        veils_[i].from = veils_[i].from.then(veils_[i + 1].from);
+    veil_ = veilCount_ > 0 ? veils_[0].from : Veil{};
+
+    // The covers: shapes opaque all over but at their edges, big enough to be worth it.
+    coverCount_ = 0;
+    const float least = 0.02f * w * h;
+    for (const UiDraw& d : list.ui()) {
+        if (d.kind != UiDraw::Quad || d.colour.a < 0.999f || (d.gradient && d.bottom.a < 0.999f) ||
+            d.ring > 0 || d.stripes > 0 || d.angle != 0)
+            continue;
+        // Inside its corners' round, its blurred edge and a border that may let light by.
+        float in = std::max(d.radius, 0.0f) + std::max(d.soft, 0.0f) + 1;
+        if (d.borderWidth > 0 && d.border.a < 0.999f) in += d.borderWidth;
+        Cover c{std::max(d.x + in, d.clip[0]), std::max(d.y + in, d.clip[1]),
+                std::min(d.x + d.w - in, d.clip[2]), std::min(d.y + d.h - in, d.clip[3])};
+        c = {std::max(c.x0, 0.0f), std::max(c.y0, 0.0f), std::min(c.x1, w), std::min(c.y1, h)};
+        const float area = (c.x1 - c.x0) * (c.y1 - c.y0);
+        if (c.x1 <= c.x0 || c.y1 <= c.y0 || area < least) continue;
+        auto size = [](const Cover& k) { return (k.x1 - k.x0) * (k.y1 - k.y0); };
+        if (coverCount_ < kMaxCovers) {
+            covers_[coverCount_++] = c;
+            continue;
+        }
+        Cover* smallest = std::min_element(covers_, covers_ + kMaxCovers,
+                                           [&](auto& a, auto& b) { return size(a) < size(b); });
+        if (size(*smallest) < area) *smallest = c;
+    }
+}
+
+void Renderer::coverWorld(int ww, int wh, int width, int height) {
+    if (coverCount_ == 0) return;
+    // At Low the world is stretched over the window with a linear filter: a pixel more inside
+    // on each side, so no unshaded pixel bleeds out from under the cover.
+    const float sx = static_cast<float>(ww) / static_cast<float>(width);
+    const float sy = static_cast<float>(wh) / static_cast<float>(height);
+    const float margin = ww == width ? 0.0f : 1.0f;
+    glEnable(GL_SCISSOR_TEST);
+    glClearDepth(0);
+    for (int i = 0; i < coverCount_; ++i) {
+        const Cover& c = covers_[i];
+        const int x0 = static_cast<int>(std::ceil(c.x0 * sx + margin));
+        const int x1 = static_cast<int>(std::floor(c.x1 * sx - margin));
+        // GL counts rows from the bottom.
+        const int y0 =
+            static_cast<int>(std::ceil((static_cast<float>(height) - c.y1) * sy + margin));
+        const int y1 =
+            static_cast<int>(std::floor((static_cast<float>(height) - c.y0) * sy - margin));
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glClearDepth(1);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::span(size_t from, bool letters) {
@@ -1640,12 +1771,14 @@ void Renderer::compose(const DrawList& list, int width, int height, unsigned tar
     const int wh = high_ ? height : std::max(1, height * 3 / 4);
     if (!high_) resize(scaled_, ww, wh);
     uploadInstances(list);
-    drawShadows(list);
+    findVeils(list, width, height);
+    drawShadows(list, wh);
     glBindFramebuffer(GL_FRAMEBUFFER, high_ ? target : scaled_.fbo);
     glViewport(0, 0, ww, wh);
-    const Colour sky = list.lights().sky;
+    const Colour sky = veil_.over(list.lights().sky);
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    coverWorld(ww, wh, width, height);
     drawWorld(list, Pass::Colour);
     if (!high_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);

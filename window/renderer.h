@@ -86,7 +86,7 @@ class Renderer {
             sky = -1, fog = -1, lightCount = -1, lightPosition = -1, lightColour = -1,
             lightNear = -1, ground = -1, haze = -1, shadowMatrix = -1, shadowOn = -1,
             shadowTexel = -1, shadowPush = -1, surfaces = -1, shadowMap = -1, tiles = -1,
-            clouds = -1, seconds = -1, right = -1, up = -1, ahead = -1;
+            clouds = -1, seconds = -1, right = -1, up = -1, ahead = -1, veil = -1, shadowMin = -1;
         void locate();
     };
     struct UiProgram {
@@ -118,7 +118,8 @@ class Renderer {
     // and how far from the eye each one's reach begins), in order of that; how many.
     static int seenLamps(const DrawList& list, float position[][4], float colour[][4],
                          float near[]);
-    void drawShadows(const DrawList& list);
+    // The sun's shadow map, for a world drawn `worldHeight` pixels high.
+    void drawShadows(const DrawList& list, int worldHeight);
     void drawSky(const DrawList& list);
     void drawSprites(const DrawList& list, const DrawGroup& g);
     void makeTextures();
@@ -126,6 +127,49 @@ class Renderer {
     void autoQuality(double milliseconds);
     void rebuild();  // the programs and the shadow map for the quality now asked
     void drawUi(const DrawList& list, int width, int height);
+    // A dimmer over the whole window (a panel's, a pop-up's) is not drawn as a shape: what it
+    // covers is drawn darkened instead, the world in its shaders and the interface under it in
+    // its colours, which blends to the same picture without one more pass over every pixel.
+    // Each veil is a colour laid over all of it, c -> c * scale + add, so several in turn are
+    // one too.
+    struct Veil {
+        float scale = 1, add[3] = {0, 0, 0};
+        Colour over(Colour c) const {
+            return {c.r * scale + add[0], c.g * scale + add[1], c.b * scale + add[2], c.a};
+        }
+        // This one, then `after` over it.
+        Veil then(const Veil& after) const {
+            Veil v;
+            v.scale = scale * after.scale;
+            for (int k = 0; k < 3; ++k)
+                v.add[k] = add[k] * after.scale + after.add[k];
+            return v;
+        }
+    };
+    // The interface's veils in drawing order (veils_[i].at, its index in list.ui()), each with
+    // what it and every later one lay over what lies under it; veil_ is all of them, for the
+    // world. And the covers (below).
+    void findVeils(const DrawList& list, int width, int height);
+    struct FoldedVeil {
+        size_t at;
+        Veil from;  // this veil and every later one
+    };
+    static constexpr int kMaxVeils = 8;
+    FoldedVeil veils_[kMaxVeils];
+    int veilCount_ = 0;
+    Veil veil_;
+    // Where an opaque shape of the interface (a pop-up's card) hides the world, the world is
+    // not shaded: the depth there is set nearer than anything before the world is drawn. The
+    // largest few, inside their round corners and soft edges, in window pixels.
+    struct Cover {
+        float x0, y0, x1, y1;
+    };
+    static constexpr int kMaxCovers = 4;
+    Cover covers_[kMaxCovers];
+    int coverCount_ = 0;
+    // Sets the depth under the covers at the world's size (ww x wh) for a window of
+    // width x height.
+    void coverWorld(int ww, int wh, int width, int height);
     // The vertices from `from` to the end of uiVertices_ are one element's: noted with where
     // they lie on screen.
     void span(size_t from, bool letters);

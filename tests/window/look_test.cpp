@@ -1,6 +1,8 @@
 // The world's look as the window draws it: a floating block's shadow falls where the sun puts
-// it, at both qualities; every scene keeps within its draw calls; and the surfaces' textures
-// keep a shape's colour on average and tile without a seam.
+// it, at both qualities, and a thin rail's is unbroken; a patch of dirt shows no dark edge; a
+// card's dimmer and the card over the world; the conveyor's and the dumper area's ends seen
+// beside the pop-up; every scene keeps within its draw calls; and the surfaces' textures keep
+// a shape's colour on average and tile without a seam.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,8 +16,10 @@
 #include <stb_image.h>
 
 #include "frontend/level_selection.h"
+#include "levels/game_controller.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
+#include "platform/ui_look.h"
 #include "scenes/scenes.h"
 #include "window/shapes.h"
 #include "window/surfaces.h"
@@ -135,6 +139,161 @@ TEST(Look, AFloatingBlockShadowsTheGroundWhereTheSunPutsItAtBothQualities) {
         std::filesystem::remove(c.storePath.string() + s);
 }
 
+// The yard with a button in a corner and the pause card over it all, off the middle: the
+// card's dimmer over the whole window and the card itself, hidden at first.
+void buildYardUnderACard(Engine& e) {
+    buildYard(e);
+    SceneObject* canvas = e.create("Canvas");
+    canvas->addRect();
+    SceneObject* button = e.create("Button", canvas);
+    button->addRect({-700, 380}).size = {260, 110};
+    button->addImage("btn_play");
+    SceneObject* panel = e.create("Panel", canvas);
+    RectTransform& r = panel->addRect();
+    r.stretch();
+    r.size = {800, 400};
+    r.anchoredPosition = {300, 150};
+    panel->addImage("pause_panel");
+    panel->setActive(false);
+}
+
+TEST(Look, ACardsDimmerDarkensTheWorldAndTheInterfaceUnderItAndTheCardHidesThem) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    look::setSpriteLooks(game::interfaceLooks());
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("card");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e({{"Yard", &buildYardUnderACard}}, c);
+        e.launch();
+        for (int i = 0; i < 3; ++i)
+            e.runFrame();
+        SceneObject* panel = e.findByName("Panel");
+        ASSERT_TRUE(panel);
+        for (Quality q : {Quality::High, Quality::Low}) {
+            d->setQuality(q);
+            panel->setActive(false);
+            e.runFrame();
+            d->draw(e);
+            const Picture open = shoot(*d);
+            panel->setActive(true);
+            e.runFrame();
+            d->draw(e);
+            const Picture covered = shoot(*d);
+            ASSERT_EQ(open.w, covered.w);
+            // The card: the widest framed shape drawn.
+            DrawList list;
+            list.build(e, d->size());
+            float card[4] = {0, 0, 0, 0};
+            for (const UiDraw& u : list.ui())
+                if (u.kind == UiDraw::Quad && u.borderWidth > 0 && u.w > card[2] - card[0])
+                    card[0] = u.x, card[1] = u.y, card[2] = u.x + u.w, card[3] = u.y + u.h;
+            ASSERT_GT(card[2] - card[0], 300) << "quality " << static_cast<int>(q);
+            ASSERT_GT(card[0], 40);
+            // Everywhere else, the world, the button and its shadow are what they were, the
+            // dimmer's black laid over them at its 0.62.
+            int checked = 0, wrong = 0;
+            for (int y = 4; y < open.h; y += 23)
+                for (int x = 4; x < open.w; x += 23) {
+                    const bool nearCard = x > card[0] - 30 && x < card[2] + 30 &&
+                                          y > card[1] - 30 && y < card[3] + 50;  // its shadow
+                    if (nearCard) continue;
+                    ++checked;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const size_t at = (static_cast<size_t>(y) * open.w + x) * 3 + ch;
+                        const float want = open.rgb[at] * 0.38f, got = covered.rgb[at];
+                        if (std::fabs(want - got) > 3) {
+                            if (wrong++ < 5)
+                                ADD_FAILURE() << "quality " << static_cast<int>(q) << " at " << x
+                                              << "," << y << " channel " << ch << ": " << got
+                                              << " where " << want << " was due";
+                        }
+                    }
+                }
+            EXPECT_GT(checked, 400);
+            EXPECT_EQ(wrong, 0);
+            // Inside the card its face, the same colour wherever the world under it differs.
+            const int cx = static_cast<int>((card[0] + card[2]) / 2);
+            const int top = static_cast<int>(card[1] + (card[3] - card[1]) * 0.45f);
+            const int foot = static_cast<int>(card[1] + (card[3] - card[1]) * 0.55f);
+            EXPECT_NEAR(covered.brightness(cx - 120, top), covered.brightness(cx + 120, top),
+                        0.02f);
+            EXPECT_LT(covered.brightness(cx, foot), 0.3f) << "the card's dark face";
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
+// The yard with a rail 5 cm thick floating a metre over the field, its shadow a line along Z,
+// and a patch of dirt 3 cm high beside it, its edge at x = -3 seen from the side its sun
+// leaves in the shade.
+void buildYardWithRailAndPatch(Engine& e) {
+    buildYard(e);
+    SceneObject* rail = e.create("Rail");
+    rail->position = {-6, 1, 0};
+    rail->addVisual(Shape::Box, {0.05f, 0.05f, 16}, {0.5f, 0.5f, 0.5f, 1});
+    SceneObject* patch = e.create("Patch");
+    patch->position = {-8, 0.015f, 2};
+    patch->addVisual(Shape::Box, {10, 0.03f, 10}, {0.55f, 0.45f, 0.32f, 1}).surface = Surface::Dirt;
+}
+
+// The darkest of the pixels within `reach` of (x, y) along the row.
+float darkest(const Picture& p, int x, int y, int reach) {
+    float d = 1;
+    for (int k = std::max(0, x - reach); k <= std::min(p.w - 1, x + reach); ++k)
+        d = std::min(d, p.brightness(k, y));
+    return d;
+}
+
+TEST(Look, AThinRailsShadowIsUnbrokenAndAPatchOfDirtShowsNoDarkEdgeAtBothQualities) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("rail");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e({{"Yard", &buildYardWithRailAndPatch}}, c);
+        e.launch();
+        for (int i = 0; i < 3; ++i)
+            e.runFrame();
+        DrawList list;
+        list.build(e, d->size());
+        for (Quality q : {Quality::High, Quality::Low}) {
+            d->setQuality(q);
+            d->draw(e);
+            const Picture p = shoot(*d);
+            int gaps = 0, dark = 0;
+            for (float z = -6; z <= 6; z += 0.25f) {
+                // The rail's shadow falls half a metre towards +X of it (the sun comes down
+                // two for one across); the field beside it is lit.
+                int sx = 0, sy = 0, lx = 0, ly = 0;
+                ASSERT_TRUE(project(list.view(), {-5.5f, 0, z}, d->size(), sx, sy));
+                ASSERT_TRUE(project(list.view(), {-4.3f, 0, z}, d->size(), lx, ly));
+                if (darkest(p, sx, sy, 3) > p.brightness(lx, ly) * 0.8f) ++gaps;
+            }
+            for (float z = -2; z <= 6; z += 0.25f) {
+                // Across the patch's edge, nothing darker than the dirt or the grass either side.
+                int ex = 0, ey = 0, ix = 0, iy = 0, ox = 0, oy = 0;
+                ASSERT_TRUE(project(list.view(), {-3, 0.03f, z}, d->size(), ex, ey));
+                ASSERT_TRUE(project(list.view(), {-3.3f, 0.03f, z}, d->size(), ix, iy));
+                ASSERT_TRUE(project(list.view(), {-2.7f, 0, z}, d->size(), ox, oy));
+                const float floor = std::min(p.brightness(ix, iy), p.brightness(ox, oy));
+                if (darkest(p, ex, ey, 2) < floor * 0.7f) ++dark;
+            }
+            EXPECT_EQ(gaps, 0) << "quality " << static_cast<int>(q) << ": the rail's shadow breaks";
+            EXPECT_EQ(dark, 0) << "quality " << static_cast<int>(q) << ": the patch's edge is dark";
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
 struct SceneCase {
     int scene, level;
     const char* what;
@@ -169,6 +328,66 @@ TEST(Look, EveryKindOfSceneDrawsInAtMostSixteenCalls) {
                 if (k.level >= 0) {
                     EXPECT_GT(n.instances, 50u) << k.what << ": a world is drawn";
                 }
+            }
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
+// The conveyor's and the dumper area's ends: once their cut-scene is over, the pop-up stands
+// over a view of what was done, beside the card: the coal heaped in the belt's hopper; the
+// dumper parked on the tipping pad and the fleet on theirs.
+TEST(Look, TheConveyorAndTheDumperAreaEndOnWhatWasDoneBesideTheCard) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    d->setQuality(Quality::High);
+    const struct {
+        int level, scene;
+        void (game::GameController::*cut)();
+        const char *left, *right;  // what stands left and right of the card
+        float lift;                // how far over its object's place to look for it
+    } cases[] = {
+        {7, 5, &game::GameController::cutSceneLevel8On, "UnloadedCoal", nullptr, 0.3f},
+        {8, 4, &game::GameController::CutSceneLevel9On, "ParkedHere", "ParkedDumper", 1.2f},
+    };
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("ends");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e(game::sceneTable(), c);
+        e.launch();
+        e.runFrame();
+        for (const auto& k : cases) {
+            game::LevelSelection::levelNumber = k.level;
+            e.requestScene(k.scene);
+            for (int i = 0; i < 240; ++i)
+                e.runFrame();
+            (game::GameController::instance.operator->()->*k.cut)();
+            // The cut-scene's 5 s, and the pop-up.
+            for (int i = 0; i < 330; ++i)
+                e.runFrame();
+            d->draw(e);
+            DrawList list;
+            list.build(e, d->size());
+            // The card spans the middle half of the window; the subjects stand clear of it.
+            const Vec2 size = d->size();
+            for (const char* name : {k.left, k.right}) {
+                if (!name) continue;
+                SceneObject* o = e.findByName(name);
+                ASSERT_TRUE(o) << name;
+                int x = 0, y = 0;
+                ASSERT_TRUE(
+                    project(list.view(), o->worldPosition() + Vec3{0, k.lift, 0}, size, x, y))
+                    << name << " is not in view in level " << k.level;
+                const bool left = name == k.left;
+                EXPECT_TRUE(left ? x < size.x * 0.24f : x > size.x * 0.76f)
+                    << name << " drawn at x " << x << " in level " << k.level;
+                const SceneObject* seen = d->worldAt(e, x, y);
+                ASSERT_TRUE(seen) << name << ": nothing at " << x << "," << y;
+                EXPECT_EQ(seen->name, name) << "level " << k.level << " at " << x << "," << y;
             }
         }
     }
