@@ -905,6 +905,8 @@ void DrawList::noteReads(Still& still) {
         object(l);
     for (const Live& l : still.carriedLive)
         object(l);
+    for (const Lamp& l : still.lamps)
+        note(l.light, sizeof(Light));
 }
 
 void DrawList::warm() const {
