@@ -218,11 +218,14 @@ void miningArea(Engine& e, SceneObject* g, Vec3 at, bool windy) {
     flag(e, g, at + Vec3{-16, 0, -12}, paint::kSafety, windy);
 }
 
+// The belt's frame rises from the hopper's mouth up to over the bin's.
+constexpr float kBeltLow = 1.8f, kBeltRise = 3.5f, kBeltMid = kBeltLow + kBeltRise / 2;
+constexpr float kBeltLength = 20;
+
 // A long belt on legs from the drop point up to a bin, its load riding along it.
 void conveyorBelt(Engine& e, SceneObject* belt, float length) {
     belt->scale = {1, 1, 1};
-    // From the hopper's mouth up to over the bin's.
-    const float low = 1.8f, rise = 3.5f, mid = low + rise / 2;
+    const float low = kBeltLow, rise = kBeltRise, mid = kBeltMid;
     const float slope = std::atan2(rise, length);
     SceneObject* frame = solidPart(e, belt, Shape::Box, {0, mid, 0}, {2.2f, 0.35f, length},
                                    paint::kSteel, Quat::axisAngle({1, 0, 0}, -slope));
@@ -251,6 +254,44 @@ void conveyorBelt(Engine& e, SceneObject* belt, float length) {
         lump->visual->motion.amount = length;
         lump->visual->motion.rest = length * static_cast<float>(k) / 14;
     }
+}
+
+// Level index 7's end, behind the pop-up (the cut-scene has tipped the load): the coal heaped
+// in the hopper at the foot of the belt at `belt` and riding up it, the emptied dumper backed
+// up to it with its bed still raised, under a lamp of the hopper's.
+void unloadedAtTheBelt(Engine& e, SceneObject* stage, Vec3 belt) {
+    const Vec3 hopper = belt + Vec3{0, 0, -kBeltLength / 2 - 1.4f};
+    tippedDumper(e, stage, "EmptiedDumper", belt + Vec3{0, 0, -17.5f}, 180, {2.6f, 1.8f, 7});
+    SceneObject* heap = e.create("UnloadedCoal", stage);
+    heap->position = hopper + Vec3{0, 2.2f, -0.3f};
+    coalLoad(e, heap, {3.2f, 1.3f, 2.7f});
+    // Lumps on the belt's lower half, as the heap feeds it, along the frame's slope.
+    SceneObject* load = e.create("BeltLoad", stage);
+    load->position = belt + Vec3{0, kBeltMid, 0};
+    load->rotation = Quat::axisAngle({1, 0, 0}, -std::atan2(kBeltRise, kBeltLength));
+    Dice dice{7};
+    for (float z = -kBeltLength / 2 + 0.6f; z < -1; z += 0.55f)
+        part(e, load, Shape::Sphere, {dice.range(-0.4f, 0.4f), 0.38f, z},
+             {dice.range(0.35f, 0.6f), dice.range(0.22f, 0.34f), dice.range(0.35f, 0.55f)},
+             paint::kCoal);
+    SceneObject* lamp = e.create("HopperLamp", stage);
+    lamp->position = hopper + Vec3{-2.5f, 6, -1};
+    Light& l = lamp->addLight();
+    l.colour = paint::kLamp;
+    l.intensity = 1.8f;
+    l.range = 20;
+    // From the lane beside the belt: the heap and the belt's foot left of the pop-up, the
+    // dumper beyond.
+    stageCamera(e, stage, belt + Vec3{-10, 5.5f, 0}, hopper + Vec3{0, 2.2f, 0}, 60, -37);
+}
+
+// Level index 8's end, behind the pop-up: the dumper parked on the tipping pad at `pad`, its bed
+// up as the cut-scene left it, and the fleet lined up on their own pad at `fleet`; seen from
+// across the haul road, the dumper left of the pop-up and the fleet right of it.
+void parkedAtTheDumperArea(Engine& e, SceneObject* stage, Vec3 pad, Vec3 fleet) {
+    tippedDumper(e, stage, "ParkedHere", pad, 90, {2.6f, 1.8f, 7});
+    const Vec3 between = (pad + fleet) * 0.5f;
+    stageCamera(e, stage, between + Vec3{-4, 6.5f, -20}, between + Vec3{0, 1, 0}, 60, 0);
 }
 
 void dumperPad(Engine& e, SceneObject* pad) {
@@ -532,7 +573,11 @@ void buildLevel7(LevelBuild& b) {
     tunnel(e, g, {3.5f, 0, turn}, {3.5f, 0, far}, 72, 10, 73, false, true);
     solid(e, g, "TunnelWall", Shape::Box, {0.5f, 5.75f, turn - 1.5f}, {17, 11.5f, 3},
           shade(paint::kRock, 1.1f));
+    // What the pop-up stands over once the unloading's cut-scene has ended (no camera of the
+    // level's is left then).
+    SceneObject* unloaded = completionStage(b, &*b.controller->CutSceneLevel8, "UnloadedStage");
     if (!e.drawn()) return;
+    unloadedAtTheBelt(e, unloaded, belt->position);
     dressDriven(e, dumper, Build::Dumper, {2.6f, 1.8f, 7}, look);
     coalLoad(e, &*m->dumperCoal, {1, 1.3f, 1});
     for (SceneObject* lamp : site->children())
@@ -582,9 +627,15 @@ void buildLevel8(LevelBuild& b) {
     SceneObject* padLook = e.create("DumperArea", g);
     padLook->position = area->position;
     dumperPad(e, padLook);
+    const Vec3 fleet = area->position + Vec3{22, 0, -2};
+    // What the pop-up stands over once the tipping's cut-scene has ended.
+    SceneObject* parkedStage = completionStage(b, &*b.controller->CutSceneLevel9, "ParkedStage");
     if (!e.drawn()) return;
     dressDriven(e, &*m->dumperTruck, Build::Dumper, {2.6f, 1.8f, 7}, look);
     road(e, g, c.points.back(), area->position, 10, paint::kTrack, false);
+    // The fleet's own gravel, a lane's width either side of them.
+    patch(e, g, fleet, {13, 34}, paint::kGravel);
+    parkedAtTheDumperArea(e, parkedStage, area->position, fleet);
     for (SceneObject* d : dumpers)
         dressVehicle(e, d, Build::Dumper, {2.6f, 1.8f, 7}, Driver::None);
     SceneObject* cut = &*b.controller->CutSceneLevel9;

@@ -113,6 +113,14 @@ SceneObject* tippingDumper(Engine& e, SceneObject* stage, const char* name, Vec3
     return v;
 }
 
+SceneObject* tippedDumper(Engine& e, SceneObject* stage, const char* name, Vec3 at, float yawDeg,
+                          Vec3 chassis) {
+    SceneObject* v = standIn(e, stage, name, at, yawDeg, Build::Dumper, chassis);
+    v->addAnimator().play("Unload");
+    if (SceneObject* bed = bedOf(v)) bed->visual->motion.fromRest = false;  // up already
+    return v;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Level index 6: loaded under the chute.
 

@@ -24,9 +24,10 @@ void coalPour(Engine& e, SceneObject* parent, Vec3 at, float height, float width
 // sliding out of a tipped bed) when `shift` is given.
 void grows(SceneObject* obj, Moment when, float from, Vec3 shift = {});
 
-// The set piece of a level's end, in the level's scenery beside `levelObject` (one of the
-// level's own objects, which the completion hides): hidden until then, shown in that frame.
-// Made headless too, so the trace shows it; its look only where drawn.
+// The set piece of a level's end, in the level's scenery beside `levelObject`: hidden until
+// that object goes, shown in that frame. One of the level's own objects, which the completion
+// hides; or, for a level whose cut-scene hides them first, the cut-scene, which goes as the
+// pop-up comes. Made headless too, so the trace shows it; its look only where drawn.
 SceneObject* completionStage(LevelBuild& b, SceneObject* levelObject, const char* name);
 
 // A fixed camera on a stage at `eye` (in the stage's frame), turned so that `subject` stands
@@ -38,6 +39,11 @@ void stageCamera(Engine& e, SceneObject* stage, Vec3 eye, Vec3 subject, float fi
 // `realTime`.
 SceneObject* tippingDumper(Engine& e, SceneObject* stage, const char* name, Vec3 at, float yawDeg,
                            Vec3 chassis, bool realTime);
+
+// A stand-in dumper truck on a stage with its bed tipped up from the first frame it is seen
+// (its load just tipped out).
+SceneObject* tippedDumper(Engine& e, SceneObject* stage, const char* name, Vec3 at, float yawDeg,
+                          Vec3 chassis);
 
 // Level index 6: the loader over the mine's road past the course's last gate (solid, headless
 // too), and the dumper loaded under its chute behind the pop-up.

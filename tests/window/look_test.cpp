@@ -1,7 +1,8 @@
 // The world's look as the window draws it: a floating block's shadow falls where the sun puts
 // it, at both qualities, and a thin rail's is unbroken; a patch of dirt shows no dark edge; a
-// card's dimmer and the card over the world; every scene keeps within its draw calls; and the
-// surfaces' textures keep a shape's colour on average and tile without a seam.
+// card's dimmer and the card over the world; the conveyor's and the dumper area's ends seen
+// beside the pop-up; every scene keeps within its draw calls; and the surfaces' textures keep
+// a shape's colour on average and tile without a seam.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <stb_image.h>
 
 #include "frontend/level_selection.h"
+#include "levels/game_controller.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "platform/ui_look.h"
@@ -326,6 +328,66 @@ TEST(Look, EveryKindOfSceneDrawsInAtMostSixteenCalls) {
                 if (k.level >= 0) {
                     EXPECT_GT(n.instances, 50u) << k.what << ": a world is drawn";
                 }
+            }
+        }
+    }
+    for (auto s : {"", "-wal", "-shm"})
+        std::filesystem::remove(c.storePath.string() + s);
+}
+
+// The conveyor's and the dumper area's ends: once their cut-scene is over, the pop-up stands
+// over a view of what was done, beside the card: the coal heaped in the belt's hopper; the
+// dumper parked on the tipping pad and the fleet on theirs.
+TEST(Look, TheConveyorAndTheDumperAreaEndOnWhatWasDoneBesideTheCard) {
+    Display* d = window();
+    ASSERT_TRUE(d);
+    d->setQuality(Quality::High);
+    const struct {
+        int level, scene;
+        void (game::GameController::*cut)();
+        const char *left, *right;  // what stands left and right of the card
+        float lift;                // how far over its object's place to look for it
+    } cases[] = {
+        {7, 5, &game::GameController::cutSceneLevel8On, "UnloadedCoal", nullptr, 0.3f},
+        {8, 4, &game::GameController::CutSceneLevel9On, "ParkedHere", "ParkedDumper", 1.2f},
+    };
+    NullSink sink;
+    EngineConfig c;
+    c.storePath = tempPath("ends");
+    c.trace = &sink;
+    c.drawn = true;
+    {
+        Engine e(game::sceneTable(), c);
+        e.launch();
+        e.runFrame();
+        for (const auto& k : cases) {
+            game::LevelSelection::levelNumber = k.level;
+            e.requestScene(k.scene);
+            for (int i = 0; i < 240; ++i)
+                e.runFrame();
+            (game::GameController::instance.operator->()->*k.cut)();
+            // The cut-scene's 5 s, and the pop-up.
+            for (int i = 0; i < 330; ++i)
+                e.runFrame();
+            d->draw(e);
+            DrawList list;
+            list.build(e, d->size());
+            // The card spans the middle half of the window; the subjects stand clear of it.
+            const Vec2 size = d->size();
+            for (const char* name : {k.left, k.right}) {
+                if (!name) continue;
+                SceneObject* o = e.findByName(name);
+                ASSERT_TRUE(o) << name;
+                int x = 0, y = 0;
+                ASSERT_TRUE(
+                    project(list.view(), o->worldPosition() + Vec3{0, k.lift, 0}, size, x, y))
+                    << name << " is not in view in level " << k.level;
+                const bool left = name == k.left;
+                EXPECT_TRUE(left ? x < size.x * 0.24f : x > size.x * 0.76f)
+                    << name << " drawn at x " << x << " in level " << k.level;
+                const SceneObject* seen = d->worldAt(e, x, y);
+                ASSERT_TRUE(seen) << name << ": nothing at " << x << "," << y;
+                EXPECT_EQ(seen->name, name) << "level " << k.level << " at " << x << "," << y;
             }
         }
     }
