@@ -615,7 +615,9 @@ void buildLevel8(LevelBuild& b) {
     look.surface = paint::kTrack;
     look.markings = false;
     look.windy = true;
-    SceneObject* g = routeScenery(b, c, look, 88);
+    // The country's trees keep off the tipping pad, the fleet's pad beyond it and the heap.
+    const Plot yard{area->position + Vec3{12, 0, 0}, {42, 46}};
+    SceneObject* g = routeScenery(b, c, look, 88, &yard);
     std::vector<SceneObject*> dumpers;
     for (int k = 0; k < 3; ++k)
         dumpers.push_back(parked(e, g, "ParkedDumper",
