@@ -205,6 +205,11 @@ bool DrawList::inView(Vec3 at, float radius) const {
 }
 
 void DrawList::build(const Engine& engine, Vec2 window) {
+    // What this frame will read of the objects it walks afresh and of the interface asked
+    // for first, all together: with the caches cold after a drawn frame, they then come in
+    // while the kept lists are gone through, not one after another as the walks meet them.
+    warm();
+    layout_.warm();
     blend_ = engine.physicsBlend();
     step_ = engine.physicsSteps();
     time_ = engine.gameTime();
@@ -328,8 +333,12 @@ void DrawList::build(const Engine& engine, Vec2 window) {
         b.items.reserve(pool_.slots().size());
         spriteBucket_ = static_cast<int>(buckets_.size());
     }
-    for (Bucket& b : buckets_)
+    for (Bucket& b : buckets_) {
         b.items.clear();
+        b.kept.clear();
+        b.carried.clear();
+    }
+    carriers_.clear();
     objects_.clear();
     ground_.clear();
     waiting_.clear();
@@ -358,7 +367,9 @@ void DrawList::build(const Engine& engine, Vec2 window) {
             still.carried.clear();
             still.carriedItems.clear();
             still.carriedLive.clear();
+            still.reads.clear();
             keep(still, *r.obj, Above{}, -1);
+            noteReads(still);
             // Read after the walk: keeping an object may mark it (never a change of its own).
             still.edits = r.obj->drawnEdits();
         }
@@ -384,22 +395,46 @@ void DrawList::build(const Engine& engine, Vec2 window) {
     // thickens does not grow the list.
     size_t total = pool_.slots().size();
     for (const Bucket& b : buckets_)
-        total += b.group.sprites ? 0 : b.items.size();
+        total += b.group.sprites ? 0 : b.items.size() + b.kept.size() + b.carried.size();
     if (instances_.capacity() < total) instances_.reserve(total + total / 4);
-    // Opaque groups, then see-through ones, then the particles' sprites.
+    // Opaque groups, then see-through ones, then the particles' sprites; in each, what was
+    // kept and seen before what was worked out this frame.
     for (int pass = 0; pass < 3; ++pass)
         for (Bucket& b : buckets_) {
             const int wanted = b.group.sprites ? 2 : (b.group.transparent ? 1 : 0);
-            if (wanted != pass || b.items.empty()) continue;
+            if (wanted != pass || (b.items.empty() && b.kept.empty() && b.carried.empty()))
+                continue;
             b.group.first = static_cast<uint32_t>(instances_.size());
-            b.group.count = static_cast<uint32_t>(b.items.size());
+            b.group.count =
+                static_cast<uint32_t>(b.items.size() + b.kept.size() + b.carried.size());
+            for (const Kept* k : b.kept) {
+                objects_.push_back(k->named);
+                instances_.push_back(k->instance);
+                instances_.back().pick = static_cast<float>(objects_.size());
+            }
+            for (const CarriedSeen& c : b.carried) {
+                const Kept& k = *c.kept;
+                const float* p = k.instance.position;
+                const float* r = k.instance.rotation;
+                const phys::Pose pose =
+                    compose(carriers_[c.carrier], {{p[0], p[1], p[2]}, {r[0], r[1], r[2], r[3]}});
+                objects_.push_back(k.named);
+                instances_.push_back(k.instance);
+                DrawInstance& d = instances_.back();
+                put(d.position, pose.position);
+                d.rotation[0] = pose.rotation.x, d.rotation[1] = pose.rotation.y;
+                d.rotation[2] = pose.rotation.z, d.rotation[3] = pose.rotation.w;
+                d.pick = static_cast<float>(objects_.size());
+            }
             instances_.insert(instances_.end(), b.items.begin(), b.items.end());
             groups_.push_back(b.group);
         }
     // Meshes of objects that are gone no longer need their buckets.
     const size_t before = buckets_.size();
-    std::erase_if(buckets_,
-                  [](const Bucket& b) { return b.group.shape == Shape::Mesh && b.items.empty(); });
+    std::erase_if(buckets_, [](const Bucket& b) {
+        return b.group.shape == Shape::Mesh && b.items.empty() && b.kept.empty() &&
+               b.carried.empty();
+    });
     if (buckets_.size() != before) {
         std::memset(shapeBucket_, 0, sizeof shapeBucket_);
         spriteBucket_ = 0;
@@ -846,6 +881,41 @@ bool DrawList::visit(const SceneObject& o, const Above& above, Above& here) {
     return true;
 }
 
+void DrawList::noteReads(Still& still) {
+    auto note = [&](const void* at, size_t bytes) {
+        if (at) still.reads.push_back({at, static_cast<uint32_t>(bytes)});
+    };
+    auto object = [&](const Live& l) {
+        if (l.byMotion) {
+            note(l.animator, sizeof(Animator));
+            return;
+        }
+        if (l.wheel) return;
+        const SceneObject& o = *l.obj;
+        note(&o, sizeof(SceneObject));
+        note(o.visual.get(), sizeof(Visual));
+        note(o.body.get(), sizeof(RigidBody));
+        note(o.walker.get(), sizeof(FirstPersonController));
+        note(o.vehicle.get(), sizeof(VehicleController));
+        note(o.particles.get(), sizeof(ParticleEffect));
+        note(o.light.get(), sizeof(Light));
+        note(o.animator.get(), sizeof(Animator));
+    };
+    for (const Live& l : still.live)
+        object(l);
+    for (const Live& l : still.carriedLive)
+        object(l);
+}
+
+void DrawList::warm() const {
+    // Only addresses kept here are asked for, and a prefetch never faults (a tree made again
+    // this frame may hold objects freed since): nothing is read through them.
+    for (size_t i = 0; i < stillRoots_ && i < still_.size(); ++i)
+        for (const Still::Read& r : still_[i].reads)
+            for (uint32_t at = 0; at < r.bytes; at += 64)
+                __builtin_prefetch(static_cast<const char*>(r.at) + at, 0, 2);
+}
+
 // What a mover moved by its motion alone is drawn from: its pose (`world`: on its carrier when
 // `onCarrier`), its motion and what the motion reads.
 void DrawList::keepMotion(Live& l, const SceneObject& o, const Above& above,
@@ -1057,22 +1127,19 @@ void DrawList::drawMover(const Engine& engine, const Still& still, const Live& m
     }
     const Carried& carried = still.carried[static_cast<size_t>(mover.carried)];
     const phys::Pose& at = here.drawn;
+    const uint32_t carrier = static_cast<uint32_t>(carriers_.size());
+    if (carried.items < carried.itemsEnd) carriers_.push_back(at);
     for (uint32_t i = carried.items; i < carried.itemsEnd; ++i) {
+        // Culled where it is carried to; turned there when it is written to the list.
         const Kept& k = still.carriedItems[i];
         const float* p = k.instance.position;
-        const float* r = k.instance.rotation;
-        const phys::Pose pose = compose(at, {{p[0], p[1], p[2]}, {r[0], r[1], r[2], r[3]}});
-        if (!inView(pose.position, k.radius)) {
+        if (!inView(at.position + at.rotation.rotate({p[0], p[1], p[2]}), k.radius)) {
             ++culled_;
             continue;
         }
-        DrawInstance d = k.instance;
-        put(d.position, pose.position);
-        d.rotation[0] = pose.rotation.x, d.rotation[1] = pose.rotation.y;
-        d.rotation[2] = pose.rotation.z, d.rotation[3] = pose.rotation.w;
         Bucket& b = bucketFor(k.shape, k.meshKey, k.transparent);
         b.group.triangles = k.triangles;
-        place(b, *k.named, d);
+        b.carried.push_back({&k, carrier});
     }
     for (uint32_t i = carried.live; i < carried.liveEnd; ++i) {
         // From where it hangs on its carrier, as the carrier is drawn this frame.
@@ -1108,7 +1175,7 @@ void DrawList::drawKept(const Engine& engine, Still& still) {
         }
         Bucket& b = bucketFor(k.shape, k.meshKey, k.transparent);
         b.group.triangles = k.triangles;
-        place(b, *k.named, k.instance);
+        b.kept.push_back(&k);
     }
     for (const Ground& g : still.ground)
         ground_.push_back(g);

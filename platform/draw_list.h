@@ -149,9 +149,20 @@ class DrawList {
     static phys::Pose cameraPose(const Engine& engine, const SceneObject& camera);
 
   private:
+    struct Kept;
+    // A kept part seen on its carrier this frame: the carrier's pose is carriers_[carrier].
+    struct CarriedSeen {
+        const Kept* kept = nullptr;
+        uint32_t carrier = 0;
+    };
+    // A group's instances this frame: those worked out afresh, and the kept ones seen (standing
+    // still, or carried), which are written once, straight from where they are kept to the
+    // frame's list.
     struct Bucket {
         DrawGroup group;
         std::vector<DrawInstance> items;
+        std::vector<const Kept*> kept;
+        std::vector<CarriedSeen> carried;
     };
     // What an object takes from the objects above it as the walk goes down.
     struct Above {
@@ -258,7 +269,16 @@ class DrawList {
         std::vector<Carried> carried;
         std::vector<Kept> carriedItems;
         std::vector<Live> carriedLive;
+        // What each frame reads of the objects it walks afresh (the object and the parts it
+        // carries, each so many cache lines long), asked for at the start of the frame.
+        struct Read {
+            const void* at = nullptr;
+            uint32_t bytes = 0;
+        };
+        std::vector<Read> reads;
     };
+    void noteReads(Still& still);
+    void warm() const;
     void keep(Still& still, const SceneObject& obj, const Above& above, int group);
     int keepMover(Still& still, const SceneObject& obj, const Above& above, bool itself);
     void keepMotion(Live& l, const SceneObject& obj, const Above& above, const phys::Pose& world,
@@ -305,6 +325,7 @@ class DrawList {
                                             // from 1 (0: none yet)
     int spriteBucket_ = 0;                  // the particles' bucket, from 1 (0: none yet)
     std::vector<Memory> memory_;
+    std::vector<phys::Pose> carriers_;  // where this frame draws each carrier met
     ParticlePool pool_{2048};
     std::vector<Ground> ground_;
     std::vector<Waiting> waiting_;

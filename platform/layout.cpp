@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/ui_look.h"
@@ -26,13 +27,12 @@ bool holdsElements(const SceneObject& o) {
 }
 
 // The size the element takes when its scene gives none; {0, 0} means it covers its parent.
-Vec2 defaultSize(const SceneObject& o, const SceneObject* parent) {
+// `l` is its sprite's look.
+Vec2 defaultSize(const SceneObject& o, const SceneObject* parent, const look::SpriteLook* l) {
     if (!parent) return {};
     if (!o.text && !o.image && !o.button) return {};
     if (o.image && o.image->sprite.name == "black") return {};
-    if (o.image)
-        if (const look::SpriteLook* l = look::spriteLook(o.image->sprite.name); l && l->size.x > 0)
-            return l->size;
+    if (l && l->size.x > 0) return l->size;
     if (o.image && !o.button && carriesPicture(*parent)) return {};
     if (o.button) return look::kButtonSize;
     if (o.image && isBar(*o.image)) return look::kBarSize;
@@ -55,6 +55,7 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     // Only the trees that hold interface elements, and in them only from their top elements
     // down, which are gathered again only when the scenes' shape changed.
     if (roots_.refresh(engine) || !topsFound_) {
+        memos_.clear();
         tops_.clear();
         for (const SceneRoots::Root& r : roots_.roots())
             if (r.ui) gatherTops(*r.obj);
@@ -65,7 +66,52 @@ void Layout::update(const Engine& engine, Vec2 window, bool shownOnly) {
     ads_.update(engine.ads(), window, &keepClear_);
 }
 
-Layout::Box Layout::place(const SceneObject& o, int parent) const {
+const Layout::Memo& Layout::memo(size_t at, const SceneObject& o, const SceneObject* parent) {
+    if (at >= memos_.size()) memos_.resize(at + 1);
+    Memo& m = memos_[at];
+    const std::string* name = o.image ? &o.image->sprite.name : nullptr;
+    if (m.obj == &o && m.image == (name != nullptr) &&
+        (!name || (name->size() == m.spriteLength && name->size() < sizeof m.sprite &&
+                   std::memcmp(name->data(), m.sprite, name->size()) == 0)))
+        return m;
+    m.obj = &o;
+    m.parent = parent;
+    m.image = name != nullptr;
+    m.look = name ? look::spriteLook(*name) : nullptr;
+    m.parts[0] = o.rect.get();
+    m.parts[1] = o.image.get();
+    m.parts[2] = o.text.get();
+    m.parts[3] = o.button.get();
+    m.size = defaultSize(o, parent, m.look);
+    // A name too long to keep never matches, so it is looked up again each frame.
+    m.spriteLength = name ? static_cast<uint8_t>(std::min<size_t>(name->size(), 255)) : 0;
+    if (name && name->size() < sizeof m.sprite)
+        std::memcpy(m.sprite, name->data(), name->size());
+    else if (name)
+        m.obj = nullptr;
+    return m;
+}
+
+void Layout::warm() const {
+    // Only addresses kept here are asked for (a prefetch never faults, even for an object freed
+    // since): nothing is read through them.
+    const size_t n = std::min(memos_.size(), elements_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Memo& m = memos_[i];
+        const char* o = reinterpret_cast<const char*>(m.obj);
+        if (!o) continue;
+        for (size_t at = 0; at < sizeof(SceneObject); at += 64)
+            __builtin_prefetch(o + at, 0, 2);
+        for (const void* p : m.parts)
+            if (p) __builtin_prefetch(p, 0, 2);
+        if (m.look) {
+            __builtin_prefetch(m.look, 0, 2);
+            __builtin_prefetch(reinterpret_cast<const char*>(m.look) + 64, 0, 2);
+        }
+    }
+}
+
+Layout::Box Layout::place(const SceneObject& o, int parent, Vec2 fallback) const {
     const Box& p = parent >= 0 ? boxes_[static_cast<size_t>(parent)] : canvas_;
     const SceneObject* parentObj =
         parent >= 0 ? elements_[static_cast<size_t>(parent)].obj : nullptr;
@@ -85,7 +131,7 @@ Layout::Box Layout::place(const SceneObject& o, int parent) const {
     }
     bool point = amin == amax;
     if (point && (size.x <= 0 || size.y <= 0)) {
-        size = defaultSize(o, parentObj);
+        size = fallback;
         if (size.x <= 0) {
             // Covers its parent.
             amin = {0, 0};
@@ -122,7 +168,10 @@ void Layout::walk(const SceneObject& o, int parent) {
     bool element = o.rect || (parent >= 0 && (o.text || o.image || o.button));
     int self = parent;
     if (element) {
-        Box b = place(o, parent);
+        const SceneObject* parentObj =
+            parent >= 0 ? elements_[static_cast<size_t>(parent)].obj : nullptr;
+        const Memo& m = memo(elements_.size(), o, parentObj);
+        Box b = place(o, parent, m.size);
         UiElement e;
         e.obj = &o;
         e.parent = parent;
@@ -135,7 +184,7 @@ void Layout::walk(const SceneObject& o, int parent) {
         e.fill = o.image ? o.image->fill : 1.0f;
         // A mark over the view (the aiming ring) and a caption's backing with nothing to say
         // are no obstacle: a drag from them still turns the view.
-        const look::SpriteLook* l = picture ? look::spriteLook(o.image->sprite.name) : nullptr;
+        const look::SpriteLook* l = picture ? m.look : nullptr;
         e.look = l;
         const bool seeThrough =
             l && (l->style == look::Style::Reticle ||

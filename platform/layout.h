@@ -72,6 +72,10 @@ class Layout {
     void update(const Engine& engine, Vec2 window, bool shownOnly = false);
 
     const std::vector<UiElement>& elements() const { return elements_; }
+    // Asks the memory for what the last update read of each element (its object, the parts it
+    // carries, its look) ahead of the next one, so that with the caches cold after a frame was
+    // drawn those reads come in together rather than one after another. Reads nothing itself.
+    void warm() const;
     // The top element that blocks the pointer at window pixel (x, y), or null.
     const UiElement* topAt(float x, float y) const;
     const UiElement* find(const SceneObject& obj) const;
@@ -86,15 +90,32 @@ class Layout {
     struct Box {
         float x, y, w, h;  // reference pixels, origin bottom left, y up
     };
+    // What an element's sprite and its place in the tree give it, found again only when the
+    // element at that place is another object, its sprite's name changed or the scenes' shape
+    // did: its sprite's look (a search of the looks by name) and the size it takes where its
+    // scene gives none (which reads the objects under it). Kept by the element's place in the
+    // list, so a steady frame reads a few dense entries instead.
+    struct Memo {
+        const SceneObject* obj = nullptr;
+        const SceneObject* parent = nullptr;
+        const look::SpriteLook* look = nullptr;
+        const void* parts[4] = {};  // the object's rectangle, image, text and button
+        Vec2 size;
+        uint8_t spriteLength = 0;
+        bool image = false;
+        char sprite[38] = {};  // a longer name is looked up each frame
+    };
     void walk(const SceneObject& obj, int parent);
     void gatherTops(const SceneObject& obj);
-    Box place(const SceneObject& obj, int parent) const;
+    const Memo& memo(size_t at, const SceneObject& obj, const SceneObject* parent);
+    Box place(const SceneObject& obj, int parent, Vec2 defaultSize) const;
 
     SceneRoots roots_;
     std::vector<const SceneObject*> tops_;  // the top elements, in tree order
     bool topsFound_ = false;
     std::vector<UiElement> elements_;
     std::vector<Box> boxes_;
+    std::vector<Memo> memos_;             // by the element's place in elements_
     std::vector<AdKeepClear> keepClear_;  // the shown elements no ad may cover
     AdLayout ads_;
     bool shownOnly_ = false;

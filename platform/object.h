@@ -486,6 +486,23 @@ class SceneObject {
     SceneObject& operator=(const SceneObject&) = delete;
 
     ObjectId id;
+    // Set when the object is destroyed; it is freed at the end of the frame.
+    bool destroyed = false;
+
+  private:
+    // What a lookup by id, an activity check and a world pose read touch sit here, beside the
+    // id, in the object's first cache line: an object spans several lines, and every frame reads
+    // these of many objects right after the physics step has pushed them out of the cache.
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    // The world pose kept from the last read. Stale ones form whole subtrees: when an object's
+    // pose is stale so is everything under it, so marking stops at the first stale object.
+    mutable bool worldStale_ = true;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    SceneObject* parent_ = nullptr;
+
+  public:
     std::string name;
     Tag tag;
 
@@ -590,8 +607,7 @@ class SceneObject {
     }
 
     // Engine bookkeeping.
-    int scene = 0;  // the scene slot it belongs to; -1 once kept alive across loads
-    bool destroyed = false;
+    int scene = 0;              // the scene slot it belongs to; -1 once kept alive across loads
     bool awakened = false;      // has been active once (its sound's play-on-start is done)
     phys::BodyId physBody = 0;  // the body that carries this object's colliders (own or static)
 
@@ -610,23 +626,15 @@ class SceneObject {
     }
     void drawnMovedFirst();
     void worldMoved();
-    // The world pose kept from the last read. Stale ones form whole subtrees: when an object's
-    // pose is stale so is everything under it, so marking stops at the first stale object.
-    mutable Vec3 worldPosition_;
-    mutable Quat worldRotation_;
-    mutable bool worldStale_ = true;
     // A body that follows its object (static or kinematic) is listed here when the object moves,
     // so the physics step sets only the bodies that moved. Set by the engine on body owners.
     bool bodyQueued_ = false;
     uint32_t bodyOrder_ = 0;   // its place among the engine's physics objects
     bool solidGroup_ = false;  // its static colliders make one group body (Engine::gatherSolids)
     std::vector<SceneObject*>* movedBodies_ = nullptr;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
     mutable bool drawnStill_ = false;
     bool drawnMoves_ = false;
     uint32_t drawnEdits_ = 0;  // on a top object: changes to how its tree is drawn
-    SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<Behaviour*> behaviours_;
 };

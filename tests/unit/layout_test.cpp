@@ -197,6 +197,23 @@ TEST_F(LayoutTest, APictureWithANaturalSizeTakesItAndOneWithoutCoversWhatItLiesO
     EXPECT_EQ(veil.w, play.w);
     EXPECT_EQ(veil.h, play.h);
     EXPECT_EQ(rectOf("Other", {1920, 1080}).w, 320);
+
+    // The looks and sizes found are kept from frame to frame: a sprite given another name, one
+    // of a name too long to keep, and an element that takes another's place in the list (the
+    // one before it hidden) must each be laid out as they now are.
+    engine->findByName("Other")->image->sprite.name = "btn_play";
+    EXPECT_EQ(rectOf("Other", {1920, 1080}).w, 560);
+    engine->findByName("Play")->image->sprite.name = "a_sprite_name_longer_than_any_kept_one";
+    EXPECT_EQ(rectOf("Play", {1920, 1080}).w, 320);
+    EXPECT_EQ(rectOf("Play", {1920, 1080}).w, 320);
+    engine->findByName("Play")->image->sprite.name = "btn_play";
+    EXPECT_EQ(rectOf("Play", {1920, 1080}).w, 560);
+    engine->findByName("Other")->image->sprite.name = "no_such_sprite";
+    engine->findByName("Play")->setActive(false);
+    layout.update(*engine, {1920, 1080}, true);
+    const UiElement* other = layout.find(*engine->findByName("Other"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Layout::pixels(*other).w, 320);
 }
 
 // A board that clips a sliding page: the page moves by its object's local position, and what
