@@ -262,7 +262,7 @@ void conveyorBelt(Engine& e, SceneObject* belt, float length) {
 void unloadedAtTheBelt(Engine& e, SceneObject* stage, Vec3 belt) {
     const Vec3 hopper = belt + Vec3{0, 0, -kBeltLength / 2 - 1.4f};
     tippedDumper(e, stage, "EmptiedDumper", belt + Vec3{0, 0, -17.5f}, 180, {2.6f, 1.8f, 7});
-    SceneObject* heap = e.create("UnloadedCoal", stage);
+    SceneObject* heap = e.create("HopperCoal", stage);
     heap->position = hopper + Vec3{0, 2.2f, -0.3f};
     coalLoad(e, heap, {3.2f, 1.3f, 2.7f});
     // Lumps on the belt's lower half, as the heap feeds it, along the frame's slope.
@@ -615,7 +615,9 @@ void buildLevel8(LevelBuild& b) {
     look.surface = paint::kTrack;
     look.markings = false;
     look.windy = true;
-    SceneObject* g = routeScenery(b, c, look, 88);
+    // The country's trees keep off the tipping pad, the fleet's pad beyond it and the heap.
+    const Plot yard{area->position + Vec3{12, 0, 0}, {42, 46}};
+    SceneObject* g = routeScenery(b, c, look, 88, &yard);
     std::vector<SceneObject*> dumpers;
     for (int k = 0; k < 3; ++k)
         dumpers.push_back(parked(e, g, "ParkedDumper",

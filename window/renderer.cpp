@@ -1778,7 +1778,9 @@ void Renderer::compose(const DrawList& list, int width, int height, unsigned tar
     const Colour sky = veil_.over(list.lights().sky);
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    coverWorld(ww, wh, width, height);
+    // Not while Auto times the first frames: what it measures is the world's whole cost, which
+    // a scene's opening card (a level's instruction) would otherwise hide part of.
+    if (!choosing()) coverWorld(ww, wh, width, height);
     drawWorld(list, Pass::Colour);
     if (!high_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);

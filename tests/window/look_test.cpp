@@ -348,7 +348,7 @@ TEST(Look, TheConveyorAndTheDumperAreaEndOnWhatWasDoneBesideTheCard) {
         const char *left, *right;  // what stands left and right of the card
         float lift;                // how far over its object's place to look for it
     } cases[] = {
-        {7, 5, &game::GameController::cutSceneLevel8On, "UnloadedCoal", nullptr, 0.3f},
+        {7, 5, &game::GameController::cutSceneLevel8On, "HopperCoal", nullptr, 0.3f},
         {8, 4, &game::GameController::CutSceneLevel9On, "ParkedHere", "ParkedDumper", 1.2f},
     };
     NullSink sink;
