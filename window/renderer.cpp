@@ -1655,6 +1655,20 @@ void Renderer::findVeils(const DrawList& list, int width, int height) {
     }
 }
 
+// The depth a clear writes: OpenGL ES (the web's WebGL 2, or a desktop ES context) has only the
+// float call, and a desktop core context before 4.1 only the double one.
+static void clearDepthTo(bool es, float depth) {
+#ifdef __EMSCRIPTEN__
+    (void)es;
+    glClearDepthf(depth);
+#else
+    if (es)
+        glClearDepthf(depth);
+    else
+        glClearDepth(depth);
+#endif
+}
+
 void Renderer::coverWorld(int ww, int wh, int width, int height) {
     if (coverCount_ == 0) return;
     // At Low the world is stretched over the window with a linear filter: a pixel more inside
@@ -1663,7 +1677,7 @@ void Renderer::coverWorld(int ww, int wh, int width, int height) {
     const float sy = static_cast<float>(wh) / static_cast<float>(height);
     const float margin = ww == width ? 0.0f : 1.0f;
     glEnable(GL_SCISSOR_TEST);
-    glClearDepth(0);
+    clearDepthTo(es_, 0);
     for (int i = 0; i < coverCount_; ++i) {
         const Cover& c = covers_[i];
         const int x0 = static_cast<int>(std::ceil(c.x0 * sx + margin));
@@ -1677,7 +1691,7 @@ void Renderer::coverWorld(int ww, int wh, int width, int height) {
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    glClearDepth(1);
+    clearDepthTo(es_, 1);
     glDisable(GL_SCISSOR_TEST);
 }
 
