@@ -274,12 +274,7 @@ void unloadedAtTheBelt(Engine& e, SceneObject* stage, Vec3 belt) {
         part(e, load, Shape::Sphere, {dice.range(-0.4f, 0.4f), 0.38f, z},
              {dice.range(0.35f, 0.6f), dice.range(0.22f, 0.34f), dice.range(0.35f, 0.55f)},
              paint::kCoal);
-    SceneObject* lamp = e.create("HopperLamp", stage);
-    lamp->position = hopper + Vec3{-2.5f, 6, -1};
-    Light& l = lamp->addLight();
-    l.colour = paint::kLamp;
-    l.intensity = 1.8f;
-    l.range = 20;
+    stageLamp(e, stage, "HopperLamp", hopper + Vec3{-2.5f, 6, -1}, 20);
     // From the lane beside the belt: the heap and the belt's foot left of the pop-up, the
     // dumper beyond.
     stageCamera(e, stage, belt + Vec3{-10, 5.5f, 0}, hopper + Vec3{0, 2.2f, 0}, 60, -37);

@@ -105,6 +105,15 @@ void stageCamera(Engine& e, SceneObject* stage, Vec3 eye, Vec3 subject, float fi
     c.farPlane = 500;
 }
 
+void stageLamp(Engine& e, SceneObject* stage, const char* name, Vec3 at, float range) {
+    SceneObject* lamp = e.create(name, stage);
+    lamp->position = at;
+    Light& l = lamp->addLight();
+    l.colour = paint::kLamp;
+    l.intensity = 1.8f;
+    l.range = range;
+}
+
 SceneObject* tippingDumper(Engine& e, SceneObject* stage, const char* name, Vec3 at, float yawDeg,
                            Vec3 chassis, bool realTime) {
     SceneObject* v = standIn(e, stage, name, at, yawDeg, Build::Dumper, chassis);
@@ -155,12 +164,7 @@ void loadingAtTheChute(LevelBuild& b, SceneObject* scenery, SceneObject* levelOb
     coalPour(e, stage, at + Vec3{0, 5.4f, 0}, 5.4f - bed.y - 0.3f, 1.5f, loading);
     // Lit by a lamp of the loader's, and seen from the road ahead of the dumper, the chute and
     // the bed right of the pop-up.
-    SceneObject* lamp = e.create("LoaderLamp", stage);
-    lamp->position = at + Vec3{-2.5f, 6.5f, -4.0f};
-    Light& l = lamp->addLight();
-    l.colour = paint::kLamp;
-    l.intensity = 1.8f;
-    l.range = 18;
+    stageLamp(e, stage, "LoaderLamp", at + Vec3{-2.5f, 6.5f, -4.0f}, 18);
     stageCamera(e, stage, at + Vec3{-5.0f, 6.4f, -12.5f}, at + Vec3{0, 3.0f, -1.0f}, 60, 36);
 }
 

@@ -35,6 +35,10 @@ SceneObject* completionStage(LevelBuild& b, SceneObject* levelObject, const char
 void stageCamera(Engine& e, SceneObject* stage, Vec3 eye, Vec3 subject, float fieldOfView,
                  float besideDeg);
 
+// A lamp of the set piece's own on a stage at `at` (in the stage's frame), lighting what stands
+// within `range` metres of it.
+void stageLamp(Engine& e, SceneObject* stage, const char* name, Vec3 at, float range);
+
 // A stand-in dumper truck on a stage that tips its bed as the stage is shown, by the clock when
 // `realTime`.
 SceneObject* tippingDumper(Engine& e, SceneObject* stage, const char* name, Vec3 at, float yawDeg,
