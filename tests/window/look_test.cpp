@@ -49,6 +49,22 @@ std::filesystem::path tempPath(const char* what) {
            (std::string("coal-look-test-") + what + "-" + std::to_string(::getpid()));
 }
 
+// A drawn engine's settings with a store of the test's own, taken away with its journal when
+// the test ends, however it ends (the engine using it goes first, made after this).
+struct DrawnConfig {
+    NullSink sink;
+    EngineConfig c;
+    explicit DrawnConfig(const char* what) {
+        c.storePath = tempPath(what);
+        c.trace = &sink;
+        c.drawn = true;
+    }
+    ~DrawnConfig() {
+        for (auto s : {"", "-wal", "-shm"})
+            std::filesystem::remove(c.storePath.string() + s);
+    }
+};
+
 struct Picture {
     int w = 0, h = 0;
     std::vector<unsigned char> rgb;
@@ -107,11 +123,8 @@ void buildYard(Engine& e) {
 TEST(Look, AFloatingBlockShadowsTheGroundWhereTheSunPutsItAtBothQualities) {
     Display* d = window();
     ASSERT_TRUE(d);
-    NullSink sink;
-    EngineConfig c;
-    c.storePath = tempPath("yard");
-    c.trace = &sink;
-    c.drawn = true;
+    DrawnConfig run("yard");
+    const EngineConfig& c = run.c;
     {
         Engine e({{"Yard", &buildYard}}, c);
         e.launch();
@@ -135,8 +148,6 @@ TEST(Look, AFloatingBlockShadowsTheGroundWhereTheSunPutsItAtBothQualities) {
             EXPECT_EQ(d->quality(), q);
         }
     }
-    for (auto s : {"", "-wal", "-shm"})
-        std::filesystem::remove(c.storePath.string() + s);
 }
 
 // The yard with a button in a corner and the pause card over it all, off the middle: the
@@ -161,11 +172,8 @@ TEST(Look, ACardsDimmerDarkensTheWorldAndTheInterfaceUnderItAndTheCardHidesThem)
     Display* d = window();
     ASSERT_TRUE(d);
     look::setSpriteLooks(game::interfaceLooks());
-    NullSink sink;
-    EngineConfig c;
-    c.storePath = tempPath("card");
-    c.trace = &sink;
-    c.drawn = true;
+    DrawnConfig run("card");
+    const EngineConfig& c = run.c;
     {
         Engine e({{"Yard", &buildYardUnderACard}}, c);
         e.launch();
@@ -224,8 +232,6 @@ TEST(Look, ACardsDimmerDarkensTheWorldAndTheInterfaceUnderItAndTheCardHidesThem)
             EXPECT_LT(covered.brightness(cx, foot), 0.3f) << "the card's dark face";
         }
     }
-    for (auto s : {"", "-wal", "-shm"})
-        std::filesystem::remove(c.storePath.string() + s);
 }
 
 // The yard with a rail 5 cm thick floating a metre over the field, its shadow a line along Z,
@@ -252,11 +258,8 @@ float darkest(const Picture& p, int x, int y, int reach) {
 TEST(Look, AThinRailsShadowIsUnbrokenAndAPatchOfDirtShowsNoDarkEdgeAtBothQualities) {
     Display* d = window();
     ASSERT_TRUE(d);
-    NullSink sink;
-    EngineConfig c;
-    c.storePath = tempPath("rail");
-    c.trace = &sink;
-    c.drawn = true;
+    DrawnConfig run("rail");
+    const EngineConfig& c = run.c;
     {
         Engine e({{"Yard", &buildYardWithRailAndPatch}}, c);
         e.launch();
@@ -290,8 +293,6 @@ TEST(Look, AThinRailsShadowIsUnbrokenAndAPatchOfDirtShowsNoDarkEdgeAtBothQualiti
             EXPECT_EQ(dark, 0) << "quality " << static_cast<int>(q) << ": the patch's edge is dark";
         }
     }
-    for (auto s : {"", "-wal", "-shm"})
-        std::filesystem::remove(c.storePath.string() + s);
 }
 
 struct SceneCase {
@@ -306,11 +307,8 @@ TEST(Look, EveryKindOfSceneDrawsInAtMostSixteenCalls) {
                                {4, 1, "a road outside"},      {5, 7, "the cave"},
                                {4, 9, "the quarry"},          {4, 10, "the city"},
                                {4, 0, "on foot to the truck"}};
-    NullSink sink;
-    EngineConfig c;
-    c.storePath = tempPath("scenes");
-    c.trace = &sink;
-    c.drawn = true;
+    DrawnConfig run("scenes");
+    const EngineConfig& c = run.c;
     {
         Engine e(game::sceneTable(), c);
         e.launch();
@@ -331,8 +329,6 @@ TEST(Look, EveryKindOfSceneDrawsInAtMostSixteenCalls) {
             }
         }
     }
-    for (auto s : {"", "-wal", "-shm"})
-        std::filesystem::remove(c.storePath.string() + s);
 }
 
 // The conveyor's and the dumper area's ends: once their cut-scene is over, the pop-up stands
@@ -351,11 +347,8 @@ TEST(Look, TheConveyorAndTheDumperAreaEndOnWhatWasDoneBesideTheCard) {
         {7, 5, &game::GameController::cutSceneLevel8On, "HopperCoal", nullptr, 0.3f},
         {8, 4, &game::GameController::CutSceneLevel9On, "ParkedHere", "ParkedDumper", 1.2f},
     };
-    NullSink sink;
-    EngineConfig c;
-    c.storePath = tempPath("ends");
-    c.trace = &sink;
-    c.drawn = true;
+    DrawnConfig run("ends");
+    const EngineConfig& c = run.c;
     {
         Engine e(game::sceneTable(), c);
         e.launch();
@@ -391,8 +384,6 @@ TEST(Look, TheConveyorAndTheDumperAreaEndOnWhatWasDoneBesideTheCard) {
             }
         }
     }
-    for (auto s : {"", "-wal", "-shm"})
-        std::filesystem::remove(c.storePath.string() + s);
 }
 
 // The closed shapes are drawn without the side of each triangle that faces away from the eye,
